@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Colour.h"
+#include "platform/Geometry.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A logical font as the document asks for it.
+struct Font {
+    std::string name;
+    int pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    Colour colour = 0;
+
+    bool operator==(const Font&) const = default;
+};
+
+struct TextMetrics {
+    int height = 0; // ascent + descent
+    int ascent = 0;
+    int descent = 0;
+    int externalLeading = 0;
+    int overhang = 0;
+    int averageCharWidth = 0;
+};
+
+// Everything the layout engine measures or paints goes through a Canvas; it
+// never sees the painting system behind it. Text is Windows-1252 bytes.
+// Coordinates are device pixels of the surface (screen, image or printer).
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    virtual void setFont(const Font& font) = 0;
+    virtual const Font& font() const = 0;
+    virtual TextMetrics textMetrics() = 0;
+    virtual Size textExtent(std::string_view text) = 0;
+
+    // Text whose baseline is at y. Opaque text fills its cell with back
+    // colour first. With a clip rectangle nothing outside it is painted.
+    virtual void drawText(int x, int baselineY, std::string_view text, Colour colour,
+                          const Rect* clip = nullptr) = 0;
+    virtual void drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour,
+                                Colour back, const Rect* clip = nullptr) = 0;
+
+    virtual void fillRect(const Rect& r, Colour colour) = 0;
+    virtual void frameRect(const Rect& r, Colour colour) = 0;
+    virtual void drawLine(Point from, Point to, Colour colour, int width = 1) = 0;
+    // A null fill leaves the inside untouched.
+    virtual void drawEllipse(const Rect& box, Colour pen, const Colour* fill = nullptr) = 0;
+    virtual void drawPolygon(std::span<const Point> points, Colour pen,
+                             const Colour* fill = nullptr) = 0;
+
+    // The whole bitmap stretched to the destination rectangle.
+    virtual void drawBitmap(const Bitmap& bitmap, const Rect& dest) = 0;
+    // As drawBitmap, but the mask's white pixels leave the surface unchanged.
+    virtual void drawMasked(const Bitmap& bitmap, const Bitmap& mask, const Rect& dest) = 0;
+
+    // Clipping for everything painted until the matching pop.
+    virtual void pushClip(const Rect& r) = 0;
+    virtual void popClip() = 0;
+
+    // Palettes need no work on true-colour surfaces; kept so callers can
+    // follow the drawing protocol unchanged.
+    virtual void selectPalette(bool /*background*/) {}
+    virtual void restorePalette() {}
+
+    // A monochrome surface (some printers) draws no transparent images.
+    virtual bool isMonochrome() const { return false; }
+    virtual bool isPrinter() const { return false; }
+    // Logical pixels per inch of the surface, used to scale printed pages.
+    virtual int pixelsPerInch() const { return 96; }
+};
+
+} // namespace platform

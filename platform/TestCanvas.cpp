@@ -1,0 +1,77 @@
+#include "platform/TestCanvas.h"
+
+namespace platform {
+
+TextMetrics TestCanvas::textMetrics() {
+    int p = font_.pointSize;
+    TextMetrics m;
+    m.height = 2 * p;
+    m.descent = p / 2;
+    m.ascent = m.height - m.descent;
+    m.averageCharWidth = font_.bold ? p + 1 : p;
+    return m;
+}
+
+Size TestCanvas::textExtent(std::string_view text) {
+    int advance = font_.bold ? font_.pointSize + 1 : font_.pointSize;
+    return {static_cast<int>(text.size()) * advance, 2 * font_.pointSize};
+}
+
+void TestCanvas::record(Op op) {
+    if (recording) ops_.push_back(std::move(op));
+}
+
+void TestCanvas::drawText(int x, int baselineY, std::string_view text, Colour colour, const Rect*) {
+    int w = textExtent(text).cx;
+    record({Op::Kind::Text, {x, baselineY, x + w, baselineY}, std::string(text), colour, font_});
+}
+
+void TestCanvas::drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour, Colour,
+                                const Rect* clip) {
+    drawText(x, baselineY, text, colour, clip);
+}
+
+void TestCanvas::fillRect(const Rect& r, Colour colour) {
+    record({Op::Kind::FillRect, r, {}, colour, {}});
+}
+
+void TestCanvas::frameRect(const Rect& r, Colour colour) {
+    record({Op::Kind::FrameRect, r, {}, colour, {}});
+}
+
+void TestCanvas::drawLine(Point from, Point to, Colour colour, int) {
+    record({Op::Kind::Line, {from.x, from.y, to.x, to.y}, {}, colour, {}});
+}
+
+void TestCanvas::drawEllipse(const Rect& box, Colour pen, const Colour*) {
+    record({Op::Kind::Ellipse, box, {}, pen, {}});
+}
+
+void TestCanvas::drawPolygon(std::span<const Point> points, Colour pen, const Colour*) {
+    Rect box{};
+    if (!points.empty()) box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (Point p : points) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    record({Op::Kind::Polygon, box, {}, pen, {}});
+}
+
+void TestCanvas::drawBitmap(const Bitmap&, const Rect& dest) {
+    record({Op::Kind::Bitmap, dest, {}, 0, {}});
+}
+
+void TestCanvas::drawMasked(const Bitmap&, const Bitmap&, const Rect& dest) {
+    record({Op::Kind::Masked, dest, {}, 0, {}});
+}
+
+std::string TestCanvas::drawnText() const {
+    std::string s;
+    for (const Op& op : ops_)
+        if (op.kind == Op::Kind::Text) s += op.text;
+    return s;
+}
+
+} // namespace platform
