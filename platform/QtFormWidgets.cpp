@@ -1,0 +1,292 @@
+#include "platform/QtFormWidgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace platform {
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; the five unassigned ones map to the C1
+// controls of the same value so that every byte survives a round trip.
+constexpr char16_t HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromAnsi(const std::string& bytes) {
+    QString s;
+    s.reserve(static_cast<qsizetype>(bytes.size()));
+    for (unsigned char c : bytes)
+        s.append(c >= 0x80 && c < 0xA0 ? QChar(HighControls[c - 0x80]) : QChar(c));
+    return s;
+}
+
+std::string toAnsi(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar ch : text) {
+        char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.push_back(static_cast<char>(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (HighControls[i] == u) b = static_cast<char>(0x80 + i);
+        out.push_back(b);
+    }
+    return out;
+}
+
+QFont toQFont(const Font& f, const QFont& base) {
+    QFont q = base;
+    if (!f.name.empty()) q.setFamily(QString::fromStdString(f.name));
+    if (f.pointSize > 0) q.setPointSize(f.pointSize);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setStrikeOut(f.strikeOut);
+    return q;
+}
+
+Font fromQFont(const QFont& q) {
+    Font f;
+    f.name = q.family().toStdString();
+    f.pointSize = q.pointSize() > 0 ? q.pointSize() : 9;
+    f.bold = q.bold();
+    f.italic = q.italic();
+    f.underline = q.underline();
+    f.strikeOut = q.strikeOut();
+    return f;
+}
+
+// What every control window shares. `outer` is the widget placed on the
+// panel (a radio button's holder), `inner` the one that shows the font.
+template <class Interface> class QtWidget : public Interface {
+public:
+    QtWidget(QWidget* outer, QWidget* inner, int frame = 0)
+        : outer_(outer), inner_(inner), frame_(frame) {
+        outer_->hide();
+        outer_->move(0, -400);
+    }
+    ~QtWidget() override { delete outer_.data(); }
+
+    void move(Point p) override { outer_->move(p.x, p.y); }
+    Point position() const override { return {outer_->x(), outer_->y()}; }
+    void resize(Size s) override { outer_->resize(std::max(0, s.cx), std::max(0, s.cy)); }
+    Size size() const override { return {outer_->width(), outer_->height()}; }
+    void setClientSize(Size s) override { resize({s.cx + 2 * frame_, s.cy + 2 * frame_}); }
+    void setVisible(bool visible) override { outer_->setVisible(visible); }
+    bool isVisible() const override { return !outer_->isHidden(); }
+    void setFont(const Font& f) override {
+        font_ = f;
+        inner_->setFont(toQFont(f, inner_->font()));
+    }
+    Font font() const override { return font_.name.empty() ? fromQFont(inner_->font()) : font_; }
+    void repaint() override { inner_->update(); }
+
+protected:
+    QPointer<QWidget> outer_;
+    QWidget* inner_;
+    int frame_;
+    Font font_;
+};
+
+class QtLineEdit : public QtWidget<LineEdit> {
+public:
+    explicit QtLineEdit(QWidget* panel) : QtLineEdit(new QLineEdit(panel)) {}
+    std::string text() const override { return toAnsi(edit_->text()); }
+    void setText(const std::string& t) override { edit_->setText(fromAnsi(t)); }
+    void setMaxLength(int n) override { edit_->setMaxLength(std::max(0, n)); }
+    void setPassword(bool on) override {
+        edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+        // Every character shows as "*", not the style's bullet.
+        edit_->setStyleSheet(on ? "QLineEdit { lineedit-password-character: 42 }" : "");
+    }
+
+private:
+    explicit QtLineEdit(QLineEdit* e) : QtWidget(e, e), edit_(e) {
+        edit_->resize(120, 20);
+        QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
+            if (onEnter) onEnter();
+        });
+    }
+    QLineEdit* edit_;
+};
+
+class QtPushButton : public QtWidget<PushButton> {
+public:
+    explicit QtPushButton(QWidget* panel) : QtPushButton(new QPushButton(panel)) {}
+    std::string caption() const override { return toAnsi(button_->text()); }
+    void setCaption(const std::string& c) override { button_->setText(fromAnsi(c)); }
+
+private:
+    explicit QtPushButton(QPushButton* b) : QtWidget(b, b), button_(b) {
+        QObject::connect(button_, &QPushButton::clicked, [this] {
+            if (onClick) onClick();
+        });
+    }
+    QPushButton* button_;
+};
+
+// Clicking a checked radio button leaves it checked, as with grouped ones,
+// although no group exists: groups are the form's business.
+class StickyRadio : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
+class QtCheckButton : public QtWidget<CheckButton> {
+public:
+    static std::unique_ptr<CheckButton> checkBox(QWidget* panel) {
+        auto* box = new QCheckBox(panel);
+        box->resize(13, 13);
+        return std::unique_ptr<CheckButton>(new QtCheckButton(box, box));
+    }
+    static std::unique_ptr<CheckButton> radio(QWidget* panel) {
+        auto* holder = new QWidget(panel); // no bevel, takes the panel's colour
+        holder->resize(13, 14);
+        auto* button = new StickyRadio(holder);
+        button->setAutoExclusive(false);
+        button->move(0, 0);
+        return std::unique_ptr<CheckButton>(new QtCheckButton(holder, button));
+    }
+    bool isChecked() const override { return button_->isChecked(); }
+    void setChecked(bool on) override { button_->setChecked(on); }
+    void repaint() override { button_->update(); }
+
+private:
+    QtCheckButton(QWidget* outer, QAbstractButton* b) : QtWidget(outer, b), button_(b) {
+        QObject::connect(button_, &QAbstractButton::clicked, [this] {
+            if (onClick) onClick();
+        });
+    }
+    QAbstractButton* button_;
+};
+
+class QtListBox : public QtWidget<ItemList> {
+public:
+    QtListBox(QWidget* panel, bool multiple) : QtListBox(new QListWidget(panel), multiple) {}
+    void clear() override { list_->clear(); }
+    void addItem(const std::string& t) override { list_->addItem(fromAnsi(t)); }
+    int count() const override { return list_->count(); }
+    std::string item(int i) const override {
+        auto* it = list_->item(i);
+        return it ? toAnsi(it->text()) : std::string();
+    }
+    bool isSelected(int i) const override {
+        auto* it = list_->item(i);
+        return it && it->isSelected();
+    }
+    void setSelected(int i, bool on) override {
+        if (auto* it = list_->item(i)) it->setSelected(on);
+    }
+    int currentIndex() const override { return list_->currentRow(); }
+    void setCurrentIndex(int i) override {
+        if (list_->selectionMode() == QAbstractItemView::MultiSelection)
+            list_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+        else
+            list_->setCurrentRow(i);
+    }
+    void scrollToTop() override { list_->scrollToTop(); }
+
+private:
+    QtListBox(QListWidget* l, bool multiple) : QtWidget(l, l, l->frameWidth()), list_(l) {
+        list_->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
+                                         : QAbstractItemView::SingleSelection);
+    }
+    QListWidget* list_;
+};
+
+class QtComboBox : public QtWidget<ItemList> {
+public:
+    explicit QtComboBox(QWidget* panel) : QtComboBox(new QComboBox(panel)) {}
+    void clear() override { combo_->clear(); }
+    void addItem(const std::string& t) override { combo_->addItem(fromAnsi(t)); }
+    int count() const override { return combo_->count(); }
+    std::string item(int i) const override { return toAnsi(combo_->itemText(i)); }
+    bool isSelected(int i) const override { return i == combo_->currentIndex(); }
+    void setSelected(int i, bool on) override {
+        if (on) combo_->setCurrentIndex(i);
+    }
+    int currentIndex() const override { return combo_->currentIndex(); }
+    void setCurrentIndex(int i) override { combo_->setCurrentIndex(i); }
+
+private:
+    explicit QtComboBox(QComboBox* c) : QtWidget(c, c), combo_(c) { combo_->setEditable(false); }
+    QComboBox* combo_;
+};
+
+class QtTextArea : public QtWidget<TextArea> {
+public:
+    explicit QtTextArea(QWidget* panel) : QtTextArea(new QPlainTextEdit(panel)) {}
+    std::vector<std::string> lines() const override {
+        std::vector<std::string> out;
+        const QString text = edit_->toPlainText();
+        if (text.isEmpty()) return out;
+        for (const QString& line : text.split(QChar('\n'))) out.push_back(toAnsi(line));
+        return out;
+    }
+    void setLines(const std::vector<std::string>& lines) override {
+        QStringList list;
+        for (const auto& l : lines) list.append(fromAnsi(l));
+        edit_->setPlainText(list.join(QChar('\n')));
+        QTextCursor c = edit_->textCursor();
+        c.movePosition(QTextCursor::Start);
+        edit_->setTextCursor(c);
+    }
+
+private:
+    explicit QtTextArea(QPlainTextEdit* e) : QtWidget(e, e, e->frameWidth()), edit_(e) {
+        edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    QPlainTextEdit* edit_;
+};
+
+} // namespace
+
+std::unique_ptr<LineEdit> QtFormSurface::createLineEdit() {
+    return std::make_unique<QtLineEdit>(panel_);
+}
+std::unique_ptr<PushButton> QtFormSurface::createPushButton() {
+    return std::make_unique<QtPushButton>(panel_);
+}
+std::unique_ptr<CheckButton> QtFormSurface::createCheckBox() {
+    return QtCheckButton::checkBox(panel_);
+}
+std::unique_ptr<CheckButton> QtFormSurface::createRadioButton() {
+    return QtCheckButton::radio(panel_);
+}
+std::unique_ptr<ItemList> QtFormSurface::createListBox(bool multiple) {
+    return std::make_unique<QtListBox>(panel_, multiple);
+}
+std::unique_ptr<ItemList> QtFormSurface::createComboBox() {
+    return std::make_unique<QtComboBox>(panel_);
+}
+std::unique_ptr<TextArea> QtFormSurface::createTextArea() {
+    return std::make_unique<QtTextArea>(panel_);
+}
+
+Font QtFormSurface::panelFont() const {
+    return fromQFont(panel_->font());
+}
+Font QtFormSurface::screenFont() const {
+    return fromQFont(QApplication::font());
+}
+
+} // namespace platform

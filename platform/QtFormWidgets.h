@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/FormWidgets.h"
+
+class QWidget;
+
+namespace platform {
+
+// Form control windows as Qt widgets, children of the viewer's paint panel.
+class QtFormSurface : public FormSurface {
+public:
+    explicit QtFormSurface(QWidget* panel) : panel_(panel) {}
+
+    std::unique_ptr<LineEdit> createLineEdit() override;
+    std::unique_ptr<PushButton> createPushButton() override;
+    std::unique_ptr<CheckButton> createCheckBox() override;
+    std::unique_ptr<CheckButton> createRadioButton() override;
+    std::unique_ptr<ItemList> createListBox(bool multiple) override;
+    std::unique_ptr<ItemList> createComboBox() override;
+    std::unique_ptr<TextArea> createTextArea() override;
+
+    Font panelFont() const override;
+    Font screenFont() const override;
+
+    QWidget* panel() const { return panel_; }
+
+private:
+    QWidget* panel_;
+};
+
+} // namespace platform

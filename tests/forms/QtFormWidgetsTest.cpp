@@ -1,0 +1,163 @@
+#include "platform/QtFormWidgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class QtFormWidgets : public ::testing::Test {
+protected:
+    QWidget panel;
+    QtFormSurface surface{&panel};
+};
+
+void click(QAbstractButton* b) {
+    b->click();
+}
+
+} // namespace
+
+TEST_F(QtFormWidgets, CreatedHiddenOutOfSight) {
+    auto edit = surface.createLineEdit();
+    auto radio = surface.createRadioButton();
+    auto list = surface.createListBox(false);
+    for (FormWidget* w : std::initializer_list<FormWidget*>{edit.get(), radio.get(), list.get()}) {
+        EXPECT_EQ(w->position().y, -400);
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(edit->size(), (Size{120, 20}));
+    EXPECT_EQ(radio->size(), (Size{13, 14}));
+    edit->move({5, 7});
+    edit->setVisible(true);
+    EXPECT_EQ(edit->position(), (Point{5, 7}));
+    EXPECT_TRUE(edit->isVisible());
+}
+
+TEST_F(QtFormWidgets, AnsiTextRoundTrips) {
+    const std::vector<std::string> texts = {"", "plain", "caf\xe9", "\x80 \x93quoted\x94 \x99",
+                                            std::string("\x81\x8d\x8f\x90\x9d", 5)};
+    auto edit = surface.createLineEdit();
+    auto button = surface.createPushButton();
+    auto area = surface.createTextArea();
+    for (const auto& t : texts) {
+        edit->setText(t);
+        EXPECT_EQ(edit->text(), t);
+        button->setCaption(t);
+        EXPECT_EQ(button->caption(), t);
+    }
+    area->setLines(texts);
+    std::vector<std::string> expected = texts;
+    EXPECT_EQ(area->lines(), expected);
+}
+
+TEST_F(QtFormWidgets, EnterAndMaxLength) {
+    auto edit = surface.createLineEdit();
+    int entered = 0;
+    edit->onEnter = [&] { ++entered; };
+    edit->setMaxLength(3);
+    edit->setText("abcdef");
+    EXPECT_EQ(edit->text(), "abc");
+    auto* q = panel.findChild<QLineEdit*>();
+    ASSERT_NE(q, nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(q, &enter);
+    EXPECT_EQ(entered, 1);
+    edit->setPassword(true);
+    EXPECT_EQ(q->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->text(), "abc");
+}
+
+TEST_F(QtFormWidgets, RadioStaysCheckedCheckBoxToggles) {
+    auto radio = surface.createRadioButton();
+    auto other = surface.createRadioButton();
+    auto box = surface.createCheckBox();
+    int clicks = 0;
+    radio->onClick = [&] { ++clicks; };
+    auto buttons = panel.findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    click(buttons[0]);
+    click(buttons[0]);
+    EXPECT_TRUE(radio->isChecked());
+    EXPECT_EQ(clicks, 2);
+    click(buttons[1]); // no implicit group: the first stays checked
+    EXPECT_TRUE(other->isChecked());
+    EXPECT_TRUE(radio->isChecked());
+    radio->setChecked(false);
+    EXPECT_FALSE(radio->isChecked());
+    click(buttons[2]);
+    EXPECT_TRUE(box->isChecked());
+    click(buttons[2]);
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(QtFormWidgets, ListSelections) {
+    auto multi = surface.createListBox(true);
+    auto single = surface.createListBox(false);
+    auto combo = surface.createComboBox();
+    for (ItemList* l : {multi.get(), single.get(), combo.get()})
+        for (const char* t : {"one", "two", "three", "four"}) l->addItem(t);
+    multi->setSelected(1, true);
+    multi->setSelected(3, true);
+    multi->setCurrentIndex(0);
+    single->setCurrentIndex(2);
+    single->setCurrentIndex(1);
+    combo->setCurrentIndex(3);
+    auto selected = [](const ItemList& l) {
+        std::vector<int> out;
+        for (int i = 0; i < l.count(); ++i)
+            if (l.isSelected(i)) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(selected(*multi), (std::vector<int>{1, 3}));
+    EXPECT_EQ(selected(*single), (std::vector<int>{1}));
+    EXPECT_EQ(selected(*combo), (std::vector<int>{3}));
+    EXPECT_EQ(combo->item(2), "three");
+    multi->clear();
+    EXPECT_EQ(multi->count(), 0);
+}
+
+TEST_F(QtFormWidgets, ClientSizeAddsFrameAndFontsApply) {
+    auto list = surface.createListBox(false);
+    auto* q = panel.findChild<QListWidget*>();
+    ASSERT_NE(q, nullptr);
+    list->setClientSize({100, 50});
+    EXPECT_EQ(list->size(), (Size{100 + 2 * q->frameWidth(), 50 + 2 * q->frameWidth()}));
+    Font fixed;
+    fixed.name = "Monospace";
+    fixed.pointSize = 10;
+    list->setFont(fixed);
+    EXPECT_EQ(list->font(), fixed);
+    EXPECT_EQ(q->font().pointSize(), 10);
+}
+
+TEST_F(QtFormWidgets, EmptyTextAreaHasNoLinesAndWidgetsLeaveThePanel) {
+    auto area = surface.createTextArea();
+    EXPECT_TRUE(area->lines().empty());
+    area->setLines({"a", ""});
+    EXPECT_EQ(area->lines(), (std::vector<std::string>{"a", ""}));
+    auto* q = panel.findChild<QPlainTextEdit*>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->textCursor().position(), 0);
+    EXPECT_EQ(q->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    area.reset();
+    auto radio = surface.createRadioButton();
+    radio.reset();
+    EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
