@@ -1,0 +1,205 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace html {
+
+// Every token the scanner can produce, in one name space: start tags, end
+// tags (suffix End), attributes and a few special tokens. TEXT shares syText
+// and the SELECTED tag shares sySelected with its attribute.
+enum THtmlSymbol : std::uint8_t {
+    // Special tokens.
+    syText, // a run of text; also the attribute TEXT
+    syEof,
+    syOtherChar, // a lone control character or stray ">"
+    syUnknownTag,
+    syUnknownAttr,
+    syLineEnd, // a line end inside TEXTAREA contents
+
+    // Tags with an end symbol (tag table rows 1 to 41).
+    syHtml,
+    syHtmlEnd,
+    syTitle,
+    syTitleEnd,
+    syBody,
+    syBodyEnd,
+    syHead,
+    syHeadEnd,
+    syB,
+    syBEnd,
+    syI,
+    syIEnd,
+    syH,
+    syHEnd,
+    syEm,
+    syEmEnd,
+    syStrong,
+    syStrongEnd,
+    syU,
+    syUEnd,
+    syCite,
+    syCiteEnd,
+    syVar,
+    syVarEnd,
+    syTT,
+    syTTEnd,
+    syCode,
+    syCodeEnd,
+    syKbd,
+    syKbdEnd,
+    sySamp,
+    sySampEnd,
+    syOL,
+    syOLEnd,
+    syUL,
+    syULEnd,
+    syDir,
+    syDirEnd,
+    syMenu,
+    syMenuEnd,
+    syDL,
+    syDLEnd,
+    syA,
+    syAEnd,
+    syAddress,
+    syAddressEnd,
+    syBlockQuote,
+    syBlockQuoteEnd,
+    syPre,
+    syPreEnd,
+    syCenter,
+    syCenterEnd,
+    syTable,
+    syTableEnd,
+    syTD,
+    syTDEnd,
+    syTH,
+    syTHEnd,
+    syCaption,
+    syCaptionEnd,
+    syForm,
+    syFormEnd,
+    syTextArea,
+    syTextAreaEnd,
+    sySelect,
+    sySelectEnd,
+    syOption,
+    syOptionEnd,
+    syFont,
+    syFontEnd,
+    sySub,
+    sySubEnd,
+    sySup,
+    sySupEnd,
+    syBig,
+    syBigEnd,
+    sySmall,
+    sySmallEnd,
+    syP,
+    syPEnd,
+    syMap,
+    syMapEnd,
+
+    // Tags without an end symbol (rows 42 to 54).
+    syLI,
+    syBR,
+    syHR,
+    syDD,
+    syDT,
+    syImg,
+    syBase,
+    syTR,
+    syButton,
+    syInput,
+    sySelected, // also the attribute SELECTED
+    syBaseFont,
+    syArea,
+
+    // Attributes.
+    syHref,
+    syName,
+    sySrc,
+    syAlt,
+    syAlign,
+    syBgColor,
+    syLink,
+    syBackground,
+    syColSpan,
+    syRowSpan,
+    syBorder,
+    syCellPadding,
+    syCellSpacing,
+    syVAlign,
+    syWidth,
+    syStart,
+    syValue,
+    syType,
+    syCheckBox,
+    syRadio,
+    syMethod,
+    syAction,
+    syChecked,
+    sySize,
+    syMaxLength,
+    syCols,
+    syRows,
+    syMultiple,
+    syFace,
+    syColor,
+    syTransp,
+    syClear,
+    syIsMap,
+    syBorderColor,
+    syUseMap,
+    syShape,
+    syCoords,
+    syNoHref,
+    syHeight,
+    syPlain,
+
+    syLastSymbol = syPlain
+};
+
+struct TagRow {
+    std::string_view Name;
+    THtmlSymbol Start;
+    std::optional<THtmlSymbol> End;
+};
+
+struct AttributeRow {
+    std::string_view Name;
+    THtmlSymbol Symbol;
+};
+
+struct EntityRow {
+    std::string_view Name; // empty: the row no input can match
+    unsigned char Code;
+};
+
+struct ColourRow {
+    std::string_view Name;
+    std::int32_t Value; // 0x00BBGGRR
+};
+
+inline constexpr int MaxTagNameLength = 12;
+inline constexpr int MaxAttributeNameLength = 11;
+inline constexpr int MaxEntityNameLength = 6;
+
+// The tables in their fixed search order.
+extern const TagRow TagTable[54];
+extern const AttributeRow AttributeTable[43];
+extern const EntityRow EntityTable[71];
+extern const ColourRow ColorTable[16];
+
+// Linear look-ups in row order. Tag and attribute names must already be
+// upper case; entity names match with case. Nothing found gives nullptr.
+const TagRow* FindTag(std::string_view UpperName);
+THtmlSymbol FindAttribute(std::string_view UpperName); // syUnknownAttr when absent
+std::optional<unsigned char> FindEntity(std::string_view Name);
+
+// Only these tags replace the scanner's attribute list with their own.
+bool IsAttrTaking(THtmlSymbol Sym);
+
+} // namespace html

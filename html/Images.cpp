@@ -1,0 +1,342 @@
+#include "html/Images.h"
+
+#include "html/BuiltinImages.h"
+#include "platform/ImageDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+namespace html {
+
+namespace {
+
+// Larger files are not images this viewer can show; refusing them keeps a
+// damaged web from exhausting memory.
+constexpr std::uintmax_t MaxImageFileSize = 64u << 20;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ExtensionOf(const std::string& FileName) {
+    auto slash = FileName.find_last_of("/\\");
+    auto dot = FileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return Lower(FileName.substr(dot, 5));
+}
+
+bool ReadFile(const std::string& FileName, std::vector<std::uint8_t>& Bytes, std::uintmax_t Limit) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec)) return false;
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) return false;
+    Bytes.resize(static_cast<std::size_t>(Limit));
+    in.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Limit));
+    Bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
+}
+
+} // namespace
+
+// --- Cache -----------------------------------------------------------------
+
+std::string TStringBitmapList::KeyFor(std::string_view Source) {
+    auto first = Source.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    auto last = Source.find_last_not_of(" \t\r\n");
+    std::string key(Source.substr(first, last - first + 1));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+int TStringBitmapList::IndexOf(std::string_view Key) const {
+    auto it = Index.find(std::string(Key));
+    return it == Index.end() ? -1 : it->second;
+}
+
+platform::BitmapPtr TStringBitmapList::ImageAt(int Index) {
+    auto& item = Items[static_cast<std::size_t>(Index)].Item;
+    item.UseCount = 0;
+    return item.Picture;
+}
+
+int TStringBitmapList::AddObject(std::string Key, TBitmapItem Item) {
+    if (int i = IndexOf(Key); i >= 0) {
+        Items[static_cast<std::size_t>(i)].Item = std::move(Item);
+        return i;
+    }
+    Items.push_back({Key, std::move(Item)});
+    int i = Count() - 1;
+    Index.emplace(std::move(Key), i);
+    return i;
+}
+
+void TStringBitmapList::SetCacheLimit(int N) {
+    Limit = std::max(N, 0);
+    std::erase_if(Items, [&](const Entry& e) { return e.Item.UseCount > Limit; });
+    Reindex();
+}
+
+void TStringBitmapList::AgeAndTrim() {
+    for (auto& e : Items) ++e.Item.UseCount;
+    std::erase_if(Items, [&](const Entry& e) { return e.Item.UseCount > Limit; });
+    Reindex();
+}
+
+void TStringBitmapList::Clear() {
+    Items.clear();
+    Index.clear();
+}
+
+void TStringBitmapList::Reindex() {
+    Index.clear();
+    for (int i = 0; i < Count(); ++i) Index.emplace(Items[static_cast<std::size_t>(i)].Key, i);
+}
+
+// --- Image files -----------------------------------------------------------
+
+platform::BitmapPtr LoadImage(const std::string& FileName) {
+    using platform::ImageFormat;
+    const std::string ext = ExtensionOf(FileName);
+    ImageFormat format;
+    if (ext == ".bmp")
+        format = ImageFormat::Bmp;
+    else if (ext == ".gif")
+        format = ImageFormat::Gif;
+    else if (ext == ".png")
+        format = ImageFormat::Png;
+    else if (ext == ".jpg")
+        format = ImageFormat::Jpeg;
+    else
+        return nullptr;
+    auto* decoder = platform::imageDecoder();
+    if (!decoder) return nullptr;
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFile(FileName, bytes, MaxImageFileSize) || bytes.empty()) return nullptr;
+        return decoder->decode(bytes, format);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool GetGIFTransparentColor(const std::string& FileName, platform::Colour& Color) {
+    std::vector<std::uint8_t> b;
+    if (!ReadFile(FileName, b, 789)) return false;
+    if (b.size() < 13 || b[4] != '9') return false;
+    const std::size_t table = 13;
+    const std::size_t entries = std::size_t{2} << (b[10] & 7);
+    const std::size_t block = table + 3 * entries;
+    if (block + 6 >= b.size()) return false;
+    if (b[block] != 0x21 || b[block + 1] != 0xF9 || !(b[block + 3] & 1)) return false;
+    const std::size_t entry = table + 3 * std::size_t{b[block + 6]};
+    if (entry + 2 >= b.size()) return false;
+    Color = platform::rgb(b[entry], b[entry + 1], b[entry + 2]);
+    return true;
+}
+
+platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor,
+                             platform::Colour Color) {
+    const platform::Colour key =
+        (UseColor ? Color : Picture.pixel(0, Picture.height() - 1)) & 0xFFFFFF;
+    if (auto* decoder = platform::imageDecoder()) return decoder->makeMask(Picture, key);
+    auto mask = std::make_shared<platform::PixelBitmap>(Picture.width(), Picture.height(), 0, true);
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            if ((Picture.pixel(x, y) & 0xFFFFFF) == key) mask->setPixel(x, y, 0xFFFFFF);
+    return mask;
+}
+
+platform::BitmapPtr LoadImageFile(const std::string& FileName, std::uint8_t& TransparentMode,
+                                  platform::BitmapPtr& Mask) {
+    Mask = nullptr;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec)) return nullptr;
+    platform::Colour colour = 0;
+    if (ExtensionOf(FileName) == ".gif" && GetGIFTransparentColor(FileName, colour))
+        TransparentMode = tmKnown;
+    auto picture = LoadImage(FileName);
+    if (picture && TransparentMode != tmNone)
+        Mask = MakeMask(*picture, TransparentMode == tmKnown, colour);
+    return picture;
+}
+
+void DrawTransparent(platform::Canvas& Canvas, const platform::Bitmap& Picture,
+                     const platform::Bitmap& Mask, int X, int Y, int W, int H) {
+    if (Canvas.isMonochrome()) return;
+    Canvas.drawMasked(Picture, Mask, platform::Rect{X, Y, X + W, Y + H});
+}
+
+// --- Names -----------------------------------------------------------------
+
+std::string WebToDosPath(std::string Name) {
+    if (auto p = Name.find(".html"); p != std::string::npos) Name.erase(p + 4, 1);
+    if (Name.find('/') == std::string::npos) return Name;
+    Name = Lower(std::move(Name));
+    if (auto p = Name.find("file:///"); p != std::string::npos)
+        Name.erase(p, 8);
+    else if (auto q = Name.find("file://"); q != std::string::npos)
+        Name.erase(q, 7);
+    std::replace(Name.begin(), Name.end(), '|', ':');
+    std::replace(Name.begin(), Name.end(), '/', '\\');
+    return Name;
+}
+
+// --- Client-side maps ------------------------------------------------------
+
+bool TMapArea::Contains(int X, int Y) const {
+    // Regions hold whole pixels; a pixel belongs to a curved or slanted
+    // region when its centre does.
+    const double px = X + 0.5, py = Y + 0.5;
+    switch (Shape) {
+    case Rectangle:
+        return Box.contains({X, Y});
+    case Circle: {
+        const double rx = Box.width() / 2.0, ry = Box.height() / 2.0;
+        if (rx <= 0 || ry <= 0) return false;
+        const double dx = (px - (Box.left + rx)) / rx, dy = (py - (Box.top + ry)) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    }
+    case Polygon: {
+        int winding = 0;
+        for (std::size_t i = 0; i < Points.size(); ++i) {
+            const auto& a = Points[i];
+            const auto& b = Points[(i + 1) % Points.size()];
+            const double cross = (b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y);
+            if (a.y <= py) {
+                if (b.y > py && cross > 0) ++winding;
+            } else if (b.y <= py && cross < 0) {
+                --winding;
+            }
+        }
+        return winding != 0;
+    }
+    }
+    return false;
+}
+
+namespace {
+
+int ToInt(std::string_view s) {
+    auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int v = 0;
+    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (err != std::errc() || end != s.data() + s.size()) return 0;
+    // Map coordinates are 16-bit; clamping keeps the region arithmetic exact.
+    return std::clamp(v, -32768, 32767);
+}
+
+platform::Rect Normalised(int l, int t, int r, int b) {
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+} // namespace
+
+void TMapItem::AppendArea(const TAttributeList& Attributes) {
+    constexpr std::size_t MaxNumbers = 51;
+    std::string target;
+    std::vector<int> n;
+    TMapArea area;
+    for (const auto& a : Attributes) {
+        switch (a.Which) {
+        case syHref:
+            target = a.Name.substr(0, 255);
+            break;
+        case syNoHref:
+            target.clear();
+            break;
+        case syCoords: {
+            n.clear();
+            std::string_view rest = a.Name;
+            while (n.size() < MaxNumbers) {
+                auto comma = rest.find(',');
+                auto piece = rest.substr(0, comma).substr(0, 15);
+                if (piece.empty()) break;
+                n.push_back(ToInt(piece));
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+            break;
+        }
+        case syShape: {
+            const std::string kind = Lower(a.Name.substr(0, 4));
+            area.Shape = kind == "circ"   ? TMapArea::Circle
+                         : kind == "poly" ? TMapArea::Polygon
+                                          : TMapArea::Rectangle;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    switch (area.Shape) {
+    case TMapArea::Rectangle:
+        if (n.size() < 4) return;
+        area.Box = Normalised(n[0], n[1], n[2] + 1, n[3] + 1);
+        break;
+    case TMapArea::Circle:
+        if (n.size() < 3) return;
+        area.Box = Normalised(n[0] - n[2], n[1] - n[2], n[0] + n[2] + 1, n[1] + n[2] + 1);
+        break;
+    case TMapArea::Polygon:
+        if (n.size() < 6) return;
+        for (std::size_t i = 0; i + 1 < n.size(); i += 2) area.Points.push_back({n[i], n[i + 1]});
+        break;
+    }
+    Areas.push_back({std::move(target), std::move(area)});
+}
+
+bool TMapItem::LinkAt(int X, int Y, std::string& URL) const {
+    for (const auto& a : Areas) {
+        if (a.Region.Contains(X, Y)) {
+            URL = a.Target;
+            return !URL.empty();
+        }
+    }
+    return false;
+}
+
+} // namespace html
+
+// --- Built-in pictures -----------------------------------------------------
+
+namespace html {
+
+namespace {
+
+// Decoded once per installed decoder; without one a plain grey picture of
+// the same size keeps layout and tests working.
+platform::BitmapPtr Builtin(const std::uint8_t* Bytes, std::size_t Size, int W, int H,
+                            platform::BitmapPtr& Cached, platform::ImageDecoder*& CachedBy) {
+    auto* decoder = platform::imageDecoder();
+    if (!Cached || CachedBy != decoder) {
+        CachedBy = decoder;
+        Cached = decoder ? decoder->decode({Bytes, Size}, platform::ImageFormat::Bmp) : nullptr;
+        if (!Cached) Cached = std::make_shared<platform::PixelBitmap>(W, H, 0xC0C0C0);
+    }
+    return Cached;
+}
+
+} // namespace
+
+platform::BitmapPtr PlaceholderImage() {
+    static platform::BitmapPtr cached;
+    static platform::ImageDecoder* by = nullptr;
+    return Builtin(PlaceholderBmp, PlaceholderBmpSize, 32, 32, cached, by);
+}
+
+platform::BitmapPtr BrokenImage() {
+    static platform::BitmapPtr cached;
+    static platform::ImageDecoder* by = nullptr;
+    return Builtin(BrokenBmp, BrokenBmpSize, 27, 30, cached, by);
+}
+
+} // namespace html
