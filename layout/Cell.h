@@ -1,0 +1,52 @@
+#pragma once
+
+#include "layout/IndentManager.h"
+#include "layout/SectionBase.h"
+
+#include <memory>
+#include <vector>
+
+namespace layout {
+
+// An ordered list of sections with its own margins: the document itself, and
+// the content of every table cell and caption.
+class TCell {
+public:
+    explicit TCell(TSectionList* Owner);
+    // A printing copy of Source whose sections belong to NewOwner.
+    TCell(TSectionList* NewOwner, const TCell& Source);
+    TCell(const TCell&) = delete;
+    TCell& operator=(const TCell&) = delete;
+    virtual ~TCell();
+
+    std::vector<std::unique_ptr<TSectionBase>> Sections;
+    TSectionList* OwnerDoc = nullptr;
+    std::int32_t FromY = 0;
+    std::int32_t FirstCursor = 0;
+    std::int32_t Len = 0;
+    IndentManager Margins;
+
+    int Count() const { return static_cast<int>(Sections.size()); }
+    TSectionBase& operator[](int I) const { return *Sections[I]; }
+
+    // Closes a section: appends it (nothing for none) and makes it the
+    // document's.
+    void Add(std::unique_ptr<TSectionBase> Section);
+
+    virtual std::int32_t Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width,
+                                int& ScrollWidth, std::int32_t& NextPos);
+    virtual void WidthRange(platform::Canvas& Canvas, int& Min, int& Max);
+    virtual std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
+                              int VisibleWidth, int X, std::int32_t Y);
+    virtual bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink);
+    std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
+                            std::int32_t& YR, int& CaretHt, TCell*& SCell);
+    std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase);
+    bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X, std::int32_t& Y);
+    // Adds the selected text of the sections that overlap the document's
+    // selection.
+    void CopySelectedText(html::ClipBuffer& Buffer);
+    void RefreshFonts();
+};
+
+} // namespace layout

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "layout/Section.h"
+
+namespace layout {
+
+// A list item: a paragraph whose first line carries a marker.
+class TUListItem : public TSection {
+public:
+    TUListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href);
+    TUListItem(TSectionList* NewOwner, const TUListItem& Source);
+
+    bool Plain = false; // a PLAIN list: no bullet
+
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    const char* ClassName() const override { return "TUListItem"; }
+
+protected:
+    void DrawMarker(platform::Canvas& Canvas, int X, std::int32_t BaselineY, std::int32_t BandTop,
+                    int LineHeight) override;
+};
+
+// A numbered item.
+class TOListItem : public TUListItem {
+public:
+    TOListItem(TSectionList& Doc, int Level, int Number, const TMyFont& AFont,
+               std::string_view Href);
+    using TUListItem::TUListItem;
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    const char* ClassName() const override { return "TOListItem"; }
+};
+
+// A term or definition of a definition list: no marker.
+class TDListItem : public TUListItem {
+public:
+    TDListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href);
+    using TUListItem::TUListItem;
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    const char* ClassName() const override { return "TDListItem"; }
+};
+
+} // namespace layout

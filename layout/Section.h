@@ -1,0 +1,123 @@
+#pragma once
+
+#include "layout/Fonts.h"
+#include "layout/Images.h"
+#include "layout/SectionBase.h"
+
+#include "html/Attributes.h"
+#include "html/HtmlSymbols.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layout {
+
+class TFormControlBase;
+
+// The two marker characters that stand for embedded objects in a text.
+inline constexpr char ImageMark = 4;
+inline constexpr char ControlMark = 2;
+// AppendText drops tokens once a paragraph holds more than this.
+inline constexpr int MaxSectionChars = 20000;
+
+// One laid-out line of a paragraph.
+struct LineRec {
+    int Start = 0; // index into the section's text
+    int SpaceBefore = 0;
+    int SpaceAfter = 0;
+    int LineHeight = 0;
+    std::int32_t ImageLineHeight = 0;
+    int CharCount = 0;
+    int Descent = 0;
+    int LineIndent = 0;
+    int PaintX = 0;
+    std::int32_t PaintY = 0;
+
+    std::int32_t Advance() const { return SpaceBefore + LineHeight + SpaceAfter; }
+};
+
+// A paragraph: text with its font runs, images and form controls, broken
+// into lines for the width available.
+class TSection : public TSectionBase {
+public:
+    TSection(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href,
+             int Justify);
+    TSection(TSectionList* NewOwner, const TSection& Source);
+    ~TSection() override;
+
+    std::string Chars; // the text (std::string keeps the zero that follows it)
+    TFontList Fonts;
+    TImageList Images;
+    std::vector<TFormControlBase*> FormControls; // the controls belong to their form
+    int Level = 0;
+    int Indent = 0;
+    int ItemNumber = 0;
+    std::vector<LineRec> Lines;
+    TMyFont SectionFont;
+    std::uint8_t ListKind = 0; // 0 none, 1 numbered, 2 bulleted, 3 definition
+    std::uint8_t Justify = 1;  // 1 left, 2 centre, 3 right
+    std::uint8_t ClearType = 0;
+    int ListIndentX = 0;
+
+    virtual void AppendText(std::string_view S);
+    void SwitchFont(TSectionList& List, const TMyFont& NewFont);
+    void SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
+                 const std::string& Target);
+    void InsertImage(const html::TAttributeList& Attributes);
+    // Creates INPUT, SELECT or TEXTAREA at the end of the text; it lives
+    // with the form controls.
+    TFormControlBase* InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+                                    const html::TAttributeList& Attributes);
+    // Puts a control's marker at the end of the text.
+    void AddControl(TFormControlBase& Control);
+    int MarkBreak();
+    void ApplyClear(const html::TAttributeList& Attributes);
+
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
+                             int& MaxWidth, std::int32_t& NextPos) override;
+    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
+                      int X, std::int32_t Y) override;
+    bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) override;
+    std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
+                            std::int32_t& YR, int& CaretHt, TCell*& SCell) override;
+    std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) override;
+    bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
+                         std::int32_t& Y) override;
+    void RefreshFonts() override;
+    void WidthRange(platform::Canvas& Canvas, int& Min, int& Max) override;
+    const char* ClassName() const override { return "TSection"; }
+
+    // Width of N characters from P: text extents, inline images and controls.
+    int MeasureRun(platform::Canvas& Canvas, int P, int N, bool TrimSpaces);
+
+protected:
+    // Preformatted text keeps every blank and is never broken.
+    virtual bool IsPreformatted() const { return false; }
+    void AppendRaw(std::string_view S);
+    // The list marker of the first line; nothing for a plain paragraph.
+    virtual void DrawMarker(platform::Canvas& Canvas, int X, std::int32_t BaselineY,
+                            std::int32_t BandTop, int LineHeight);
+    int ClearGap(const IndentManager& Margins, std::int32_t Y) const;
+
+private:
+    struct LineCtx;
+    int CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, std::int32_t Y,
+                     IndentManager& Margins, int& ImgHt, std::vector<TImageObj*>& Deferred);
+    int ChooseBreak(int P, int N, int Remaining, bool& Finished) const;
+    void FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t& Y,
+                    IndentManager& Margins, int ImgHt, std::vector<TImageObj*>& Deferred,
+                    int FirstSpace);
+    void DrawLine(platform::Canvas& Canvas, const LineRec& Line, int X, std::int32_t BandBottom,
+                  IndentManager& Margins, bool First, int SelA, int SelB);
+    int CountLeftOf(platform::Canvas& Canvas, const LineRec& Line, int DX);
+    int LineAt(std::int32_t Y, int& LineTop, int& CharsBefore) const;
+    int ControlIndex(int Pos) const;
+    int NextControl(int Pos) const;
+};
+
+} // namespace layout

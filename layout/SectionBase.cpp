@@ -1,0 +1,55 @@
+#include "layout/SectionBase.h"
+
+#include "layout/IndentManager.h"
+#include "layout/SectionList.h"
+
+namespace layout {
+
+std::unique_ptr<TSectionBase> TSectionBase::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<TSectionBase>(NewOwner, *this);
+}
+
+void TSectionBase::CopySelectedText(html::ClipBuffer&) {}
+
+std::int32_t TSectionBase::FormatBlock(platform::Canvas&, std::int32_t Y, IndentManager& Margins,
+                                       int& MaxWidth, std::int32_t& NextPos) {
+    LaidTop = Y;
+    FirstCursor = NextPos;
+    PaintHeight = BlockHeight;
+    MaxWidth = Margins.Width;
+    return BlockHeight;
+}
+
+std::int32_t TSectionBase::Draw(platform::Canvas&, const platform::Rect&, IndentManager&, int,
+                                std::int32_t Y) {
+    LaidTop = Y;
+    return Y + BlockHeight;
+}
+
+bool TSectionBase::LinkAt(platform::Canvas&, int, std::int32_t, std::string&) {
+    return false;
+}
+
+std::int32_t TSectionBase::PositionAt(platform::Canvas&, int, std::int32_t, int&, std::int32_t&,
+                                      int&, TCell*&) {
+    return -1;
+}
+
+std::int32_t TSectionBase::SearchFrom(std::int32_t, std::string_view, bool) {
+    return -1;
+}
+
+bool TSectionBase::PositionToPoint(platform::Canvas&, std::int32_t, int&, std::int32_t&) {
+    return false;
+}
+
+void TSectionBase::WidthRange(platform::Canvas&, int& Min, int& Max) {
+    Min = Max = 0;
+}
+
+bool TSectionBase::BandVisible(const platform::Rect& ARect, std::int32_t Y) const {
+    std::int32_t Top = Y - (OwnerDoc ? OwnerDoc->ScrollTop : 0);
+    return Top < ARect.bottom && Top + PaintHeight > ARect.top;
+}
+
+} // namespace layout

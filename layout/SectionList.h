@@ -1,0 +1,114 @@
+#pragma once
+
+#include "layout/Cell.h"
+#include "layout/Fonts.h"
+#include "layout/FormControlBase.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Colour.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace html {
+class TStringBitmapList;
+class TMapItem;
+class ClipBuffer;
+} // namespace html
+
+namespace layout {
+
+class TSection;
+
+// The host's image supply: given the SRC as written, it may hand back a
+// bitmap and a colour to draw transparent (-1 for none).
+using TGetBitmapEvent = std::function<void(const void* Sender, const std::string& Source,
+                                           platform::BitmapPtr& Bitmap, platform::Colour& Color)>;
+// A form submission: ACTION, METHOD and the "name=value" lines, which pass
+// to the handler.
+using TFormSubmitEvent =
+    std::function<void(const void* Sender, const std::string& Action, const std::string& Method,
+                       std::vector<std::string> Results)>;
+
+// The document: the top cell plus everything that belongs to the whole page.
+//
+// How a builder fills it. Create the document, then for each block create a
+// section (TSection, TPreFormated, a list item, a gap or a rule), fill a
+// paragraph with AppendText, SwitchFont (after changing StyleSet or SubSup,
+// which every new font reads), SetLink(syHref / syAEnd), InsertImage and
+// InsertControl, and close it by handing it to TCell::Add of the cell that
+// receives it (the document, or a table cell). A section is never laid out or
+// queried before it is added. A line break asks the open paragraph for
+// MarkBreak, closes it, and calls ApplyClear on the paragraph that follows.
+// Fonts are TMyFont copies; call SetNominalSize with the document so the
+// point size follows FontSize. Nothing is measured until Reflow.
+class TSectionList : public TCell {
+public:
+    TSectionList(const void* Owner = nullptr, void* APaintPanel = nullptr);
+    ~TSectionList() override;
+
+    int FontSize = 12;
+    bool ImagesShown = true;
+    bool Printing = false;
+    std::int32_t ScrollTop = 0;
+    bool ScrollTopMoved = false;
+    std::int32_t SelFrom = 0, SelTo = 0;
+    std::string FontName = "Times New Roman";
+    std::string FixedFaceName = "Courier New";
+    platform::Colour FontColor = platform::clWindowText;
+    platform::Colour HotSpotColor = platform::PaletteRelative | platform::rgb(0, 0, 255);
+    const void* OwnerViewer = nullptr;
+    void* PaintPanel = nullptr; // the window the form controls live in; opaque here
+    TGetBitmapEvent ImageRequest;
+    platform::Colour Background = platform::clWindow;
+    std::unique_ptr<html::TStringBitmapList> ImageCache;
+    std::function<void(TSectionList& Sender)> BackColorNotify;
+    platform::BitmapPtr BackImage;
+    std::optional<std::string> BackImageName;
+    std::vector<std::unique_ptr<ThtmlFormBase>> DocForms;
+    TFormSubmitEvent SubmitNotify;
+    html::ClipBuffer* ClipBuffer = nullptr; // only while CopySelectedText runs
+    std::int32_t PrintPageBottom = 0;
+    std::vector<std::unique_ptr<html::TMapItem>> ClientMaps;
+
+    // Builder state every new or changed font reads.
+    TFontStyles StyleSet = 0;
+    std::uint8_t SubSup = 0; // 0 none, 1 subscript, 2 superscript
+
+    // Without an ImageRequest handler images are files relative to this
+    // folder (the page's).
+    std::string BaseFolder;
+    // Shows a layout error to the user (one OK button); unset: not shown.
+    std::function<void(const std::string& Message)> ErrorMessage;
+    // Takes the copied text; unset: the text is dropped.
+    std::function<void(const std::string& Text)> PutOnClipboard;
+
+    // A copy for printing: sections, fonts, colours, scroll and selection,
+    // without cache, background bitmap or forms.
+    static std::unique_ptr<TSectionList> Duplicate(const TSectionList& Source);
+
+    void ApplyFonts(const std::string& AFontName, const std::string& AFixedFaceName, int Size,
+                    platform::Colour Color, platform::Colour AHotSpotColor,
+                    platform::Colour ABackground);
+    void RefreshFonts();
+    void ApplyBackColor(platform::Colour Color);
+    void ApplyBackImage(const std::string& Name);
+    platform::BitmapPtr FetchBackImage();
+    platform::BitmapPtr FetchImage(const std::optional<std::string>& Source,
+                                   std::uint8_t& Transparent, platform::BitmapPtr& Mask);
+    void Clear();
+
+    std::int32_t Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, int& ScrollWidth,
+                        std::int32_t& NextPos) override;
+    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, int VisibleWidth,
+                      int X, std::int32_t Y) override;
+    void SetScrollTop(std::int32_t Y);
+    void CopySelectedText();
+    std::int32_t SectionTopFor(int N) const;
+    TSectionBase* FindLineTop(std::int32_t Y, std::int32_t& Top, int& Index) const;
+};
+
+} // namespace layout

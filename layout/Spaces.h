@@ -1,0 +1,53 @@
+#pragma once
+
+#include "layout/SectionBase.h"
+
+#include "html/Attributes.h"
+
+namespace layout {
+
+// The gap of a paragraph break; follows the document's base font size.
+class TParagraphSpace : public TSectionBase {
+public:
+    TParagraphSpace() = default;
+    using TSectionBase::TSectionBase;
+    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void UpdateHeight() override;
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    const char* ClassName() const override { return "TParagraphSpace"; }
+};
+
+// The gap before and after a heading of HeadingLevel.
+class THeadingSpace : public TSectionBase {
+public:
+    explicit THeadingSpace(int AHeadingLevel) : HeadingLevel(AHeadingLevel) {}
+    THeadingSpace(TSectionList* NewOwner, const THeadingSpace& Source)
+        : TSectionBase(NewOwner, Source), HeadingLevel(Source.HeadingLevel) {}
+
+    int HeadingLevel = 0;
+
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void UpdateHeight() override;
+    const char* ClassName() const override { return "THeadingSpace"; }
+};
+
+// A horizontal rule, drawn sunken and centred in its band.
+class THorzLine : public TSectionBase {
+public:
+    explicit THorzLine(const html::TAttributeList& Attributes);
+    THorzLine(TSectionList* NewOwner, const THorzLine& Source);
+
+    int ContentHeight = 2;
+    int RuleWidth = -1; // -1: the full width between the margins
+    bool IsPercent = false;
+
+    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
+                      int X, std::int32_t Y) override;
+    void UpdateHeight() override;
+    const char* ClassName() const override { return "THorzLine"; }
+};
+
+} // namespace layout
