@@ -5,20 +5,13 @@
 // row heights with row spans and vertical alignment. ThtmlTable feeds it the
 // measured cells; nothing here knows about sections or canvases.
 
-#include "platform/Exception.h"
+#include "layout/ProcessError.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace layout {
-
-// Raised from table layout; the cell laying the table out shows the message
-// and drops the table.
-class EProcessError : public platform::Exception {
-public:
-    using Exception::Exception;
-};
 
 inline constexpr int MaxColumns = 30;
 inline constexpr const char* TooManyColumns = "Table has too many Columns";
