@@ -1,0 +1,114 @@
+#include "store/AdaptiveHuffman.h"
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+constexpr std::uint16_t RebuildAt = 0x8000;
+
+} // namespace
+
+AdaptiveHuffman::AdaptiveHuffman() {
+    for (int i = 0; i < Symbols; ++i) {
+        freq_[i] = 1;
+        son_[i] = static_cast<std::int16_t>(i + Nodes);
+        parent_[i + Nodes] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
+        freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
+        son_[j] = static_cast<std::int16_t>(i);
+        parent_[i] = parent_[i + 1] = static_cast<std::int16_t>(j);
+    }
+    freq_[Nodes] = 0xffff;
+    parent_[Root] = 0;
+}
+
+void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
+    // The path is collected leaf to root; the root end goes out first.
+    std::uint64_t code = 0;
+    int length = 0;
+    for (int k = parent_[symbol + Nodes]; k != Root; k = parent_[k]) {
+        code |= static_cast<std::uint64_t>(k & 1) << length;
+        if (++length == 56) { // deeper than the halving ever lets a tree grow
+            std::array<std::uint8_t, Nodes> path{};
+            int depth = 0;
+            for (int n = parent_[symbol + Nodes]; n != Root; n = parent_[n]) path[depth++] = n & 1;
+            while (depth > 0) out.put(path[--depth], 1);
+            length = 0;
+            break;
+        }
+    }
+    if (length > 0) out.put(code, length);
+    update(symbol);
+}
+
+int AdaptiveHuffman::decode(BitReader& in) {
+    int c = son_[Root];
+    while (c < Nodes) c = son_[c + in.bit()];
+    c -= Nodes;
+    update(c);
+    return c;
+}
+
+void AdaptiveHuffman::update(int symbol) {
+    if (freq_[Root] == RebuildAt) rebuild();
+    int c = parent_[symbol + Nodes];
+    do {
+        std::uint16_t k = ++freq_[c];
+        // Keep the counts in order: swap the node with the last one of a
+        // smaller count.
+        int l = c + 1;
+        if (k > freq_[l]) {
+            while (k > freq_[++l]) {
+            }
+            --l;
+            freq_[c] = freq_[l];
+            freq_[l] = k;
+            int i = son_[c];
+            parent_[i] = static_cast<std::int16_t>(l);
+            if (i < Nodes) parent_[i + 1] = static_cast<std::int16_t>(l);
+            int j = son_[l];
+            son_[l] = static_cast<std::int16_t>(i);
+            parent_[j] = static_cast<std::int16_t>(c);
+            if (j < Nodes) parent_[j + 1] = static_cast<std::int16_t>(c);
+            son_[c] = static_cast<std::int16_t>(j);
+            c = l;
+        }
+        c = parent_[c];
+    } while (c != 0);
+}
+
+void AdaptiveHuffman::rebuild() {
+    // Gather the leaves at the front with halved counts.
+    int j = 0;
+    for (int i = 0; i < Nodes; ++i) {
+        if (son_[i] >= Nodes) {
+            freq_[j] = static_cast<std::uint16_t>((freq_[i] + 1) / 2);
+            son_[j] = son_[i];
+            ++j;
+        }
+    }
+    // Join the two lowest pairs in turn, inserting each sum in order.
+    for (int i = 0, n = Symbols; n < Nodes; i += 2, ++n) {
+        std::uint16_t f = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
+        int k = n - 1;
+        while (f < freq_[k]) --k;
+        ++k;
+        std::copy_backward(freq_.begin() + k, freq_.begin() + n, freq_.begin() + n + 1);
+        freq_[k] = f;
+        std::copy_backward(son_.begin() + k, son_.begin() + n, son_.begin() + n + 1);
+        son_[k] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 0; i < Nodes; ++i) {
+        int k = son_[i];
+        if (k >= Nodes) {
+            parent_[k] = static_cast<std::int16_t>(i);
+        } else {
+            parent_[k] = parent_[k + 1] = static_cast<std::int16_t>(i);
+        }
+    }
+}
+
+} // namespace store

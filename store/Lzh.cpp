@@ -1,0 +1,138 @@
+#include "store/Lzh.h"
+
+#include "store/AdaptiveHuffman.h"
+#include "store/BitStream.h"
+#include "store/MatchFinder.h"
+
+#include <array>
+#include <limits>
+#include <memory>
+
+namespace store {
+
+namespace {
+
+constexpr int N = MatchFinder::N;
+constexpr int F = MatchFinder::F;
+constexpr int Threshold = 2;
+constexpr int Start = N - F;                    // first position written; all before are spaces
+constexpr int LengthBias = 256 - Threshold - 1; // symbol of a match = bias + length
+
+// Upper six bits of a position: canonical prefix code with 1, 3, 8, 12, 24
+// and 16 codes of lengths 3 to 8.
+struct PositionCode {
+    std::array<std::uint8_t, 64> length{}, code{};        // code left-aligned in 8 bits
+    std::array<std::uint8_t, 256> upper{}, upperLength{}; // decoding by the next 8 bits
+
+    constexpr PositionCode() {
+        constexpr int counts[] = {1, 3, 8, 12, 24, 16};
+        int value = 0, next = 0;
+        for (int len = 3; len <= 8; ++len) {
+            for (int i = 0; i < counts[len - 3]; ++i, ++value, ++next) {
+                length[value] = static_cast<std::uint8_t>(len);
+                code[value] = static_cast<std::uint8_t>(next << (8 - len));
+                for (int b = 0; b < (1 << (8 - len)); ++b) {
+                    upper[code[value] + b] = static_cast<std::uint8_t>(value);
+                    upperLength[code[value] + b] = static_cast<std::uint8_t>(len);
+                }
+            }
+            next <<= 1;
+        }
+    }
+};
+constexpr PositionCode Positions;
+
+void encodePosition(int d, BitWriter& out) {
+    int hi = d >> 6;
+    int len = Positions.length[hi];
+    out.put(static_cast<std::uint64_t>(Positions.code[hi] >> (8 - len)) << 6 | (d & 63), len + 6);
+}
+
+int decodePosition(BitReader& in) {
+    std::uint32_t byte = in.peek(8);
+    in.skip(Positions.upperLength[byte]);
+    return Positions.upper[byte] << 6 | static_cast<int>(in.get(6));
+}
+
+struct Encoder {
+    MatchFinder finder;
+    AdaptiveHuffman model;
+};
+
+struct Decoder {
+    std::array<std::uint8_t, N> window{};
+    AdaptiveHuffman model;
+};
+
+} // namespace
+
+void lzhEncode(BlockReader& in, BlockWriter& out) {
+    auto state = std::make_unique<Encoder>();
+    MatchFinder& finder = state->finder;
+    BitWriter bits(out);
+    std::uint8_t* text = finder.text();
+    for (int i = 0; i < Start; ++i) finder.store(i, ' ');
+    int len = 0;
+    for (int c; len < F && (c = in.get()) >= 0; ++len)
+        finder.store(Start + len, static_cast<std::uint8_t>(c));
+    if (len == 0) return;
+    for (int i = 1; i <= F; ++i) finder.insert(Start - i);
+    finder.insert(Start);
+    int r = Start, s = 0;
+    while (len > 0) {
+        int matchLength = std::min(finder.matchLength(), len);
+        if (matchLength <= Threshold) {
+            matchLength = 1;
+            state->model.encode(text[r], bits);
+        } else {
+            state->model.encode(LengthBias + matchLength, bits);
+            encodePosition(finder.matchDistance(), bits);
+        }
+        for (int i = 0; i < matchLength; ++i) {
+            finder.remove(s);
+            int c = in.get();
+            if (c >= 0) finder.store(s, static_cast<std::uint8_t>(c));
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            if (c >= 0 || --len > 0) finder.insert(r);
+        }
+    }
+    bits.flush();
+}
+
+bool lzhDecode(BlockReader& in, BlockWriter& out, std::int64_t size) {
+    auto state = std::make_unique<Decoder>();
+    std::uint8_t* window = state->window.data();
+    std::fill(window, window + Start, ' ');
+    BitReader bits(in);
+    int r = Start;
+    std::int64_t done = 0;
+    while (done < size) {
+        int c = state->model.decode(bits);
+        if (c < 256) {
+            out.put(static_cast<std::uint8_t>(c));
+            window[r] = static_cast<std::uint8_t>(c);
+            r = (r + 1) & (N - 1);
+            ++done;
+        } else {
+            int from = r - decodePosition(bits) - 1;
+            std::int64_t length = std::min<std::int64_t>(c - LengthBias, size - done);
+            for (std::int64_t k = 0; k < length; ++k) {
+                std::uint8_t b = window[(from + k) & (N - 1)];
+                out.put(b);
+                window[r] = b;
+                r = (r + 1) & (N - 1);
+            }
+            done += length;
+        }
+        if (bits.overrun()) return false;
+    }
+    return true;
+}
+
+std::int64_t lzhExpansionBound(std::int64_t codedBytes) {
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 64;
+    return codedBytes >= limit ? limit * 48 : codedBytes * 8 / 10 * F + F;
+}
+
+} // namespace store

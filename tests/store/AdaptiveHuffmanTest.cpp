@@ -1,0 +1,75 @@
+#include "store/AdaptiveHuffman.h"
+#include "store/BitStream.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace store;
+
+namespace {
+
+struct Code {
+    std::uint64_t value;
+    int length;
+};
+
+// Codes of every length up to 56 bits, as a deep Huffman tree needs them.
+TEST(BitStream, CodesWiderThan16BitsRoundTrip) {
+    std::mt19937_64 gen(5);
+    std::vector<Code> codes;
+    for (int i = 0; i < 2000; ++i) {
+        int length = 1 + static_cast<int>(gen() % 56);
+        codes.push_back({gen() & ((std::uint64_t(1) << length) - 1), length});
+    }
+    platform::MemoryStream stream;
+    CodingHooks hooks;
+    {
+        BlockWriter out(stream, hooks);
+        BitWriter bits(out);
+        for (const auto& c : codes) bits.put(c.value, c.length);
+        bits.flush();
+        out.flush();
+    }
+    stream.seek(0);
+    BlockReader in(stream, stream.size(), hooks);
+    BitReader bits(in);
+    for (const auto& c : codes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < c.length; ++i) v = v << 1 | bits.bit();
+        ASSERT_EQ(v, c.value);
+    }
+    EXPECT_FALSE(bits.overrun());
+    while (bits.peek(1) == 0 && !bits.overrun()) bits.skip(1);
+    EXPECT_TRUE(bits.overrun()) << "zero bits past the end are noticed";
+}
+
+// Skewed counts drive the tree through its halving rebuilds.
+TEST(AdaptiveHuffman, SymbolsRoundTripThroughRebuilds) {
+    std::mt19937 gen(7);
+    std::vector<double> weights;
+    for (int k = 0; k < AdaptiveHuffman::Symbols; ++k) weights.push_back(std::pow(0.6, k % 40));
+    std::discrete_distribution<int> dist(weights.begin(), weights.end());
+    std::vector<int> symbols(200000);
+    for (auto& s : symbols) s = dist(gen);
+    platform::MemoryStream stream;
+    CodingHooks hooks;
+    {
+        BlockWriter out(stream, hooks);
+        BitWriter bits(out);
+        AdaptiveHuffman encoder;
+        for (int s : symbols) encoder.encode(s, bits);
+        bits.flush();
+        out.flush();
+    }
+    stream.seek(0);
+    BlockReader in(stream, stream.size(), hooks);
+    BitReader bits(in);
+    AdaptiveHuffman decoder;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        ASSERT_EQ(decoder.decode(bits), symbols[i]) << "at symbol " << i;
+    }
+    EXPECT_FALSE(bits.overrun());
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+#include "store/Compress.h"
+#include "store/Lzh.h"
+
+#include "LzhufReference.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace store;
+using platform::MemoryStream;
+using testdata::Bytes;
+
+namespace {
+
+Bytes compress(const Bytes& data, int method, TCompress& c) {
+    MemoryStream source(data), target;
+    c.CompressStream(target, source, method);
+    return target.take();
+}
+
+Bytes compress(const Bytes& data, int method) {
+    TCompress c;
+    return compress(data, method, c);
+}
+
+Bytes expand(const Bytes& block) {
+    MemoryStream source(block), target;
+    TCompress().ExpandStream(target, source);
+    return target.take();
+}
+
+Bytes header(const char* id, std::int32_t size, std::uint8_t type, std::uint32_t checksum) {
+    Bytes h = {
+        'W', 'R', 'A', 'X', 0x1a, std::uint8_t(id[0]), std::uint8_t(id[1]), std::uint8_t(id[2])};
+    for (int i = 0; i < 4; ++i) h.push_back(std::uint8_t(size >> (8 * i)));
+    h.push_back(type);
+    for (int i = 0; i < 4; ++i) h.push_back(std::uint8_t(checksum >> (8 * i)));
+    h.insert(h.end(), 4, 0);
+    return h;
+}
+
+// The LZH code of data even where a block would store it raw.
+Bytes lzhCode(const Bytes& data) {
+    MemoryStream source(data), target;
+    CodingHooks hooks;
+    BlockReader in(source, source.size(), hooks);
+    BlockWriter out(target, hooks);
+    lzhEncode(in, out);
+    out.flush();
+    return target.take();
+}
+
+Bytes coded(const Bytes& block) {
+    return Bytes(block.begin() + TCompress::HeaderSize, block.end());
+}
+
+std::uint32_t sum(const Bytes& b) {
+    std::uint32_t s = 0;
+    for (auto x : b) s += x;
+    return s;
+}
+
+struct RoundTrip {
+    const char* name;
+    Bytes data;
+    unsigned rawFor; // methods (bit per number) whose coding cannot pay: the block is the data
+};
+
+constexpr unsigned All = 7, RleOnly = 1u << cmRLE | 1u << cmStored, StoredOnly = 1u << cmStored;
+
+class CompressRoundTrip : public testing::TestWithParam<std::tuple<int, int>> {};
+
+const std::vector<RoundTrip>& roundTrips() {
+    static const std::vector<RoundTrip> cases = {
+        {"empty", {}, All},
+        {"one byte", {0x94}, All},
+        {"tiny", testdata::bytes("abcabcabc"), All},
+        {"incompressible", testdata::random(50000), All},
+        {"repetitive", Bytes(100000, 'A'), StoredOnly},
+        {"escape bytes", Bytes(3000, 0x94), RleOnly},
+        {"page text", testdata::html(300000), RleOnly},
+        {"skewed", testdata::skewed(200000), StoredOnly},
+    };
+    return cases;
+}
+
+TEST_P(CompressRoundTrip, ExpandsToTheSameBytes) {
+    auto [method, index] = GetParam();
+    const RoundTrip& c = roundTrips()[index];
+    SCOPED_TRACE(c.name);
+    Bytes block = compress(c.data, method);
+    EXPECT_EQ(expand(block), c.data);
+    if (c.rawFor & (1u << method)) {
+        EXPECT_EQ(block, c.data);
+    } else {
+        EXPECT_LT(block.size(), c.data.size());
+    }
+    EXPECT_EQ(compress(c.data, method), block) << "coding is deterministic";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CompressRoundTrip,
+                         testing::Combine(testing::Values(cmStored, cmRLE, cmLZH),
+                                          testing::Range(0, 8)));
+
+TEST(Compress, RunOf300BytesInRle) {
+    Bytes data(300, 'A');
+    Bytes expected = header("RLE", 300, 0, 300 * 'A');
+    for (std::uint8_t b : {0x41, 0x94, 0xff, 0x41, 0x94, 0x2d}) expected.push_back(b);
+    EXPECT_EQ(compress(data, cmRLE), expected);
+}
+
+TEST(Compress, RleCodesRunsAndEscapes) {
+    struct Case {
+        Bytes in, out;
+    };
+    const std::vector<Case> cases = {
+        {{1, 1}, {1, 1}},
+        {{1, 1, 1}, {1, 0x94, 3}},
+        {{0x94, 0x94, 0x94}, {0x94, 0, 0x94, 0, 0x94, 0}},
+        {{7, 7, 0x94, 7}, {7, 7, 0x94, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        Bytes padded = c.in;
+        padded.insert(padded.begin(), 40, 'x'); // long enough for a header to pay
+        Bytes block = compress(padded, cmRLE);
+        Bytes expected = {'x', 0x94, 40};
+        expected.insert(expected.end(), c.out.begin(), c.out.end());
+        EXPECT_EQ(coded(block), expected);
+        EXPECT_EQ(expand(block), padded);
+    }
+}
+
+TEST(Compress, BlockFollowedByPaddingExpandsToItsSize) {
+    Bytes data = testdata::html(20000);
+    for (int method : {cmRLE, cmLZH}) {
+        Bytes block = compress(Bytes(20000, 'z'), method);
+        block.insert(block.end(), 512, 0xAA);
+        EXPECT_EQ(expand(block), Bytes(20000, 'z'));
+    }
+    Bytes block = compress(data, cmLZH);
+    block.insert(block.end(), 100, 0);
+    EXPECT_EQ(expand(block), data);
+}
+
+TEST(Compress, ShortOrUnmarkedSourcesAreCopiedRaw) {
+    const std::vector<Bytes> cases = {
+        {},
+        header("LZH", 5, 0, 0), // exactly 21 bytes: too short to hold a block
+        testdata::bytes("WRAX is not the magic without its 0x1A byte, so this is raw"),
+    };
+    for (const auto& c : cases) EXPECT_EQ(expand(c), c);
+}
+
+TEST(Compress, ExpandStartsAtTheSourcePosition) {
+    Bytes data = testdata::html(5000);
+    Bytes stream = testdata::bytes("prefix");
+    Bytes block = compress(data, cmLZH);
+    stream.insert(stream.end(), block.begin(), block.end());
+    MemoryStream source(stream), target;
+    source.seek(6);
+    TCompress().ExpandStream(target, source);
+    EXPECT_EQ(target.bytes(), data);
+}
+
+TEST(Compress, DamagedBlocksRaiseTheirErrors) {
+    Bytes data = testdata::html(4000);
+    Bytes good = compress(data, cmLZH);
+    auto with = [&](std::size_t offset, std::uint8_t value) {
+        Bytes b = good;
+        b[offset] = value;
+        return b;
+    };
+    Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    Bytes oversized = header("LZH", 0x7fffffff, 0, 0);
+    oversized.insert(oversized.end(), 10, 0);
+    Bytes negative = header("RLE", -5, 0, 0);
+    negative.push_back('a');
+    struct Case {
+        const char* name;
+        Bytes block;
+        std::string message;
+    };
+    const std::string bad = "Bad checksum during expansion -- data may be invalid";
+    const std::vector<Case> cases = {
+        {"archive type 1", with(12, 1),
+         "Expand can't handle caMulti archive type in compressed header"},
+        {"id ZIP",
+         [&] {
+             Bytes b = good;
+             std::memcpy(b.data() + 5, "ZIP", 3);
+             return b;
+         }(),
+         "Unrecognized compression method in header"},
+        {"id CUS without handler",
+         [&] {
+             Bytes b = good;
+             std::memcpy(b.data() + 5, "CUS", 3);
+             return b;
+         }(),
+         "Unrecognized compression method in header"},
+        {"checksum byte", with(13, good[13] ^ 1), bad},
+        {"coded byte", with(40, good[40] ^ 0x10), bad},
+        {"truncated coded data", truncated, bad},
+        {"size beyond what the data holds", oversized, bad},
+        {"negative size", negative, bad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream source(c.block), target;
+        try {
+            TCompress().ExpandStream(target, source);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        // Never more than the coded bytes can stand for.
+        EXPECT_LE(target.size(), 60 * std::int64_t(c.block.size()));
+    }
+}
+
+TEST(Compress, BadChecksumLeavesTheExpandedData) {
+    Bytes data = testdata::html(4000);
+    Bytes block = compress(data, cmLZH);
+    block[13] ^= 1;
+    MemoryStream source(block), target;
+    EXPECT_THROW(TCompress().ExpandStream(target, source), EBadChecksum);
+    EXPECT_EQ(target.bytes(), data);
+}
+
+TEST(Compress, ExpandIntoMemoryAllocatesOnce) {
+    Bytes data = testdata::html(200000);
+    MemoryStream source(compress(data, cmLZH)), target;
+    TCompress().ExpandStream(target, source);
+    EXPECT_EQ(target.bytes(), data);
+    EXPECT_EQ(target.bytes().capacity(), data.size());
+}
+
+TEST(Compress, FallbackLeavesOnlyTheRawBytesAfterTheTarget) {
+    Bytes data = testdata::random(30000);
+    MemoryStream source(data), target(testdata::bytes("head"));
+    target.seek(4);
+    TCompress().CompressStream(target, source, cmLZH);
+    Bytes expected = testdata::bytes("head");
+    expected.insert(expected.end(), data.begin(), data.end());
+    EXPECT_EQ(target.bytes(), expected);
+    EXPECT_EQ(target.position(), target.size());
+}
+
+TEST(Compress, ReportsProgressAndYields) {
+    Bytes data = testdata::html(100000);
+    TCompress c;
+    std::vector<int> progress;
+    int yields = 0;
+    c.OnShowProgress = [&](int p) { progress.push_back(p); };
+    c.OnYield = [&] { ++yields; };
+    Bytes block = compress(data, cmLZH, c);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_GE(yields, int(data.size() / 8192));
+}
+
+TEST(Compress, UserCodecThroughEvents) {
+    TCompress c;
+    c.OnCompress = [](platform::Stream& dest, platform::Stream& source, std::string& id,
+                      std::int64_t&, std::uint32_t& checksum) {
+        Bytes b(source.size());
+        source.readExact(b);
+        for (auto x : b) checksum += x;
+        b.resize(b.size() / 2);
+        for (auto& x : b) x ^= 0xff;
+        dest.write(b);
+        id = "XOR";
+    };
+    c.OnRecognize = [](const std::string& id, bool& ok) { ok = id == "XOR"; };
+    c.OnExpand = [](platform::Stream& dest, platform::Stream& source, std::int64_t sourceSize,
+                    std::int64_t, const std::string&, std::uint32_t& checksum) {
+        Bytes b(sourceSize);
+        source.readExact(b);
+        for (auto& x : b) x ^= 0xff, checksum += x;
+        b.resize(b.size() * 2);
+        dest.write(b);
+    };
+    Bytes data = testdata::html(1000);
+    data.resize(data.size() * 2); // a codec that saves the zero half
+    Bytes block = compress(data, cmCustom, c);
+    EXPECT_EQ(std::string(block.begin() + 5, block.begin() + 8), "XOR");
+    MemoryStream source(block), target;
+    c.ExpandStream(target, source);
+    EXPECT_EQ(target.bytes(), data);
+    EXPECT_EQ(compress(data, cmCustom), data) << "without a handler the data is stored";
+}
+
+// Our blocks decode with a reference LZHUF decoder, and its blocks with ours.
+TEST(Compress, LzhInteroperatesWithTheReferenceCoder) {
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    const std::vector<Case> cases = {
+        {"page text", testdata::html(400000)},
+        {"leading spaces",
+         [] {
+             Bytes b(5000, ' ');
+             auto t = testdata::html(5000);
+             b.insert(b.end(), t.begin(), t.end());
+             return b;
+         }()},
+        {"skewed", testdata::skewed(300000)},
+        {"incompressible", testdata::random(40000)},
+        {"short", testdata::bytes("abcabcabcabcabcabcabcabcabcabcabcabcabc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lzhuf::decode(lzhCode(c.data), c.data.size()), c.data);
+
+        Bytes theirs = lzhuf::encode(c.data);
+        Bytes block = header("LZH", std::int32_t(c.data.size()), 0, sum(c.data));
+        block.insert(block.end(), theirs.begin(), theirs.end());
+        EXPECT_EQ(expand(block), c.data);
+    }
+}
+
+} // namespace
