@@ -20,8 +20,8 @@ bool ColourFromText(std::string_view Text, platform::Colour& Result) {
     if (auto hash = s.find('#'); hash != std::string::npos) s.erase(hash, 1);
     // A whole-text hexadecimal number, as the platform's integer reader
     // takes "$" followed by hex digits.
-    if (s.empty() || s.size() > 8) return false;
-    std::uint32_t v = 0;
+    if (s.empty()) return false;
+    std::uint64_t v = 0;
     for (char c : s) {
         int d;
         if (c >= '0' && c <= '9')
@@ -30,8 +30,9 @@ bool ColourFromText(std::string_view Text, platform::Colour& Result) {
             d = c - 'A' + 10;
         else
             return false;
-        v = v * 16 + static_cast<std::uint32_t>(d);
+        v = v * 16 + static_cast<std::uint64_t>(d);
     }
+    if (v > 0xFFFFFFFFu) return false;
     Result = static_cast<platform::Colour>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
     return true;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "html/Attributes.h"
+#include "html/HtmlSymbols.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace html {
+
+// The source ended inside a comment or "<!" declaration.
+class EParseError : public platform::Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr char EofChar = 26; // Ctrl-Z ends every source
+inline constexpr char CR = 13;
+
+// Turns the characters of one source into symbols. Line ends arrive as a
+// single carriage return, tabs as blanks, comments are removed wherever they
+// stand. The builder pulls one symbol at a time with NextSymbol and steps
+// through single characters with Advance inside PRE, SELECT and TEXTAREA.
+class THtmlScanner {
+public:
+    enum class TSourceKind { File, Lines, Stream };
+
+    // The source is not owned and must outlive the scan. A file source is a
+    // stream read in larger pieces; both stream kinds read from the current
+    // position.
+    void SetFile(platform::Stream& File);
+    void SetStream(platform::Stream& Source);
+    void SetLines(const std::vector<std::string>& Lines);
+    TSourceKind SourceKind() const { return Kind; }
+
+    // Loads the next character, skipping comments.
+    void Advance();
+    void SkipBlanks();
+    // Reads the next symbol into CurSym, TokenText, HeadingLevel and, for
+    // attribute-taking tags, Attributes.
+    void NextSymbol();
+
+    char CurChar = EofChar;
+    char CurCharUpper = EofChar;
+    THtmlSymbol CurSym = syEof;
+    std::string TokenText;
+    int HeadingLevel = 0;
+    TAttributeList Attributes;
+    bool InPre = false;
+
+    static constexpr std::size_t MaxTokenText = 150;
+    static constexpr std::size_t MaxTextRun = 100;
+    static constexpr std::size_t MaxAttributeText = 255;
+
+private:
+    char ReadChar() {
+        if (BufPos < Buffer.size()) return Buffer[BufPos++];
+        return Refill();
+    }
+    char Refill();
+    void TakeChar();
+    void SkipComment();
+    void ScanTag();
+    bool ScanAttribute(bool Keep);
+    void ScanEntity();
+    bool ScanText();
+    void Reset();
+
+    TSourceKind Kind = TSourceKind::Stream;
+    platform::Stream* Source = nullptr;
+    const std::vector<std::string>* LineList = nullptr;
+    std::size_t LineIndex = 0;
+    std::string Buffer; // current chunk of the source
+    std::size_t BufPos = 0;
+    bool AtEnd = false;
+    int PushedBack = -1; // -1: none (a NUL byte is a character like any other)
+    bool InComment = false;
+};
+
+// Reads a decimal integer the way attribute values are read: an optional
+// sign and digits only, within 32 bits; anything else fails.
+bool StrToInt(std::string_view Text, std::int32_t& Value);
+
+} // namespace html

@@ -1,0 +1,239 @@
+#include "html/HtmlScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace html;
+
+namespace {
+
+// Scans the whole text as a stream source and renders the symbols as one
+// line: text runs in brackets, tags by name, attributes after a colon.
+std::string Render(THtmlScanner& s) {
+    std::ostringstream out;
+    s.Advance();
+    s.NextSymbol();
+    for (int guard = 0; s.CurSym != syEof && guard < 10000; ++guard) {
+        if (s.CurSym == syText)
+            out << '[' << s.TokenText << ']';
+        else if (s.CurSym == syOtherChar)
+            out << '{' << static_cast<int>(s.TokenText[0]) << '}';
+        else if (s.CurSym == syUnknownTag)
+            out << "<?>";
+        else
+            out << '<' << static_cast<int>(s.CurSym) << '>';
+        s.NextSymbol();
+    }
+    return out.str();
+}
+
+std::string ScanText(const std::string& html) {
+    platform::MemoryStream stream(std::vector<std::uint8_t>(html.begin(), html.end()));
+    THtmlScanner s;
+    s.SetStream(stream);
+    return Render(s);
+}
+
+std::string Sym(THtmlSymbol s) {
+    return "<" + std::to_string(static_cast<int>(s)) + ">";
+}
+
+} // namespace
+
+TEST(Scanner, TextEntitiesAndComments) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"a&lt;b &amp c &#169; &#1234; &bogus; &Auml;",
+         "[a][<][b ][&][ c ][\xA9][ ][&#1234][; ][&bogus;][ ][\xC4]"},
+        {"&#13;", "[&#13;]"},
+        {"&#10;", "[\n]"},
+        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][\xFF][&#256;][&#31]"},
+        {"&times;&divide;", "[&times;][&divide;]"},
+        {"&nbsp;&copy;&reg;&yuml;&quot;", "[\xA0][\xA9][\xAE][\xFF][\"]"},
+        {"&AUML;", "[&AUML;]"},           // entity names match with case
+        {"&abcdefgh;", "[&abcdefg][h;]"}, // seven letters: literal, reading goes on
+        {"& x", "[&][ x]"},
+        {"<!-- a -- b -->x", "[x]"},
+        {"<!-- a -- >x", "[x]"},
+        {"<!-- a->b -->x", "[x]"},
+        {"<!DOCTYPE html><!--c-->x", "[x]"},
+        {"a<!-- one --><!-- two -->b", "[ab]"}, // removed at the character level
+        {"a  \r\n\t b", "[a b]"},
+        {"a\x01"
+         "b>c",
+         "[a]{1}[b]{62}[c]"},
+        {std::string(120, 'x'), "[" + std::string(100, 'x') + "][" + std::string(20, 'x') + "]"},
+        {"a\x1a"
+         "b",
+         "[a]"}, // Ctrl-Z ends the document
+        {std::string("a\0b", 3), "[a]{0}[b]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
+}
+
+TEST(Scanner, Tags) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"<B>x</b>", Sym(syB) + "[x]" + Sym(syBEnd)},
+        {"< B>x", "<?>[x]"}, // no blank allowed before the name
+        {"</LI></TR></SELECTED>", "<?><?><?>"},
+        {"<BLINK>", "<?>"},
+        {"<HR SIZE=3 NOSHADE>", Sym(syHR)},
+        {"<P ALIGN=\"a>b\">c", Sym(syP) + "[c]"},
+        {"<B junk \"quoted\" >x", Sym(syB) + "[x]"},
+        {"<B", Sym(syB)},
+        {"<", "<?>"},
+        {"<SELECTED>", Sym(sySelected)},
+        {"<H1>", Sym(syH)},
+        {"<B<!-- c -->>x", Sym(syB) + "[x]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
+}
+
+TEST(Scanner, HeadingLevel) {
+    struct Case {
+        std::string in;
+        THtmlSymbol sym;
+        int level;
+    } cases[] = {
+        {"<H1>", syH, 1}, {"<h6>", syH, 6}, {"<H 2>", syH, 2},
+        {"<H7>", syH, 0}, {"<H>", syH, 0},  {"</H3>", syHEnd, 3},
+    };
+    for (const auto& c : cases) {
+        platform::MemoryStream stream(std::vector<std::uint8_t>(c.in.begin(), c.in.end()));
+        THtmlScanner s;
+        s.SetStream(stream);
+        s.Advance();
+        s.NextSymbol();
+        EXPECT_EQ(s.CurSym, c.sym) << c.in;
+        EXPECT_EQ(s.HeadingLevel, c.level) << c.in;
+    }
+}
+
+TEST(Scanner, AttributeForms) {
+    struct Attr {
+        THtmlSymbol which;
+        std::int32_t value;
+        std::string text;
+    };
+    struct Case {
+        std::string in;
+        std::vector<Attr> attrs;
+    } cases[] = {
+        {"<IMG SRC=a.gif WIDTH=50%>", {{sySrc, 0, "a.gif"}, {syWidth, 50, "50%"}}},
+        {"<IMG WIDTH=100px>", {{syWidth, 100, "100"}, {syUnknownAttr, 0, ""}}},
+        {"<IMG WIDTH = 100 %>", {{syWidth, 100, "100%"}}},
+        {"<FONT SIZE=+2 COLOR=#ff0000>", {{sySize, 2, "+2"}, {syColor, 0, "#ff0000"}}},
+        {"<FONT SIZE=-1>", {{sySize, -1, "-1"}}},
+        {"<BODY BGCOLOR=00ff00>", {{syBgColor, 0, "00FF00"}}},
+        {"<IMG WIDTH=1E>", {{syWidth, 0, "1E"}}},
+        {"<IMG BORDER>", {{syBorder, 1, ""}}},
+        {"<IMG BORDER=0 ISMAP>", {{syBorder, 0, "0"}, {syIsMap, 0, ""}}},
+        {"<A HREF=\"  x y  \">", {{syHref, 0, "x y"}}},
+        {"<A HREF='x\"y'>", {{syHref, 0, "x\"y"}}},
+        {"<A HREF=\"ab\r\ncd\">", {{syHref, 0, "abcd"}}},
+        {"<TD WIDTH=\" 40% \">", {{syWidth, 40, "40%"}}},
+        {"<TD WIDTH=\"abc\">", {{syWidth, 0, "abc"}}},
+        {"<A HREF=\"&amp;\">", {{syHref, 0, "&amp;"}}},
+        {"<A HREF=x<!-- c -->y>", {{syHref, 0, "xy"}}},
+        {"<A HREF=\"open", {{syHref, 0, "open"}}},
+        {"<INPUT TYPE=checkbox CHECKED VALUE=\"on\">",
+         {{syType, 0, "checkbox"}, {syChecked, 0, ""}, {syValue, 0, "on"}}},
+        {"<A HREF=a 5=b NAME=c>", {{syHref, 0, "a"}}}, // a non-letter ends the list
+        {"<IMG SRC=\"" + std::string(300, 'x') + "\">", {{sySrc, 0, std::string(255, 'x')}}},
+        {"<IMG SRC=" + std::string(300, 'y') + ">", {{sySrc, 0, std::string(255, 'y')}}},
+        {"<IMG WIDTH=99999999999>", {{syWidth, 0, "99999999999"}}},
+    };
+    for (const auto& c : cases) {
+        platform::MemoryStream stream(std::vector<std::uint8_t>(c.in.begin(), c.in.end()));
+        THtmlScanner s;
+        s.SetStream(stream);
+        s.Advance();
+        s.NextSymbol();
+        ASSERT_EQ(s.Attributes.Count(), static_cast<int>(c.attrs.size())) << c.in;
+        for (int i = 0; i < s.Attributes.Count(); ++i) {
+            EXPECT_EQ(s.Attributes[i].Which, c.attrs[i].which) << c.in << " #" << i;
+            EXPECT_EQ(s.Attributes[i].Value, c.attrs[i].value) << c.in << " #" << i;
+            EXPECT_EQ(s.Attributes[i].Name, c.attrs[i].text) << c.in << " #" << i;
+        }
+    }
+}
+
+TEST(Scanner, OnlyAttributeTakingTagsReplaceTheList) {
+    platform::MemoryStream stream(std::vector<std::uint8_t>{});
+    std::string html = "<A HREF=x><B CLASS=y><I>";
+    stream.write(std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
+    stream.seek(0);
+    THtmlScanner s;
+    s.SetStream(stream);
+    s.Advance();
+    for (int i = 0; i < 3; ++i) s.NextSymbol();
+    EXPECT_EQ(s.CurSym, syI);
+    ASSERT_NE(s.Attributes.Find(syHref), nullptr);
+    EXPECT_EQ(s.Attributes.Find(syHref)->Name, "x");
+    EXPECT_EQ(s.Attributes.Find(syName), nullptr);
+}
+
+TEST(Scanner, LineEndsAreNormalised) {
+    // CR LF, LF CR and a lone LF are one line end each.
+    for (std::string in : {"a\r\n\r\nb", "a\n\r\n\rb", "a\n\nb", "a\r\rb"}) {
+        platform::MemoryStream stream(std::vector<std::uint8_t>(in.begin(), in.end()));
+        THtmlScanner s;
+        s.SetStream(stream);
+        s.InPre = true;
+        s.Advance();
+        s.NextSymbol();
+        EXPECT_EQ(s.TokenText, "a\r\rb") << testing::PrintToString(in);
+    }
+}
+
+TEST(Scanner, SourcesAgree) {
+    // The same text through every source kind, across chunk boundaries.
+    std::string line = "<P>word &amp; <!-- note --> more";
+    std::vector<std::string> lines(200, line);
+    std::string joined;
+    for (const auto& l : lines) joined += l + "\r\n";
+    platform::MemoryStream stream(std::vector<std::uint8_t>(joined.begin(), joined.end()));
+
+    THtmlScanner a, b;
+    a.SetLines(lines);
+    b.SetStream(stream);
+    const std::string viaLines = Render(a), viaStream = Render(b);
+    EXPECT_EQ(viaLines, viaStream);
+    EXPECT_NE(viaLines.find("[word ][&][ more ]"), std::string::npos);
+
+    platform::MemoryStream file(std::vector<std::uint8_t>(joined.begin(), joined.end()));
+    THtmlScanner c;
+    c.SetFile(file);
+    EXPECT_EQ(Render(c), viaStream);
+}
+
+TEST(Scanner, LongLinesAreCut) {
+    std::vector<std::string> lines = {std::string(300, 'x'), "y"};
+    THtmlScanner s;
+    s.SetLines(lines);
+    // 255 characters of the first line, no line end, then the next line.
+    std::string all;
+    s.Advance();
+    for (s.NextSymbol(); s.CurSym == syText; s.NextSymbol()) all += s.TokenText;
+    EXPECT_EQ(all, std::string(255, 'x') + "y ");
+}
+
+TEST(Scanner, OpenCommentAtEndRaises) {
+    for (std::string in : {"text <!-- never closed", "<!DOCTYPE", "<B HREF=<!-- x"}) {
+        platform::MemoryStream stream(std::vector<std::uint8_t>(in.begin(), in.end()));
+        THtmlScanner s;
+        s.SetStream(stream);
+        EXPECT_THROW(
+            {
+                s.Advance();
+                do s.NextSymbol();
+                while (s.CurSym != syEof);
+            },
+            EParseError)
+            << in;
+    }
+}
