@@ -79,13 +79,25 @@ public:
         outer_->hide();
         outer_->move(0, -400);
     }
-    ~QtWidget() override { delete outer_.data(); }
+    // The window may be going away inside one of its own signals (a submit
+    // that loads a new page): detach it now and let Qt delete it later.
+    ~QtWidget() override {
+        if (!outer_) return;
+        inner_->disconnect();
+        outer_->disconnect();
+        outer_->hide();
+        outer_->setParent(nullptr);
+        outer_->deleteLater();
+    }
 
     void move(Point p) override { outer_->move(p.x, p.y); }
     Point position() const override { return {outer_->x(), outer_->y()}; }
     void resize(Size s) override { outer_->resize(std::max(0, s.cx), std::max(0, s.cy)); }
     Size size() const override { return {outer_->width(), outer_->height()}; }
-    void setClientSize(Size s) override { resize({s.cx + 2 * frame_, s.cy + 2 * frame_}); }
+    void setClientSize(Size s) override {
+        Size extra = nonClient();
+        resize({s.cx + extra.cx, s.cy + extra.cy});
+    }
     void setVisible(bool visible) override { outer_->setVisible(visible); }
     bool isVisible() const override { return !outer_->isHidden(); }
     void setFont(const Font& f) override {
@@ -96,6 +108,9 @@ public:
     void repaint() override { inner_->update(); }
 
 protected:
+    // What the window adds around its client area.
+    virtual Size nonClient() const { return {2 * frame_, 2 * frame_}; }
+
     QPointer<QWidget> outer_;
     QWidget* inner_;
     int frame_;
@@ -250,6 +265,11 @@ public:
     }
 
 private:
+    // Both scroll bars are outside the client area, as on Windows.
+    Size nonClient() const override {
+        return {2 * frame_ + edit_->verticalScrollBar()->sizeHint().width(),
+                2 * frame_ + edit_->horizontalScrollBar()->sizeHint().height()};
+    }
     explicit QtTextArea(QPlainTextEdit* e) : QtWidget(e, e, e->frameWidth()), edit_(e) {
         edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
         edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,0 +1,460 @@
+#include "layout/HtmlTable.h"
+
+#include "layout/IndentManager.h"
+#include "layout/SectionList.h"
+#include "layout/TableGrid.h"
+
+#include "html/ColourFromText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+namespace layout {
+
+using platform::Canvas;
+using platform::Colour;
+using platform::Rect;
+
+namespace {
+
+// Nested tables measure their cells again inside every enclosing table's
+// measurement. Results are remembered per outermost layout (an epoch):
+// within one, content, fonts and canvas do not change.
+thread_local int layoutDepth = 0;
+thread_local std::uint64_t layoutEpoch = 0;
+// Inside a cell's height-only pass: nested tables need their heights, not
+// the final placement of their cells, which the real pass makes anyway.
+thread_local int measuringDepth = 0;
+
+struct LayoutScope {
+    LayoutScope() {
+        if (layoutDepth++ == 0) ++layoutEpoch;
+    }
+    ~LayoutScope() { --layoutDepth; }
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+};
+
+struct MeasuringScope {
+    MeasuringScope() { ++measuringDepth; }
+    ~MeasuringScope() { --measuringDepth; }
+    MeasuringScope(const MeasuringScope&) = delete;
+    MeasuringScope& operator=(const MeasuringScope&) = delete;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int clampWidth(std::int32_t v) {
+    return static_cast<int>(std::clamp<std::int32_t>(v, 0, 32767));
+}
+
+// WIDTH in pixels, or in percent when written with "%" (1 to 100 only).
+void readWidth(const html::TAttributeList& a, int& given, bool& percent) {
+    const html::TAttribute* w = a.Find(html::syWidth);
+    if (!w) return;
+    if (w->Name.find('%') == std::string::npos) {
+        given = clampWidth(w->Value);
+    } else {
+        percent = true;
+        if (w->Value >= 1 && w->Value <= 100) given = w->Value;
+    }
+}
+
+void readColour(const html::TAttributeList& a, html::THtmlSymbol sym, bool& set, Colour& c) {
+    if (const html::TAttribute* at = a.Find(sym)) set = html::ColourFromText(at->Name, c);
+}
+
+} // namespace
+
+TCellObj::TCellObj(TSectionList* NewOwner, int AVAlign, const html::TAttributeList& Attributes)
+    : VAlign(static_cast<std::uint8_t>(std::clamp(AVAlign, 0, 2))), Cell(NewOwner) {
+    if (const html::TAttribute* a = Attributes.Find(html::syColSpan); a && a->Value > 1)
+        ColSpan = a->Value;
+    if (const html::TAttribute* a = Attributes.Find(html::syRowSpan); a && a->Value > 1)
+        RowSpan = a->Value;
+    readWidth(Attributes, GivenCellWidth, IsPercent);
+    readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
+}
+
+TCellObj::TCellObj(TSectionList* NewOwner, const TCellObj& Source)
+    : ColSpan(Source.ColSpan), RowSpan(Source.RowSpan), CellWidth(Source.CellWidth),
+      CellHeight(Source.CellHeight), ContentHeight(Source.ContentHeight),
+      ValignOffset(Source.ValignOffset), VAlign(Source.VAlign),
+      GivenCellWidth(Source.GivenCellWidth), IsPercent(Source.IsPercent),
+      Cell(Source.Cell.OwnerDoc ? NewOwner : nullptr, Source.Cell) {}
+
+std::unique_ptr<TCellObj> TCellObj::Filler(int RowSpan) {
+    std::unique_ptr<TCellObj> f(new TCellObj());
+    f->ColSpan = 0;
+    f->RowSpan = RowSpan;
+    return f;
+}
+
+void TCellObj::MeasuredRange(Canvas& Canvas, int& Min, int& Max) {
+    if (layoutDepth == 0 || rangeEpoch_ != layoutEpoch) {
+        rangeMin_ = rangeMax_ = 0;
+        Cell.WidthRange(Canvas, rangeMin_, rangeMax_);
+        rangeEpoch_ = layoutDepth ? layoutEpoch : 0;
+    }
+    Min = rangeMin_;
+    Max = rangeMax_;
+}
+
+std::int32_t TCellObj::MeasuredHeight(Canvas& Canvas, int AWidth) {
+    if (layoutDepth == 0 || heightEpoch_ != layoutEpoch || heightWidth_ != AWidth) {
+        MeasuringScope measuring;
+        int scrollWidth = 0;
+        std::int32_t scratch = 0;
+        height_ = Cell.Reflow(Canvas, 0, AWidth, scrollWidth, scratch);
+        heightEpoch_ = layoutDepth ? layoutEpoch : 0;
+        heightWidth_ = AWidth;
+    }
+    return height_;
+}
+
+ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, int AJustify)
+    : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, 0, html::TAttributeList())),
+      Justify(static_cast<std::uint8_t>(AJustify)) {
+    if (const html::TAttribute* a = Attributes.Find(html::syAlign)) {
+        std::string v = upper(a->Name);
+        if (v == "CENTER")
+            Justify = 2;
+        else if (v == "RIGHT")
+            Justify = 3;
+    }
+    readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
+    readColour(Attributes, html::syBorderColor, BorderColorSet, BorderColor);
+    if (const html::TAttribute* a = Attributes.Find(html::syBorder)) Border = a->Value > 0;
+    if (const html::TAttribute* a = Attributes.Find(html::syCellPadding); a && a->Value >= 0)
+        CellPadding = static_cast<int>(std::min<std::int32_t>(a->Value + 1, 50));
+    if (const html::TAttribute* a = Attributes.Find(html::syCellSpacing); a && a->Value >= 0)
+        CellSpacing = static_cast<int>(std::min<std::int32_t>(a->Value + 1, 40));
+    readWidth(Attributes, GivenWidth, IsPercent);
+}
+
+ThtmlTable::ThtmlTable(TSectionList* NewOwner, const ThtmlTable& S)
+    : TSectionBase(NewOwner, S), Caption(new TCellObj(NewOwner, *S.Caption)),
+      Initialized(S.Initialized), Border(S.Border), CaptionAbove(S.CaptionAbove),
+      TableIndent(S.TableIndent), Indent(S.Indent), Justify(S.Justify), ColumnCount(S.ColumnCount),
+      TableWidth(S.TableWidth), Width(S.Width), GivenWidth(S.GivenWidth), IsPercent(S.IsPercent),
+      FixedWidthRule(S.FixedWidthRule), CaptionHeight(S.CaptionHeight), TableHeight(S.TableHeight),
+      CellPadding(S.CellPadding), CellSpacing(S.CellSpacing), CaptionMinWidth(S.CaptionMinWidth),
+      Widths(S.Widths), Percents(S.Percents) {
+    for (const auto& row : S.Rows) {
+        auto copy = std::make_unique<TCellList>();
+        copy->RowHeight = row->RowHeight;
+        for (const auto& cell : *row) copy->push_back(std::make_unique<TCellObj>(NewOwner, *cell));
+        Rows.push_back(std::move(copy));
+    }
+}
+
+std::unique_ptr<TSectionBase> ThtmlTable::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<ThtmlTable>(NewOwner, *this);
+}
+
+void ThtmlTable::Initialize() {
+    if (Initialized) return;
+    bool anyPercent = false, anyWidth = false;
+    for (const auto& row : Rows)
+        for (const auto& cell : *row) {
+            anyPercent |= cell->IsPercent;
+            anyWidth |= cell->GivenCellWidth > 0;
+        }
+    FixedWidthRule = !anyPercent && anyWidth;
+    ColumnCount = normaliseGrid(Rows, [](int rowSpan) { return TCellObj::Filler(rowSpan); });
+    if (BgColorSet)
+        for (const auto& row : Rows)
+            for (const auto& cell : *row)
+                if (!cell->BgColorSet) {
+                    cell->BgColorSet = true;
+                    cell->BgColor = BgColor;
+                }
+    Initialized = true;
+}
+
+int ThtmlTable::ColumnsWidth(int From, int Span) const {
+    int w = 0;
+    for (int j = std::max(0, From); j < std::min(From + Span, ColumnSlots); ++j) w += Widths[j];
+    return w;
+}
+
+template <class F> void ThtmlTable::ForEachPart(F f) {
+    if (CaptionAbove && f(*Caption)) return;
+    for (const auto& row : Rows)
+        for (const auto& cell : *row)
+            if (!cell->IsFiller() && f(*cell)) return;
+    if (!CaptionAbove) f(*Caption);
+}
+
+void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW) {
+    const int e = CellOverhead();
+    std::vector<GridCell> cells;
+    for (const auto& row : Rows)
+        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
+            TCellObj& c = *(*row)[j];
+            if (c.IsFiller()) continue;
+            int mn = 0, mx = 0;
+            c.MeasuredRange(Canvas, mn, mx);
+            cells.push_back({j, c.ColSpan, c.GivenCellWidth, mn + e, mx + e});
+        }
+    int capMax = 0;
+    Caption->MeasuredRange(Canvas, CaptionMinWidth, capMax);
+    if (FixedWidthRule) {
+        MinW = MaxW = pixelWidthRule(cells, ColumnCount, 0);
+        return;
+    }
+    ColumnRanges r = columnMinMax(cells, ColumnCount);
+    std::copy(r.percents.begin(), r.percents.end(), Percents.begin());
+    MinW = std::move(r.minW);
+    MaxW = std::move(r.maxW);
+}
+
+void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
+    std::vector<int> minW, maxW, widths;
+    ColumnMinMax(Canvas, minW, maxW);
+    if (FixedWidthRule) {
+        std::vector<GridCell> cells;
+        for (const auto& row : Rows)
+            for (int j = 0; j < static_cast<int>(row->size()); ++j)
+                if (const TCellObj& c = *(*row)[j]; !c.IsFiller())
+                    cells.push_back({j, c.ColSpan, c.GivenCellWidth, 0, 0});
+        widths = pixelWidthRule(cells, ColumnCount, NewWidth);
+    } else {
+        ColumnRanges r{std::move(minW), std::move(maxW),
+                       std::vector<int>(Percents.begin(), Percents.begin() + ColumnCount)};
+        widths = distributeWidths(std::move(r), NewWidth, GivenWidth > 0);
+    }
+    Widths.fill(0);
+    std::copy(widths.begin(), widths.end(), Widths.begin());
+}
+
+void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
+    LayoutScope scope;
+    Initialize();
+    std::vector<int> minW, maxW;
+    ColumnMinMax(Canvas, minW, maxW);
+    Min = std::accumulate(minW.begin(), minW.end(), 0) + CellSpacing;
+    Max = std::accumulate(maxW.begin(), maxW.end(), 0) + CellSpacing;
+    if (!IsPercent) {
+        Min = std::max(Min, GivenWidth);
+        Max = std::max(Max, GivenWidth);
+    }
+    Min = std::max(Min, CaptionMinWidth);
+    Max = std::max(Max, CaptionMinWidth);
+}
+
+void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos) {
+    const int e = CellOverhead();
+    std::vector<RowCell> measured;
+    for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
+        TCellList& row = *Rows[k];
+        for (int j = 0; j < static_cast<int>(row.size()); ++j) {
+            TCellObj& c = *row[j];
+            if (c.IsFiller()) continue;
+            c.CellWidth = ColumnsWidth(j, c.ColSpan);
+            c.ContentHeight = c.HasContent() ? c.MeasuredHeight(Canvas, c.CellWidth - e) : 0;
+            measured.push_back({k, c.RowSpan, c.ContentHeight});
+        }
+    }
+    const std::vector<int> heights = rowHeights(measured, static_cast<int>(Rows.size()), e);
+    for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
+        TCellList& row = *Rows[k];
+        row.RowHeight = heights[k];
+        BlockHeight += row.RowHeight;
+        for (const auto& cell : row) {
+            TCellObj& c = *cell;
+            const int last =
+                std::min<int>(k + std::max(c.RowSpan, 0), static_cast<int>(Rows.size()));
+            c.CellHeight = std::accumulate(heights.begin() + k, heights.begin() + last, 0);
+            if (c.IsFiller() || !c.HasContent()) continue;
+            c.ValignOffset = valignOffset(c.VAlign, c.CellHeight, c.ContentHeight, e);
+            if (measuringDepth > 0) continue; // heights are all a measuring pass needs
+            int scrollWidth = 0;
+            c.Cell.Reflow(Canvas, Y + CellPadding + CellSpacing + c.ValignOffset, c.CellWidth - e,
+                          scrollWidth, NextPos);
+        }
+        Y += row.RowHeight;
+    }
+}
+
+std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
+                                     int& MaxWidth, std::int32_t& NextPos) {
+    LayoutScope scope;
+    LaidTop = Y;
+    FirstCursor = NextPos;
+    const int avail = Margins.RightMarginAt(Y) - Margins.LeftMarginAt(Y);
+    const int newWidth = gridWidth(avail, GivenWidth, IsPercent, CellSpacing);
+    Initialize();
+    ComputeWidths(Canvas, newWidth);
+    TableWidth = CellSpacing + ColumnsWidth(0, ColumnCount);
+    Width = std::max(TableWidth, CaptionMinWidth);
+
+    BlockHeight = 0;
+    CaptionHeight = 0;
+    int scrollWidth = 0;
+    if (CaptionAbove) {
+        CaptionHeight = Caption->Cell.Reflow(Canvas, Y, Width, scrollWidth, NextPos);
+        BlockHeight = CaptionHeight;
+    }
+    LayOutRows(Canvas, Y + BlockHeight, NextPos);
+    BlockHeight += CellSpacing;
+    TableHeight = BlockHeight - CaptionHeight;
+    if (!CaptionAbove) {
+        CaptionHeight =
+            Caption->Cell.Reflow(Canvas, LaidTop + TableHeight, Width, scrollWidth, NextPos);
+        BlockHeight += CaptionHeight;
+    }
+
+    Indent = 0;
+    if (Width < avail) {
+        if (Justify == 2)
+            Indent = (avail - Width) / 2;
+        else if (Justify == 3)
+            Indent = avail - Width;
+    }
+    TableIndent = (Width - TableWidth) / 2 + Indent;
+    Len = NextPos - FirstCursor;
+    MaxWidth = Width;
+    PaintHeight = BlockHeight;
+    return BlockHeight;
+}
+
+void ThtmlTable::DrawFrame(Canvas& Canvas, const Rect& R, bool Raised) const {
+    Colour light = platform::clBtnHighlight;
+    const bool backImage = OwnerDoc->BackImage && OwnerDoc->ImagesShown;
+    if (!backImage && platform::resolveColour(OwnerDoc->Background) == 0xFFFFFF)
+        light = 0xC0C0C0; // highlight would not show on white
+    const Colour topLeft = Raised ? light : platform::clBtnShadow;
+    const Colour bottomRight = Raised ? platform::clBtnShadow : light;
+    const int r = R.right - 1, b = R.bottom - 1;
+    Canvas.drawLine({R.left, b}, {R.left, R.top}, topLeft);
+    Canvas.drawLine({R.left, R.top}, {r, R.top}, topLeft);
+    Canvas.drawLine({r, R.top}, {r, b}, bottomRight);
+    Canvas.drawLine({r, b}, {R.left, b}, bottomRight);
+}
+
+std::int32_t ThtmlTable::Draw(Canvas& Canvas, const Rect& ARect, IndentManager& Margins, int,
+                              std::int32_t Y) {
+    const std::int32_t bottom = Y + BlockHeight;
+    TSectionList& doc = *OwnerDoc;
+    if (doc.Printing) {
+        // A table that would be cut by the page end but fits on a page goes
+        // to the next page, unless it starts near the top of this one.
+        const std::int32_t pageTop = doc.ScrollTop + ARect.top;
+        if (Y < doc.PrintPageBottom && bottom > doc.PrintPageBottom &&
+            BlockHeight < ARect.height() && Y - pageTop > ARect.height() / 10) {
+            doc.PrintPageBottom = std::min(doc.PrintPageBottom, Y);
+            return bottom;
+        }
+    }
+    if (!BandVisible(ARect, Y)) return bottom;
+
+    const int gx = Margins.LeftMarginAt(Y) + TableIndent;
+    const std::int32_t st = doc.ScrollTop;
+    PaintX = gx;
+    PaintY = Y;
+    if (CaptionAbove) {
+        Caption->Cell.Draw(Canvas, ARect, Width, gx + Indent - TableIndent, Y);
+        Y += CaptionHeight;
+    }
+    const std::int32_t gridTop = Y;
+    if (BorderColorSet)
+        Canvas.fillRect({gx, gridTop - st, gx + TableWidth, gridTop + TableHeight - st},
+                        BorderColor);
+    for (const auto& row : Rows) {
+        int cx = gx;
+        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
+            TCellObj& c = *(*row)[j];
+            if (!c.IsFiller() && c.HasContent()) {
+                const Rect box{cx + CellSpacing, Y + CellSpacing - st, cx + c.CellWidth,
+                               Y + c.CellHeight - st};
+                if (c.BgColorSet) Canvas.fillRect(box, c.BgColor);
+                c.Cell.Draw(Canvas, ARect, c.CellWidth - CellSpacing - 2 * CellPadding,
+                            cx + CellSpacing + CellPadding,
+                            Y + CellSpacing + CellPadding + c.ValignOffset);
+                if (Border) DrawFrame(Canvas, box, false);
+            }
+            cx += j < ColumnSlots ? Widths[j] : 0;
+        }
+        Y += row->RowHeight;
+    }
+    if (Border) DrawFrame(Canvas, {gx, gridTop - st, gx + TableWidth, Y + CellSpacing - st}, true);
+    if (!CaptionAbove)
+        Caption->Cell.Draw(Canvas, ARect, Width, gx + Indent - TableIndent, gridTop + TableHeight);
+    return bottom;
+}
+
+ThtmlTable::Hit ThtmlTable::CellAt(int X, std::int32_t Y) {
+    if (Y < 0 || Y >= BlockHeight) return {};
+    const bool inCaption = CaptionAbove ? Y < CaptionHeight : Y >= TableHeight;
+    if (inCaption) {
+        const int left = PaintX + Indent - TableIndent;
+        if (X < left || X >= left + Width) return {};
+        return {Caption.get(), CaptionAbove ? 0 : TableHeight};
+    }
+    if (X < PaintX || X >= PaintX + TableWidth) return {};
+    const std::int32_t gridTop = CaptionAbove ? CaptionHeight : 0;
+    std::int32_t rowTop = gridTop;
+    for (const auto& row : Rows) {
+        int cx = PaintX;
+        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
+            TCellObj& c = *(*row)[j];
+            if (!c.IsFiller() && X >= cx && X < cx + c.CellWidth && Y >= rowTop &&
+                Y < rowTop + c.CellHeight)
+                return {&c, rowTop + CellSpacing + CellPadding + c.ValignOffset};
+            cx += j < ColumnSlots ? Widths[j] : 0;
+        }
+        rowTop += row->RowHeight;
+    }
+    return {};
+}
+
+bool ThtmlTable::LinkAt(Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
+    Hit h = CellAt(X, Y);
+    return h.Cell && h.Cell->Cell.LinkAt(Canvas, X, Y - h.DY, RunLink);
+}
+
+std::int32_t ThtmlTable::PositionAt(Canvas& Canvas, int X, std::int32_t Y, int& XR,
+                                    std::int32_t& YR, int& CaretHt, TCell*& SCell) {
+    Hit h = CellAt(X, Y);
+    if (!h.Cell) return -1;
+    std::int32_t pos = h.Cell->Cell.PositionAt(Canvas, X, Y - h.DY, XR, YR, CaretHt, SCell);
+    YR += h.DY;
+    return pos;
+}
+
+std::int32_t ThtmlTable::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+    std::int32_t found = -1;
+    ForEachPart([&](TCellObj& c) {
+        found = c.Cell.SearchFrom(From, ToFind, MatchCase);
+        return found >= 0;
+    });
+    return found;
+}
+
+bool ThtmlTable::PositionToPoint(Canvas& Canvas, std::int32_t Cursor, int& X, std::int32_t& Y) {
+    if (Len <= 0 || Cursor >= FirstCursor + Len) return false;
+    bool found = false;
+    ForEachPart([&](TCellObj& c) { return found = c.Cell.PositionToPoint(Canvas, Cursor, X, Y); });
+    return found;
+}
+
+void ThtmlTable::CopySelectedText(html::ClipBuffer& Buffer) {
+    ForEachPart([&](TCellObj& c) {
+        c.Cell.CopySelectedText(Buffer);
+        return false;
+    });
+}
+
+void ThtmlTable::RefreshFonts() {
+    ForEachPart([](TCellObj& c) {
+        c.Cell.RefreshFonts();
+        return false;
+    });
+}
+
+} // namespace layout
