@@ -1,0 +1,225 @@
+#include "platform/QtCanvas.h"
+
+#include "platform/QtImage.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPolygon>
+
+namespace platform {
+
+namespace {
+
+// The bytes 0x80 to 0x9F of Windows-1252; the rest equal Latin-1. Bytes the
+// code page leaves undefined map to themselves.
+constexpr char16_t HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QColor qcolour(Colour c) {
+    const Colour v = resolveColour(c);
+    return QColor(red(v), green(v), blue(v));
+}
+
+QRect qrect(const Rect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+} // namespace
+
+char16_t windows1252ToUnicode(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? HighControls[byte - 0x80] : char16_t{byte};
+}
+
+QString fromWindows1252(std::string_view text) {
+    QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (char c : text) *out++ = QChar(windows1252ToUnicode(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::size_t QtCanvas::FontKeyHash::operator()(const FontKey& k) const {
+    return std::hash<std::string>()(k.name) ^ (static_cast<std::size_t>(k.pointSize) << 8) ^
+           static_cast<std::size_t>(k.style);
+}
+
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
+    setFont(Font{});
+}
+
+QtCanvas::~QtCanvas() {
+    while (clipDepth_ > 0) popClip();
+}
+
+QFont QtCanvas::qfont(const Font& font) const {
+    QFont f(QString::fromLatin1(font.name.data(), static_cast<qsizetype>(font.name.size())));
+    const int dpi = pixelsPerInch();
+    f.setPixelSize(std::max(1, mulDiv(font.pointSize, dpi, 72)));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferDefault);
+    return f;
+}
+
+void QtCanvas::setFont(const Font& font) {
+    if (face_ && font == font_) return;
+    const bool sameFace = face_ && font.name == font_.name && font.pointSize == font_.pointSize &&
+                          font.bold == font_.bold && font.italic == font_.italic &&
+                          font.underline == font_.underline && font.strikeOut == font_.strikeOut;
+    font_ = font;
+    if (!sameFace) face_ = nullptr;
+}
+
+QtCanvas::Face& QtCanvas::face() {
+    if (face_) return *face_;
+    FontKey key{font_.name, font_.pointSize,
+                font_.bold | font_.italic << 1 | font_.underline << 2 | font_.strikeOut << 3};
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        Face f;
+        f.qfont = qfont(font_);
+        const QFontMetrics fm(f.qfont, painter_.device());
+        f.metrics.ascent = fm.ascent();
+        f.metrics.descent = fm.descent();
+        f.metrics.height = fm.ascent() + fm.descent();
+        f.metrics.externalLeading = std::max(0, fm.leading());
+        f.metrics.overhang = 0;
+        f.metrics.averageCharWidth = fm.averageCharWidth();
+        for (int b = 0; b < 256; ++b)
+            f.advances[b] =
+                fm.horizontalAdvance(QChar(windows1252ToUnicode(static_cast<unsigned char>(b))));
+        it = faces_.emplace(std::move(key), std::move(f)).first;
+    }
+    face_ = &it->second;
+    return *face_;
+}
+
+TextMetrics QtCanvas::textMetrics() {
+    return face().metrics;
+}
+
+Size QtCanvas::textExtent(std::string_view text) {
+    const Face& f = face();
+    int w = 0;
+    for (char c : text) w += f.advances[static_cast<unsigned char>(c)];
+    return {w, f.metrics.height};
+}
+
+void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colour,
+                       const Rect* clip) {
+    const Face& f = face();
+    painter_.save();
+    if (clip) painter_.setClipRect(qrect(*clip), Qt::IntersectClip);
+    painter_.setFont(f.qfont);
+    painter_.setPen(qcolour(colour));
+    painter_.drawText(QPointF(x, baselineY), fromWindows1252(text));
+    painter_.restore();
+}
+
+void QtCanvas::drawText(int x, int baselineY, std::string_view text, Colour colour,
+                        const Rect* clip) {
+    drawRun(x, baselineY, text, colour, clip);
+}
+
+void QtCanvas::drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour,
+                              Colour back, const Rect* clip) {
+    const Face& f = face();
+    Rect cell{x, baselineY - f.metrics.ascent, x + textExtent(text).cx,
+              baselineY + f.metrics.descent};
+    if (clip) {
+        cell = {std::max(cell.left, clip->left), std::max(cell.top, clip->top),
+                std::min(cell.right, clip->right), std::min(cell.bottom, clip->bottom)};
+    }
+    if (!cell.empty()) fillRect(cell, back);
+    drawRun(x, baselineY, text, colour, clip);
+}
+
+void QtCanvas::fillRect(const Rect& r, Colour colour) {
+    if (!r.empty()) painter_.fillRect(qrect(r), qcolour(colour));
+}
+
+void QtCanvas::frameRect(const Rect& r, Colour colour) {
+    if (r.empty()) return;
+    const QColor c = qcolour(colour);
+    painter_.fillRect(QRect(r.left, r.top, r.width(), 1), c);
+    painter_.fillRect(QRect(r.left, r.bottom - 1, r.width(), 1), c);
+    painter_.fillRect(QRect(r.left, r.top, 1, r.height()), c);
+    painter_.fillRect(QRect(r.right - 1, r.top, 1, r.height()), c);
+}
+
+void QtCanvas::drawLine(Point from, Point to, Colour colour, int width) {
+    painter_.save();
+    QPen pen(qcolour(colour));
+    pen.setWidth(std::max(width, 1));
+    pen.setCapStyle(Qt::FlatCap);
+    painter_.setPen(pen);
+    painter_.drawLine(from.x, from.y, to.x, to.y);
+    painter_.restore();
+}
+
+void QtCanvas::drawEllipse(const Rect& box, Colour pen, const Colour* fill) {
+    painter_.save();
+    painter_.setPen(qcolour(pen));
+    painter_.setBrush(fill ? QBrush(qcolour(*fill)) : QBrush(Qt::NoBrush));
+    painter_.drawEllipse(QRect(box.left, box.top, box.width() - 1, box.height() - 1));
+    painter_.restore();
+}
+
+void QtCanvas::drawPolygon(std::span<const Point> points, Colour pen, const Colour* fill) {
+    QPolygon poly;
+    for (const Point& p : points) poly << QPoint(p.x, p.y);
+    painter_.save();
+    painter_.setPen(qcolour(pen));
+    painter_.setBrush(fill ? QBrush(qcolour(*fill)) : QBrush(Qt::NoBrush));
+    painter_.drawPolygon(poly, Qt::WindingFill);
+    painter_.restore();
+}
+
+void QtCanvas::drawBitmap(const Bitmap& bitmap, const Rect& dest) {
+    if (dest.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return;
+    painter_.drawImage(qrect(dest), toQImage(bitmap));
+}
+
+void QtCanvas::drawMasked(const Bitmap& bitmap, const Bitmap& mask, const Rect& dest) {
+    if (dest.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) return;
+    if (auto* q = dynamic_cast<const QtBitmap*>(&bitmap)) {
+        painter_.drawImage(qrect(dest), q->maskedBy(mask));
+        return;
+    }
+    QtBitmap copy(toQImage(bitmap));
+    painter_.drawImage(qrect(dest), copy.maskedBy(mask));
+}
+
+void QtCanvas::pushClip(const Rect& r) {
+    painter_.save();
+    painter_.setClipRect(qrect(r), Qt::IntersectClip);
+    ++clipDepth_;
+}
+
+void QtCanvas::popClip() {
+    if (clipDepth_ == 0) return;
+    painter_.restore();
+    --clipDepth_;
+}
+
+bool QtCanvas::isMonochrome() const {
+    const QPaintDevice* d = painter_.device();
+    return d && d->depth() == 1;
+}
+
+bool QtCanvas::isPrinter() const {
+    const QPaintDevice* d = painter_.device();
+    return d && d->devType() == QInternal::Printer;
+}
+
+int QtCanvas::pixelsPerInch() const {
+    const QPaintDevice* d = painter_.device();
+    return d ? d->logicalDpiY() : 96;
+}
+
+} // namespace platform

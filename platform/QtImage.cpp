@@ -1,0 +1,81 @@
+#include "platform/QtImage.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace platform {
+
+namespace {
+
+Colour fromQRgb(QRgb c) {
+    return rgb(qRed(c), qGreen(c), qBlue(c));
+}
+
+} // namespace
+
+Colour QtBitmap::pixel(int x, int y) const {
+    if (!image_.valid(x, y)) return 0;
+    if (isMonochrome()) return image_.pixelIndex(x, y) ? 0xFFFFFF : 0;
+    return fromQRgb(image_.pixel(x, y));
+}
+
+const QImage& QtBitmap::maskedBy(const Bitmap& mask) const {
+    if (maskedWith_ == &mask && !masked_.isNull()) return masked_;
+    masked_ = image_.convertToFormat(QImage::Format_ARGB32);
+    const QImage m = toQImage(mask).convertToFormat(QImage::Format_Mono);
+    const int w = std::min(masked_.width(), m.width()), h = std::min(masked_.height(), m.height());
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked_.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (m.pixelIndex(x, y)) line[x] = 0;
+    }
+    maskedWith_ = &mask;
+    return masked_;
+}
+
+QImage toQImage(const Bitmap& bitmap) {
+    if (auto* q = dynamic_cast<const QtBitmap*>(&bitmap)) return q->image();
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const Colour c = bitmap.pixel(x, y);
+            line[x] = qRgb(red(c), green(c), blue(c));
+        }
+    }
+    if (bitmap.isMonochrome()) return image.convertToFormat(QImage::Format_Mono);
+    return image;
+}
+
+BitmapPtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    static const char* const names[] = {"BMP", "GIF", "JPEG", "PNG"};
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, names[static_cast<int>(format)]);
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return nullptr;
+    // Pictures are drawn often and measured rarely: one fast format for all.
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+    return std::make_shared<QtBitmap>(std::move(image));
+}
+
+BitmapPtr QtImageDecoder::makeMask(const Bitmap& picture, Colour key) {
+    const QImage image = toQImage(picture).convertToFormat(QImage::Format_RGB32);
+    const QRgb k = qRgb(red(key), green(key), blue(key));
+    QImage mask(image.size(), QImage::Format_Mono);
+    mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mask.fill(0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] | 0xFF000000u) == k) mask.setPixel(x, y, 1);
+    }
+    return std::make_shared<QtBitmap>(std::move(mask));
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/ImageDecoder.h"
+
+#include <QImage>
+
+namespace platform {
+
+// A platform bitmap held as a QImage. One-bit masks are Format_Mono with
+// bit 1 (white) for transparent pixels.
+class QtBitmap : public Bitmap {
+public:
+    explicit QtBitmap(QImage image) : image_(std::move(image)) {}
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    bool isMonochrome() const override { return image_.depth() == 1; }
+    Colour pixel(int x, int y) const override;
+    const QImage& image() const { return image_; }
+
+    // The picture with the mask's white pixels made fully transparent;
+    // remembered for the last mask so repainting costs nothing.
+    const QImage& maskedBy(const Bitmap& mask) const;
+
+private:
+    QImage image_;
+    mutable const Bitmap* maskedWith_ = nullptr;
+    mutable QImage masked_;
+};
+
+// Any platform bitmap as a QImage (a copy for bitmaps not made by Qt).
+QImage toQImage(const Bitmap& bitmap);
+
+// The image readers of Qt behind the decoder interface.
+class QtImageDecoder : public ImageDecoder {
+public:
+    BitmapPtr decode(std::span<const std::uint8_t> bytes, ImageFormat format) override;
+    BitmapPtr makeMask(const Bitmap& picture, Colour key) override;
+};
+
+} // namespace platform

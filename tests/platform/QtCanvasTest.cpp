@@ -1,0 +1,175 @@
+#include "platform/QtCanvas.h"
+#include "platform/QtImage.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// A white image with a QtCanvas painting on it.
+struct Surface {
+    QImage image{200, 100, QImage::Format_RGB32};
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<QtCanvas> canvas;
+    Surface() {
+        image.fill(Qt::white);
+        painter = std::make_unique<QPainter>(&image);
+        canvas = std::make_unique<QtCanvas>(*painter);
+    }
+    QImage done() {
+        canvas.reset();
+        painter->end();
+        return image;
+    }
+};
+
+// The bounding box of the pixels that are not white, or an empty rect.
+QRect Inked(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+std::vector<std::uint8_t> Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return {bytes.begin(), bytes.end()};
+}
+
+Font Sans(int size, bool bold = false) {
+    Font f;
+    f.name = "Arial";
+    f.pointSize = size;
+    f.bold = bold;
+    return f;
+}
+
+} // namespace
+
+TEST(QtCanvas, DecodesWindows1252) {
+    struct Case {
+        unsigned char byte;
+        char16_t unicode;
+    } cases[] = {{'A', u'A'},       {0x80, u'\u20AC'}, {0x85, u'\u2026'}, {0x93, u'\u201C'},
+                 {0x9F, u'\u0178'}, {0x81, u'\u0081'}, {0xA0, u'\u00A0'}, {0xE9, u'\u00E9'}};
+    for (const auto& c : cases) EXPECT_EQ(windows1252ToUnicode(c.byte), c.unicode) << int(c.byte);
+    EXPECT_EQ(fromWindows1252("caf\xE9 \x80"), QString::fromUtf8("café €"));
+}
+
+TEST(QtCanvas, ExtentIsTheSumOfAdvances) {
+    Surface s;
+    s.canvas->setFont(Sans(12));
+    const Size whole = s.canvas->textExtent("Hello, world");
+    int sum = 0;
+    for (char c : std::string("Hello, world")) sum += s.canvas->textExtent(std::string(1, c)).cx;
+    EXPECT_EQ(whole.cx, sum);
+    EXPECT_GT(whole.cx, 0);
+    const TextMetrics m = s.canvas->textMetrics();
+    EXPECT_EQ(whole.cy, m.height);
+    EXPECT_EQ(m.height, m.ascent + m.descent);
+    EXPECT_GT(m.descent, 0);
+
+    s.canvas->setFont(Sans(24));
+    EXPECT_GT(s.canvas->textExtent("Hello, world").cx, whole.cx);
+    EXPECT_EQ(s.canvas->textExtent("").cx, 0);
+}
+
+TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
+    Surface s;
+    s.canvas->setFont(Sans(12));
+    const Size ext = s.canvas->textExtent("Mmmm");
+    const TextMetrics m = s.canvas->textMetrics();
+    s.canvas->drawText(10, 40, "Mmmm", 0);
+    QImage out = s.done();
+    QRect ink = Inked(out);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 10 - 2);
+    EXPECT_LE(ink.right(), 10 + ext.cx + 2);
+    EXPECT_GE(ink.top(), 40 - m.ascent);
+    EXPECT_LE(ink.bottom(), 40 + m.descent);
+
+    Surface c;
+    c.canvas->setFont(Sans(12));
+    Rect clip{0, 0, 15, 100};
+    c.canvas->drawText(10, 40, "Mmmm", 0, &clip);
+    ink = Inked(c.done());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.right(), 15);
+}
+
+TEST(QtCanvas, RectanglesAndColours) {
+    Surface s;
+    s.canvas->fillRect({10, 10, 20, 20}, rgb(255, 0, 0));
+    s.canvas->frameRect({30, 10, 40, 20}, rgb(0, 0, 255) | PaletteRelative);
+    s.canvas->fillRect({50, 10, 50, 20}, 0); // empty: nothing
+    QImage out = s.done();
+    EXPECT_EQ(out.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(out.pixel(19, 19), qRgb(255, 0, 0));
+    EXPECT_EQ(out.pixel(20, 20), qRgb(255, 255, 255)); // right and bottom are outside
+    EXPECT_EQ(out.pixel(30, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(out.pixel(39, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(out.pixel(35, 15), qRgb(255, 255, 255)); // a frame leaves the inside alone
+    EXPECT_EQ(out.pixel(50, 15), qRgb(255, 255, 255));
+}
+
+TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
+    // A 2x1 picture: red and green; the mask makes green transparent.
+    QImage pic(2, 1, QImage::Format_RGB32);
+    pic.setPixel(0, 0, qRgb(255, 0, 0));
+    pic.setPixel(1, 0, qRgb(0, 255, 0));
+    QtImageDecoder decoder;
+    auto picture = std::make_shared<QtBitmap>(pic);
+    auto mask = decoder.makeMask(*picture, rgb(0, 255, 0));
+    ASSERT_TRUE(mask->isMonochrome());
+    EXPECT_EQ(mask->pixel(0, 0), 0);
+    EXPECT_EQ(mask->pixel(1, 0), 0xFFFFFF);
+
+    Surface s;
+    s.canvas->drawMasked(*picture, *mask, {0, 0, 20, 10});
+    s.canvas->drawBitmap(*picture, {0, 20, 20, 30});
+    QImage out = s.done();
+    EXPECT_EQ(out.pixel(2, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(out.pixel(17, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(out.pixel(17, 25), qRgb(0, 255, 0)); // unmasked copy
+}
+
+TEST(QtImageDecoder, DecodesByFormatOnly) {
+    QImage pic(5, 3, QImage::Format_RGB32);
+    pic.fill(qRgb(10, 20, 30));
+    QtImageDecoder decoder;
+    struct Case {
+        const char* writer;
+        ImageFormat format;
+    } cases[] = {{"BMP", ImageFormat::Bmp}, {"PNG", ImageFormat::Png}, {"JPEG", ImageFormat::Jpeg}};
+    for (const auto& c : cases) {
+        auto bytes = Encode(pic, c.writer);
+        auto bitmap = decoder.decode(bytes, c.format);
+        ASSERT_TRUE(bitmap) << c.writer;
+        EXPECT_EQ(bitmap->width(), 5);
+        EXPECT_EQ(bitmap->height(), 3);
+        // The bytes of one format are not an image of another.
+        EXPECT_FALSE(decoder.decode(bytes, c.format == ImageFormat::Png ? ImageFormat::Gif
+                                                                        : ImageFormat::Png));
+    }
+    EXPECT_EQ(decoder.decode(Encode(pic, "BMP"), ImageFormat::Bmp)->pixel(1, 1), rgb(10, 20, 30));
+    const std::vector<std::uint8_t> junk(100, 0x42);
+    for (auto f : {ImageFormat::Bmp, ImageFormat::Gif, ImageFormat::Jpeg, ImageFormat::Png})
+        EXPECT_FALSE(decoder.decode(junk, f));
+    EXPECT_FALSE(decoder.decode({}, ImageFormat::Png));
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
