@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Stream.h"
+#include "store/Compress.h"
+#include "store/WebDirectory.h"
+
+#include <string>
+
+namespace store {
+
+struct LoadedWeb {
+    WebDirectory directory;
+    WebOptions options;
+};
+
+// True when the file ends in the web trailer's magic.
+bool hasWebTrailer(platform::Stream& file);
+
+// Reads the directory and options record of the web appended to `web`,
+// unscrambled. A store that cannot be trusted (counts, offsets or sizes
+// outside the file, strings over 255 bytes, a truncated record) raises
+// EStoreError naming the fault; nothing is read outside the file.
+LoadedWeb LoadWebDirectory(platform::Stream& web);
+
+// Date values as the options record holds them: 1 January of year 1 is day 1.
+double dateValue(int year, int month, int day);
+double todayDateValue();
+struct CivilDate {
+    int year, month, day;
+};
+CivilDate civilDate(double value);
+
+// A web with the expiry flag no longer opens from its expiry day on.
+bool isExpired(const WebOptions& options, double today);
+std::string expiryMessage(const std::string& shortDate);
+
+// The typeface used when the stored one is missing: by country code 81
+// (Japan) the system fonts, else the common Windows faces.
+std::string fallbackFontName(bool fixedPitch, int countryCode);
+
+// Serves the files of a web from the open executable.
+class WebReader {
+public:
+    explicit WebReader(platform::Stream& webStream);
+
+    const WebDirectory& directory() const { return web_.directory; }
+    const WebOptions& options() const { return web_.options; }
+    int FindEntry(std::string_view name) const { return web_.directory.FindEntry(name); }
+
+    // Writes the entry's file at the target's position.
+    void ExpandEntry(int index, platform::Stream& target);
+    // Writes the entry's file into `directory` under its name without the
+    // stored path, ".gif" becoming ".bmp" (the compiler stores GIFs as
+    // bitmaps); returns the path made.
+    std::string ExpandEntryToFile(int index, const std::string& directory);
+
+    // Events of the expansions (yield, progress).
+    TCompress& compressor() { return compressor_; }
+
+private:
+    const TCompDef& entry(int index) const;
+
+    platform::Stream& stream_;
+    LoadedWeb web_;
+    TCompress compressor_;
+};
+
+} // namespace store

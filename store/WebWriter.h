@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Stream.h"
+#include "store/Compress.h"
+#include "store/WebDirectory.h"
+
+namespace store {
+
+// Appends a web to a stream positioned just after the program image: one LZH
+// block per file, then the directory, the options record and the trailer.
+class WebWriter {
+public:
+    WebWriter(platform::Stream& out, TCompress& compressor);
+
+    // Compresses the whole of source into the next block. Offset and Size of
+    // `fields` are filled in here.
+    void addFile(std::string name, platform::Stream& source, TCompDef fields = {});
+    // Writes directory, options and trailer; the writer is done afterwards.
+    void finish(const WebOptions& options);
+
+    const WebDirectory& directory() const { return directory_; }
+
+private:
+    platform::Stream& out_;
+    TCompress& compressor_;
+    WebDirectory directory_;
+};
+
+} // namespace store
