@@ -59,6 +59,7 @@ public:
               const TFontObj& FontObj);
 
 private:
+    bool Shown() const;
     // The picture drawn: the placeholder while images are off.
     platform::BitmapPtr Picture() const;
     bool ShowsAlt() const;

@@ -100,24 +100,43 @@ protected:
     virtual bool IsPreformatted() const { return false; }
     void AppendRaw(std::string_view S);
     // The list marker of the first line; nothing for a plain paragraph.
-    virtual void DrawMarker(platform::Canvas& Canvas, int X, std::int32_t BaselineY,
+    // BaselineY and BandTop are document coordinates.
+    virtual void DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
                             std::int32_t BandTop, int LineHeight);
     int ClearGap(const IndentManager& Margins, std::int32_t Y) const;
+    void MeasureFonts(platform::Canvas& Canvas);
+    void SizeImages(platform::Canvas& Canvas);
 
 private:
-    struct LineCtx;
+    enum class ByteKind { Single, Lead, Trail };
+    ByteKind KindAt(int I) const;
+    bool DoubleByte() const;
+    bool IsBreakChar(int I) const {
+        char C = Chars[static_cast<std::size_t>(I)];
+        return C == ' ' || C == ImageMark || C == ControlMark;
+    }
+    // Characters from Pos to the next image or control (0 when one stands
+    // at Pos, 9999 when none follows).
+    int ImageDistance(int Pos) const;
+    int ControlDistance(int Pos) const;
+    TFormControlBase* ControlAt(int Pos) const;
+    // How many characters from P fit in Width; floats met at the line start
+    // are placed when Margins is given, later ones go to Deferred.
     int CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, std::int32_t Y,
-                     IndentManager& Margins, int& ImgHt, std::vector<TImageObj*>& Deferred);
-    int ChooseBreak(int P, int N, int Remaining, bool& Finished) const;
+                     IndentManager* Margins, int& ImgHt, std::vector<TImageObj*>* Deferred);
+    // The length of the line that starts at P when N characters fit.
+    int ChooseBreak(int P, int N) const;
     void FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t& Y,
                     IndentManager& Margins, int ImgHt, std::vector<TImageObj*>& Deferred,
-                    int FirstSpace);
-    void DrawLine(platform::Canvas& Canvas, const LineRec& Line, int X, std::int32_t BandBottom,
-                  IndentManager& Margins, bool First, int SelA, int SelB);
-    int CountLeftOf(platform::Canvas& Canvas, const LineRec& Line, int DX);
-    int LineAt(std::int32_t Y, int& LineTop, int& CharsBefore) const;
-    int ControlIndex(int Pos) const;
-    int NextControl(int Pos) const;
+                    bool First, int Gap);
+    void DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
+                      IndentManager& Margins, int SelA, int SelB);
+    // The line that holds Y (relative to the top), its top and the
+    // characters before it; -1 when none.
+    int LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore) const;
+    int TextExtent(platform::Canvas& Canvas, int P, int N);
+
+    int LeadingFloats = 0; // the text so far starts with this many floating images
 };
 
 } // namespace layout

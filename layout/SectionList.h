@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,10 @@ public:
     // Builder state every new or changed font reads.
     TFontStyles StyleSet = 0;
     std::uint8_t SubSup = 0; // 0 none, 1 subscript, 2 superscript
+
+    // The lead bytes of a double-byte code page, when the text is in one;
+    // unset for single-byte text (Windows-1252).
+    std::optional<std::array<bool, 256>> LeadBytes;
 
     // Without an ImageRequest handler images are files relative to this
     // folder (the page's).

@@ -1,0 +1,123 @@
+#include "layout/Cell.h"
+
+#include "layout/PreFormated.h"
+#include "layout/ProcessError.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+
+#include <algorithm>
+
+namespace layout {
+
+TCell::TCell(TSectionList* Owner) : OwnerDoc(Owner) {}
+
+TCell::TCell(TSectionList* NewOwner, const TCell& Source) : OwnerDoc(NewOwner) {
+    Sections.reserve(Source.Sections.size());
+    for (const auto& S : Source.Sections) Sections.push_back(S->Duplicate(NewOwner));
+}
+
+TCell::~TCell() = default;
+
+void TCell::Add(std::unique_ptr<TSectionBase> Section) {
+    if (!Section) return;
+    // An empty preformatted line still takes one line.
+    if (auto* Pre = dynamic_cast<TPreFormated*>(Section.get()); Pre && Pre->Chars.empty())
+        Pre->AppendText(" ");
+    Sections.push_back(std::move(Section));
+    Sections.back()->SetParent(OwnerDoc);
+}
+
+std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, int& ScrollWidth,
+                           std::int32_t& NextPos) {
+    Margins.Clear();
+    Margins.Reset(0, Width);
+    Margins.Width = Width;
+    FromY = Y;
+    FirstCursor = NextPos;
+    std::int32_t H = 0;
+    ScrollWidth = 0;
+    for (std::size_t I = 0; I < Sections.size();) {
+        try {
+            int W = 0;
+            H += Sections[I]->FormatBlock(Canvas, Y + H, Margins, W, NextPos);
+            ScrollWidth = std::max(ScrollWidth, W);
+            ++I;
+        } catch (const EProcessError& E) {
+            // The section can never be laid out: say so once and drop it.
+            if (OwnerDoc && OwnerDoc->ErrorMessage) OwnerDoc->ErrorMessage(E.what());
+            Sections.erase(Sections.begin() + static_cast<std::ptrdiff_t>(I));
+        }
+    }
+    Len = NextPos - FirstCursor;
+    return std::max(H, Margins.FloatsBottom() - FromY);
+}
+
+void TCell::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
+    Min = Max = 0;
+    for (auto& S : Sections) {
+        int SMin = 0, SMax = 0;
+        S->WidthRange(Canvas, SMin, SMax);
+        Min = std::max(Min, SMin);
+        Max = std::max(Max, SMax);
+    }
+}
+
+std::int32_t TCell::Draw(platform::Canvas& Canvas, const platform::Rect& ARect, int VisibleWidth,
+                         int X, std::int32_t Y) {
+    Margins.Reset(X, X + Margins.Width);
+    Margins.VisibleWidth = VisibleWidth;
+    for (auto& S : Sections) Y = S->Draw(Canvas, ARect, Margins, X, Y);
+    return Y;
+}
+
+bool TCell::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
+    std::int32_t T = 0;
+    for (auto& S : Sections) {
+        if (T <= Y && Y < T + S->PaintHeight && S->LinkAt(Canvas, X, Y - T, RunLink)) return true;
+        T += S->BlockHeight;
+        if (T > Y) break; // every later section starts below Y
+    }
+    return false;
+}
+
+std::int32_t TCell::PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
+                               std::int32_t& YR, int& CaretHt, TCell*& SCell) {
+    std::int32_t T = 0;
+    for (auto& S : Sections) {
+        if (T <= Y && Y < T + S->BlockHeight) {
+            std::int32_t Result = S->PositionAt(Canvas, X, Y - T, XR, YR, CaretHt, SCell);
+            YR += T;
+            if (Result >= 0 && !SCell) SCell = this;
+            return Result;
+        }
+        T += S->BlockHeight;
+    }
+    return -1;
+}
+
+std::int32_t TCell::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+    for (auto& S : Sections)
+        if (std::int32_t P = S->SearchFrom(From, ToFind, MatchCase); P >= 0) return P;
+    return -1;
+}
+
+bool TCell::PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
+                            std::int32_t& Y) {
+    for (auto& S : Sections)
+        if (S->PositionToPoint(Canvas, Cursor, X, Y)) return true;
+    return false;
+}
+
+void TCell::CopySelectedText(html::ClipBuffer& Buffer) {
+    if (!OwnerDoc) return;
+    for (auto& S : Sections) {
+        if (S->FirstCursor >= OwnerDoc->SelTo) break;
+        if (S->FirstCursor + S->Len > OwnerDoc->SelFrom) S->CopySelectedText(Buffer);
+    }
+}
+
+void TCell::RefreshFonts() {
+    for (auto& S : Sections) S->RefreshFonts();
+}
+
+} // namespace layout

@@ -1,0 +1,233 @@
+#include "layout/Images.h"
+
+#include "layout/Fonts.h"
+#include "layout/SectionList.h"
+
+#include "html/Images.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace layout {
+
+namespace {
+
+std::string UpperTrimmed(std::string_view S) {
+    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front()))) S.remove_prefix(1);
+    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.back()))) S.remove_suffix(1);
+    std::string R(S);
+    for (char& C : R) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    return R;
+}
+
+} // namespace
+
+TImageObj::TImageObj(int APos, const html::TAttributeList& Attributes) : Pos(APos) {
+    for (const html::TAttribute& A : Attributes) {
+        switch (A.Which) {
+        case html::sySrc:
+            Source = A.Name;
+            break;
+        case html::syAlt:
+            Alt = A.Name;
+            break;
+        case html::syAlign: {
+            const std::string V = UpperTrimmed(A.Name);
+            if (V == "TOP")
+                Placement = plTop;
+            else if (V == "MIDDLE")
+                Placement = plMiddle;
+            else if (V == "LEFT")
+                Placement = plLeft;
+            else if (V == "RIGHT")
+                Placement = plRight;
+            break;
+        }
+        case html::syBorder:
+            BorderOff = A.Value == 0;
+            break;
+        case html::syTransp:
+            Transparent = 1;
+            break;
+        case html::syIsMap:
+            IsMap = true;
+            break;
+        case html::syUseMap: {
+            UseMap = true;
+            MapName = UpperTrimmed(A.Name);
+            if (!MapName.empty() && MapName.front() == '#') MapName.erase(0, 1);
+            break;
+        }
+        case html::syHeight:
+            GivenHeight = A.Value;
+            break;
+        case html::syWidth:
+            GivenWidth = A.Value;
+            break;
+        default:
+            break;
+        }
+    }
+    if (GivenHeight <= 0 || GivenWidth <= 0) GivenHeight = GivenWidth = 0;
+}
+
+TImageObj::TImageObj(const TImageObj& S)
+    : Pos(S.Pos), ImageHeight(S.ImageHeight), ImageWidth(S.ImageWidth), GivenHeight(S.GivenHeight),
+      GivenWidth(S.GivenWidth), BoxHeight(S.BoxHeight), BoxWidth(S.BoxWidth), Source(S.Source),
+      Alt(S.Alt), Placement(S.Placement), BorderOff(S.BorderOff), Bitmap(S.Bitmap), Mask(S.Mask),
+      Transparent(S.Transparent), IsMap(S.IsMap) {}
+
+bool TImageObj::Shown() const {
+    return OwnerDoc && OwnerDoc->ImagesShown;
+}
+
+platform::BitmapPtr TImageObj::Picture() const {
+    return Shown() ? Bitmap : html::PlaceholderImage();
+}
+
+bool TImageObj::ShowsAlt() const {
+    return Alt && (!Shown() || Bitmap == html::BrokenImage());
+}
+
+void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas) {
+    OwnerDoc = &Doc;
+    if (Doc.ImagesShown && !Bitmap) {
+        Bitmap = Doc.FetchImage(Source, Transparent, Mask);
+        if (!Bitmap) {
+            Bitmap = html::BrokenImage(); // and it stays: no second attempt
+            Mask.reset();
+        }
+    }
+    const platform::BitmapPtr P = Picture();
+    const bool Broken = P == html::BrokenImage();
+    const int NaturalW = P ? P->width() : 0, NaturalH = P ? P->height() : 0;
+    if (!Doc.ImagesShown || Broken || GivenWidth == 0) {
+        BoxWidth = NaturalW;
+        BoxHeight = NaturalH;
+    } else {
+        BoxWidth = GivenWidth;
+        BoxHeight = GivenHeight;
+    }
+    ImageWidth = BoxWidth;
+    ImageHeight = BoxHeight;
+    const bool Link = FontObj.RunLink.has_value();
+    if (Doc.ImagesShown && Link && !BorderOff)
+        Framed = true;
+    else if (!Doc.ImagesShown || Broken)
+        Framed = Alt.has_value() || Link;
+    else
+        Framed = false;
+    if (Framed) {
+        ImageWidth += 2;
+        ImageHeight += 2;
+    }
+    if (ShowsAlt()) {
+        Canvas.setFont(FontObj.RunFont);
+        const platform::Size S = Canvas.textExtent(*Alt);
+        ImageWidth += S.cx + 4;
+        ImageHeight = std::max(ImageHeight, S.cy);
+    }
+}
+
+void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::int32_t BaselineY,
+                     const TFontObj& FontObj) {
+    const std::int32_t Scroll = OwnerDoc ? OwnerDoc->ScrollTop : 0;
+    const platform::BitmapPtr P = Picture();
+    const platform::BitmapPtr M = Shown() && Bitmap ? Mask : nullptr;
+    std::int32_t Top;
+    switch (Placement) {
+    case plMiddle:
+        Top = BaselineY + FontObj.Descent - FontObj.TextHeight / 2 - ImageHeight / 2;
+        break;
+    case plBottom:
+        Top = BaselineY - ImageHeight + 1;
+        break;
+    default:
+        Top = TopY;
+        break;
+    }
+    const int BoxX = X;
+    const std::int32_t BoxY = Top;
+    int PX = X;
+    if (Framed) {
+        ++PX;
+        ++Top;
+    }
+    PaintX = PX;
+    PaintY = Top;
+    const platform::Rect Dest{PX, static_cast<int>(Top - Scroll), PX + BoxWidth,
+                              static_cast<int>(Top - Scroll) + BoxHeight};
+    if (P) {
+        if (Transparent != 0 && M)
+            Canvas.drawMasked(*P, *M, Dest);
+        else
+            Canvas.drawBitmap(*P, Dest);
+    }
+    const platform::Rect Box{BoxX, static_cast<int>(BoxY - Scroll), BoxX + ImageWidth,
+                             static_cast<int>(BoxY - Scroll) + ImageHeight};
+    const platform::Colour Colour = OwnerDoc && OwnerDoc->Printing ? 0 : FontObj.RunFont.colour;
+    if (ShowsAlt()) {
+        Canvas.setFont(FontObj.RunFont);
+        const platform::TextMetrics TM = Canvas.textMetrics();
+        const int TextTop = Box.top + (ImageHeight - TM.height) / 2;
+        Canvas.drawText(PX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent, *Alt,
+                        Colour);
+        Canvas.frameRect(Box, Colour);
+    } else if (FontObj.RunLink && Framed) {
+        Canvas.frameRect(Box, Colour);
+    }
+}
+
+TImageObj* TImageList::ImageAt(int Pos) const {
+    auto It = std::lower_bound(Items.begin(), Items.end(), Pos,
+                               [](const auto& Img, int P) { return Img->Pos < P; });
+    return It != Items.end() && (*It)->Pos == Pos ? It->get() : nullptr;
+}
+
+int TImageList::GetHeightAt(int Pos, std::uint8_t& Align) const {
+    const TImageObj* Img = ImageAt(Pos);
+    if (!Img) return -1;
+    Align = Img->Placement;
+    return Img->ImageHeight;
+}
+
+int TImageList::GetWidthAt(int Pos, std::uint8_t& Align) const {
+    const TImageObj* Img = ImageAt(Pos);
+    if (!Img) return -1;
+    Align = Img->Placement;
+    return Img->ImageWidth;
+}
+
+int TImageList::FindImage(int Pos) const {
+    auto It = std::lower_bound(Items.begin(), Items.end(), Pos,
+                               [](const auto& Img, int P) { return Img->Pos < P; });
+    return It == Items.end() ? 9999 : (*It)->Pos - Pos;
+}
+
+bool TImageList::HitsImage(int X, std::int32_t Y, int& IX, int& IY, int& Pos, bool& IsMap,
+                           bool& UseMap, const html::TMapItem*& MapItem) const {
+    for (const auto& Img : Items) {
+        const int W = Img->ImageWidth - (Img->Framed ? 2 : 0);
+        const int H = Img->ImageHeight - (Img->Framed ? 2 : 0);
+        if (X < Img->PaintX || X >= Img->PaintX + W || Y < Img->PaintY || Y >= Img->PaintY + H)
+            continue;
+        IX = X - Img->PaintX;
+        IY = static_cast<int>(Y - Img->PaintY);
+        Pos = Img->Pos;
+        IsMap = Img->IsMap;
+        UseMap = false;
+        MapItem = nullptr;
+        if (Img->UseMap && Img->OwnerDoc) {
+            for (const auto& Map : Img->OwnerDoc->ClientMaps)
+                if (Map->MapName == Img->MapName) {
+                    MapItem = Map.get();
+                    UseMap = true;
+                    break;
+                }
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace layout

@@ -1,0 +1,738 @@
+#include "layout/Section.h"
+
+#include "layout/FormControlBase.h"
+#include "layout/IndentManager.h"
+#include "layout/SectionList.h"
+
+#include "html/ClipBuffer.h"
+#include "html/Images.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace layout {
+
+namespace {
+
+constexpr int NoObject = 9999;
+// Tokens are short (the scanner cuts them); a hostile one is cut too, so a
+// section never holds much more than MaxSectionChars.
+constexpr int MaxTokenChars = 1024;
+
+// Selects a run's font into the canvas only when it changes.
+class FontSelector {
+public:
+    explicit FontSelector(platform::Canvas& C) : Canvas(C) {}
+    void Use(const TFontObj& Run) {
+        if (&Run == Last) return;
+        Canvas.setFont(Run.RunFont);
+        Last = &Run;
+    }
+
+private:
+    platform::Canvas& Canvas;
+    const TFontObj* Last = nullptr;
+};
+
+char LowerAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
+}
+
+} // namespace
+
+TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::string_view Href,
+                   int AJustify)
+    : TSectionBase(&Doc), Level(ALevel), Indent(ALevel * 35),
+      Justify(static_cast<std::uint8_t>(AJustify)) {
+    Doc.SubSup = 0;
+    TMyFont F = AFont;
+    F.AddStyles(Doc.StyleSet);
+    auto Run = std::make_unique<TFontObj>(F, 0);
+    if (!Href.empty()) Run->RunLink = std::string(Href);
+    Fonts.Add(std::move(Run));
+    SectionFont = F;
+}
+
+TSection::TSection(TSectionList* NewOwner, const TSection& Source)
+    : TSectionBase(NewOwner, Source), Chars(Source.Chars), Level(Source.Level),
+      Indent(Source.Indent), ItemNumber(Source.ItemNumber), SectionFont(Source.SectionFont),
+      ListKind(Source.ListKind), Justify(Source.Justify), ClearType(Source.ClearType),
+      LeadingFloats(Source.LeadingFloats) {
+    Len = Source.Len;
+    for (const auto& Run : Source.Fonts.Items) Fonts.Add(std::make_unique<TFontObj>(*Run));
+    for (const auto& Img : Source.Images.Items) Images.Add(std::make_unique<TImageObj>(*Img));
+}
+
+TSection::~TSection() = default;
+
+std::unique_ptr<TSectionBase> TSection::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<TSection>(NewOwner, *this);
+}
+
+void TSection::AppendRaw(std::string_view S) {
+    if (S.size() > static_cast<std::size_t>(MaxTokenChars)) S = S.substr(0, MaxTokenChars);
+    const int Old = Len;
+    Chars.append(S);
+    Len = static_cast<int>(Chars.size());
+    if (LeadingFloats == Old)
+        while (LeadingFloats < Len && Chars[LeadingFloats] == ImageMark) {
+            const TImageObj* Img = Images.ImageAt(LeadingFloats);
+            if (!Img || !Img->Floats()) break;
+            ++LeadingFloats;
+        }
+}
+
+void TSection::AppendText(std::string_view S) {
+    if (S.empty() || Len > MaxSectionChars) return;
+    if ((Len == 0 || Chars.back() == ' ') && S.front() == ' ') S.remove_prefix(1);
+    // Text after leading floats starts without a blank.
+    if (Len > 0 && LeadingFloats == Len && !S.empty() && S.front() == ' ') S.remove_prefix(1);
+    if (!S.empty()) AppendRaw(S);
+}
+
+void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont) {
+    TFontObj* Run = &Fonts.Last();
+    if (Run->Pos == Len) {
+        Run->RunFont.Assign(NewFont);
+    } else {
+        auto New = std::make_unique<TFontObj>(NewFont, Len);
+        New->RunLink = Run->RunLink; // text after a font change stays in the link
+        Fonts.Add(std::move(New));
+        Run = &Fonts.Last();
+    }
+    Run->RunFont.AddStyles(List.StyleSet);
+    Run->ScriptShift = List.SubSup;
+    if (List.SubSup == 1 || List.SubSup == 2)
+        Run->RunFont.SetNominalSize(List, platform::mulDiv(Run->RunFont.NominalSize, 3, 4));
+}
+
+void TSection::SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
+                       const std::string& Target) {
+    SwitchFont(List, NewFont);
+    TFontObj& Run = Fonts.Last();
+    Run.RunLink.reset();
+    if (Sym == html::syHref) Run.RunLink = Target;
+}
+
+void TSection::InsertImage(const html::TAttributeList& Attributes) {
+    if (Len > MaxSectionChars) return; // the marker would be dropped
+    Images.Add(std::make_unique<TImageObj>(Len, Attributes));
+    AppendRaw(std::string_view(&ImageMark, 1));
+}
+
+void TSection::AddControl(TFormControlBase& Control) {
+    if (Len > MaxSectionChars) return;
+    Control.Pos = Len;
+    FormControls.push_back(&Control);
+    AppendRaw(std::string_view(&ControlMark, 1));
+}
+
+int TSection::MarkBreak() {
+    if (Len == 0) {
+        // The placeholder keeps the blank from being dropped as a leading one.
+        AppendText("X");
+        Chars[0] = ' ';
+    }
+    return Justify;
+}
+
+void TSection::ApplyClear(const html::TAttributeList& Attributes) {
+    const html::TAttribute* A = Attributes.Find(html::syClear);
+    if (!A) return;
+    std::string V = A->Name.substr(0, 15);
+    for (char& C : V) C = LowerAscii(C);
+    ClearType = V == "left" ? 1 : V == "right" ? 2 : 3;
+}
+
+// ---------------------------------------------------------------- look-ups
+
+bool TSection::DoubleByte() const {
+    return OwnerDoc && OwnerDoc->LeadBytes.has_value();
+}
+
+TSection::ByteKind TSection::KindAt(int I) const {
+    const auto& Lead = *OwnerDoc->LeadBytes;
+    int Count = 0;
+    for (int J = I - 1; J >= 0 && Lead[static_cast<unsigned char>(Chars[J])]; --J) ++Count;
+    if (Count % 2 == 1) return ByteKind::Trail;
+    return Lead[static_cast<unsigned char>(Chars[I])] ? ByteKind::Lead : ByteKind::Single;
+}
+
+int TSection::ImageDistance(int Pos) const {
+    auto It = std::lower_bound(Images.Items.begin(), Images.Items.end(), Pos,
+                               [](const auto& Img, int P) { return Img->Pos < P; });
+    return It == Images.Items.end() ? NoObject : (*It)->Pos - Pos;
+}
+
+int TSection::ControlDistance(int Pos) const {
+    auto It = std::lower_bound(FormControls.begin(), FormControls.end(), Pos,
+                               [](const TFormControlBase* C, int P) { return C->Pos < P; });
+    return It == FormControls.end() ? NoObject : (*It)->Pos - Pos;
+}
+
+TFormControlBase* TSection::ControlAt(int Pos) const {
+    auto It = std::lower_bound(FormControls.begin(), FormControls.end(), Pos,
+                               [](const TFormControlBase* C, int P) { return C->Pos < P; });
+    return It != FormControls.end() && (*It)->Pos == Pos ? *It : nullptr;
+}
+
+int TSection::TextExtent(platform::Canvas& Canvas, int P, int N) {
+    return Canvas.textExtent(std::string_view(Chars).substr(P, N)).cx;
+}
+
+int TSection::MeasureRun(platform::Canvas& Canvas, int P, int N, bool TrimSpaces) {
+    N = std::clamp(N, 0, Len - P);
+    if (TrimSpaces)
+        while (N > 1 && Chars[P + N - 1] == ' ') --N;
+    FontSelector Fonts_(Canvas);
+    int W = 0;
+    const int End = P + N;
+    while (P < End) {
+        if (Chars[P] == ImageMark) {
+            if (const TImageObj* Img = Images.ImageAt(P); Img && !Img->Floats())
+                W += Img->ImageWidth;
+            if (Images.ImageAt(P)) {
+                ++P;
+                continue;
+            }
+        }
+        if (Chars[P] == ControlMark) {
+            if (const TFormControlBase* C = ControlAt(P)) {
+                W += C->WinWidth();
+                ++P;
+                continue;
+            }
+        }
+        const TFontObj& Run = Fonts.RunAtPos(P);
+        int Piece =
+            std::min({Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
+        Piece = std::max(Piece, 1);
+        Fonts_.Use(Run);
+        W += TextExtent(Canvas, P, Piece) - Run.Overhang;
+        P += Piece;
+    }
+    return W;
+}
+
+void TSection::MeasureFonts(platform::Canvas& Canvas) {
+    for (auto& Run : Fonts.Items) Run->FontChanged(Canvas);
+}
+
+void TSection::SizeImages(platform::Canvas& Canvas) {
+    for (auto& Img : Images.Items) Img->FormatBlock(*OwnerDoc, Fonts.RunAtPos(Img->Pos), Canvas);
+}
+
+// ------------------------------------------------------------------ layout
+
+int TSection::ClearGap(const IndentManager& Margins, std::int32_t Y) const {
+    if (ClearType == 0) return 0;
+    std::int32_t CL, CR;
+    Margins.ClearY(CL, CR);
+    switch (ClearType) {
+    case 1:
+        return std::max<std::int32_t>(0, CL - Y);
+    case 2:
+        return std::max<std::int32_t>(0, CR - Y);
+    default:
+        return std::max<std::int32_t>({0, CL - Y, CR - Y});
+    }
+}
+
+int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, std::int32_t Y,
+                           IndentManager* Margins, int& ImgHt, std::vector<TImageObj*>* Deferred) {
+    FontSelector Sel(Canvas);
+    int XX = 0, Cnt = 0;
+    bool AtStart = true;
+    ImgHt = 0;
+    while (Cnt < Max) {
+        const TFontObj& Run = Fonts.RunAtPos(P);
+        const int O = Run.Overhang;
+        const int F = Fonts.FontRunLength(P, Len);
+        const int I = ImageDistance(P);
+        const int C = ControlDistance(P);
+        int Step;
+        bool Text = false;
+        if (I == 0) {
+            TImageObj& Img = *Images.ImageAt(P);
+            if (Img.Floats() && !Margins) {
+                // Hit tests: floats stand beside the text, not in it.
+            } else if (!Img.Floats()) {
+                XX += Img.ImageWidth;
+                AtStart = false;
+            } else if (AtStart) {
+                // A float that does not fit after others waits for the next
+                // line rather than being placed twice.
+                if (Cnt > 0 && XX + Img.ImageWidth + 5 > Width) break;
+                if (Margins) Margins->InsertImage(Y, Img);
+                XX += Img.ImageWidth + 5;
+                ImgHt = std::max(ImgHt, Img.ImageHeight);
+            } else if (Deferred) {
+                Deferred->push_back(&Img);
+            }
+            if (XX > Width) break;
+            Step = 1;
+        } else if (C == 0) {
+            XX += ControlAt(P)->WinWidth();
+            AtStart = false;
+            if (XX > Width) break;
+            Step = 1;
+        } else {
+            Text = true;
+            const int T = std::min({F, I, C, Len - P});
+            Sel.Use(Run);
+            const int Room = Width - XX;
+            auto Fits = [&](int K) { return TextExtent(Canvas, P, K) - O <= Room; };
+            // Galloping then bisecting: the cost follows the line's length,
+            // not the paragraph's.
+            int Lo = 0, Hi = 1;
+            while (Hi <= T && Fits(Hi)) {
+                Lo = Hi;
+                Hi = Hi * 2;
+            }
+            Hi = std::min(Hi, T + 1);
+            while (Hi - Lo > 1) {
+                int Mid = Lo + (Hi - Lo) / 2;
+                (Fits(Mid) ? Lo : Hi) = Mid;
+            }
+            Step = Lo;
+            if (Cnt + Step >= Max) return Max;
+            Cnt += Step;
+            if (Step < T) break;
+            XX += TextExtent(Canvas, P, Step) - O;
+            AtStart = false;
+            P += Step;
+            continue;
+        }
+        (void)Text;
+        if (Cnt + Step >= Max) return Max;
+        Cnt += Step;
+        P += Step;
+    }
+    return Cnt;
+}
+
+int TSection::ChooseBreak(int P, int N) const {
+    const int R = Len - P;
+    if (N >= R) return R;
+    int Q = P + N - 1; // the last character that fits
+    int K;
+    if (Chars[Q] == ' ') {
+        K = N;
+        while (P + K < Len && Chars[P + K] == ' ') ++K;
+        return K;
+    }
+    if (Chars[Q + 1] == ImageMark || Chars[Q + 1] == ControlMark) return N;
+    if (DoubleByte()) {
+        while (Q > P && KindAt(Q) == ByteKind::Single && !IsBreakChar(Q)) --Q;
+        if (KindAt(Q) == ByteKind::Lead) --Q; // its trail byte did not fit
+        if (Q >= P && (IsBreakChar(Q) || KindAt(Q) != ByteKind::Single)) return Q - P + 1;
+        // One double-byte character wider than the line still goes whole.
+        if (Q < P) return std::min(2, R);
+    } else {
+        while (Q > P && !IsBreakChar(Q)) --Q;
+        if (IsBreakChar(Q)) return Q - P + 1;
+    }
+    // One word longer than the line: it overflows to its end.
+    K = N;
+    while (P + K < Len && !IsBreakChar(P + K)) ++K;
+    while (P + K < Len && Chars[P + K] == ' ') ++K;
+    return K;
+}
+
+void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t& Y,
+                          IndentManager& Margins, int ImgHt, std::vector<TImageObj*>& Deferred,
+                          bool First, int Gap) {
+    LineRec Line;
+    Line.SpaceBefore = First ? Gap : 0;
+    // The text band: the tallest run the line touches.
+    int Index;
+    Fonts.RunAtPos(P, Index);
+    for (int I = Index; I < Fonts.Count() && Fonts[I].Pos < P + K; ++I)
+        if (Fonts[I].RunHeight > Line.LineHeight) {
+            Line.LineHeight = Fonts[I].RunHeight;
+            Line.Descent = Fonts[I].Descent;
+        }
+    const int LH = Line.LineHeight;
+    auto Grow = [](int& V, int To) { V = std::max(V, To); };
+    for (int Pos = P + ImageDistance(P); Pos < P + K;) {
+        const TImageObj& Img = *Images.ImageAt(Pos);
+        const int H = Img.ImageHeight;
+        switch (Img.Placement) {
+        case plTop:
+            Grow(Line.SpaceAfter, H - LH);
+            break;
+        case plMiddle: {
+            int E = H - LH;
+            Grow(Line.SpaceAfter, E / 2);
+            Grow(Line.SpaceBefore, E - E / 2);
+            break;
+        }
+        case plBottom:
+            Grow(Line.SpaceBefore, H + Line.Descent - LH);
+            break;
+        default:
+            break; // floats take no room in the line
+        }
+        int D = ImageDistance(Pos + 1);
+        if (D == NoObject) break;
+        Pos += 1 + D;
+    }
+    for (int Pos = P + ControlDistance(P); Pos < P + K;) {
+        const TFormControlBase& C = *ControlAt(Pos);
+        Grow(Line.SpaceBefore,
+             C.OnBaseline() ? C.WinHeight() + Line.Descent - LH : C.WinHeight() - LH);
+        int D = ControlDistance(Pos + 1);
+        if (D == NoObject) break;
+        Pos += 1 + D;
+    }
+    Line.Start = P;
+    Line.CharCount = K;
+    const int L = Margins.LeftMarginAt(Y), R = Margins.RightMarginAt(Y);
+    const int W = Justify == 1 ? 0 : MeasureRun(Canvas, P, K, true);
+    switch (Justify) {
+    case 2:
+        Line.LineIndent = std::max(L, (R + L - W) / 2);
+        break;
+    case 3:
+        Line.LineIndent = R - W;
+        break;
+    default:
+        Line.LineIndent = L;
+        break;
+    }
+    P += K;
+    BlockHeight += Line.Advance();
+    const int Room = Line.SpaceBefore - (First ? Gap : 0);
+    const int A = LH + Line.SpaceAfter + Room;
+    Y += A;
+    Line.ImageLineHeight = std::max(A, ImgHt);
+    for (TImageObj* Img : Deferred) {
+        Margins.InsertImage(Y, *Img);
+        Line.ImageLineHeight = std::max<std::int32_t>(Line.ImageLineHeight, A + Img->ImageHeight);
+    }
+    Deferred.clear();
+    Lines.push_back(Line);
+}
+
+std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
+                                   int& MaxWidth, std::int32_t& NextPos) {
+    LaidTop = Y;
+    FirstCursor = NextPos;
+    BlockHeight = 0;
+    Lines.clear();
+    Margins.SetListLevel(Y, Level);
+    const int Gap = ClearGap(Margins, Y);
+    if (Len == 0) {
+        BlockHeight = PaintHeight = Gap; // an empty section is just a CLEAR
+        MaxWidth = 0;
+        return BlockHeight;
+    }
+    MeasureFonts(Canvas);
+    ListIndentX = Margins.LeftMarginAt(Y);
+    MaxWidth = Margins.Width;
+    SizeImages(Canvas);
+    for (const auto& Img : Images.Items) MaxWidth = std::max(MaxWidth, Img->ImageWidth + Indent);
+    for (const TFormControlBase* C : FormControls)
+        MaxWidth = std::max(MaxWidth, C->WinWidth() + Indent);
+
+    std::vector<TImageObj*> Deferred;
+    int P = 0;
+    while (P < Len) {
+        const bool First = Lines.empty();
+        if (First) Y += Gap;
+        const int Width =
+            IsPreformatted() ? 32000 : Margins.RightMarginAt(Y) - Margins.LeftMarginAt(Y);
+        int ImgHt = 0;
+        int N = std::max(1, CountFitting(Canvas, Width, P, Len - P, Y, &Margins, ImgHt, &Deferred));
+        FormatLine(Canvas, P, ChooseBreak(P, N), Y, Margins, ImgHt, Deferred, First, Gap);
+    }
+    NextPos = FirstCursor + Len;
+    if (Level > 0) {
+        // An indented item does not end beside a float that reaches into its indent.
+        std::int32_t Bottom = Margins.LevelFloatBottom(LaidTop);
+        if (Bottom > LaidTop + BlockHeight) BlockHeight = Bottom - LaidTop;
+    }
+    PaintHeight = std::max(BlockHeight, Margins.FloatsBottom() - LaidTop);
+    return BlockHeight;
+}
+
+void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
+    Min = Max = 0;
+    if (Len == 0) return;
+    MeasureFonts(Canvas);
+    SizeImages(Canvas);
+    int FW = 0;
+    for (const auto& Img : Images.Items) {
+        if (Img->Floats())
+            FW += Img->ImageWidth;
+        else
+            Min = std::max(Min, Img->ImageWidth);
+    }
+    Max = FW + MeasureRun(Canvas, 0, Len, false) + Indent;
+    const bool DB = DoubleByte();
+    for (int P = 0; P < Len;) {
+        if (Chars[P] == ' ' || (Chars[P] == ImageMark && Images.ImageAt(P))) {
+            ++P;
+            continue;
+        }
+        int E = P;
+        if (DB && KindAt(P) == ByteKind::Lead) {
+            E = std::min(Len, P + 2);
+        } else {
+            while (E < Len && Chars[E] != ' ' && !(Chars[E] == ImageMark && Images.ImageAt(E)) &&
+                   !(DB && KindAt(E) == ByteKind::Lead))
+                ++E;
+        }
+        Min = std::max(Min, MeasureRun(Canvas, P, E - P, false));
+        P = E;
+    }
+    Min += FW + Indent;
+}
+
+// ----------------------------------------------------------------- drawing
+
+void TSection::DrawMarker(platform::Canvas&, int, std::int32_t, std::int32_t, int) {}
+
+void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
+                            IndentManager& Margins, int SelA, int SelB) {
+    TSectionList& Doc = *OwnerDoc;
+    const std::int32_t Scroll = Doc.ScrollTop;
+    const std::int32_t BandTop = BandBottom - Line.LineHeight;
+    const std::int32_t Baseline = BandBottom - Line.Descent;
+    FontSelector Sel(Canvas);
+    int XX = Line.PaintX;
+    bool AtStart = true;
+    const int End = Line.Start + Line.CharCount;
+    for (int P = Line.Start; P < End;) {
+        const TFontObj& Run = Fonts.RunAtPos(P);
+        if (Chars[P] == ImageMark) {
+            if (TImageObj* Img = Images.ImageAt(P)) {
+                if (!Img->Floats()) {
+                    Img->Draw(Canvas, XX, BandTop, Baseline, Run);
+                    XX += Img->ImageWidth;
+                    AtStart = false;
+                } else {
+                    // A float met after text was placed below the line.
+                    Img->Draw(Canvas, Margins.LeftEdge + Img->Indent,
+                              AtStart ? BandTop : BandBottom, Baseline, Run);
+                }
+                ++P;
+                continue;
+            }
+        }
+        if (Chars[P] == ControlMark) {
+            if (TFormControlBase* C = ControlAt(P)) {
+                C->IsDisplayed = true;
+                const int Top = static_cast<int>(BandBottom - C->WinHeight() - Scroll -
+                                                 (C->OnBaseline() ? Line.Descent : 0));
+                if (Doc.Printing) {
+                    platform::Rect Box{XX, Top, XX + C->WinWidth(), Top + C->WinHeight()};
+                    if (C->PrintsAsEllipse())
+                        Canvas.drawEllipse(Box, 0);
+                    else
+                        Canvas.frameRect(Box, 0);
+                } else if (C->HasWindow()) {
+                    C->ShowAt(XX, Top);
+                }
+                XX += C->WinWidth();
+                AtStart = false;
+                ++P;
+                continue;
+            }
+        }
+        int Piece =
+            std::min({Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
+        const bool Selected = !Doc.Printing && P >= SelA && P < SelB;
+        if (P < SelA) Piece = std::min(Piece, SelA - P);
+        if (P < SelB) Piece = std::min(Piece, SelB - P);
+        Piece = std::max(Piece, 1);
+        Sel.Use(Run);
+        const std::string_view Text = std::string_view(Chars).substr(P, Piece);
+        const int O = Run.Overhang;
+        const platform::Colour Colour = Doc.Printing ? 0 : Run.RunFont.colour;
+        const int TX = XX - O / 2;
+        if (IsPreformatted()) {
+            platform::Rect Clip{
+                Margins.LeftEdge, static_cast<int>(BandTop - Line.SpaceBefore - Scroll),
+                Margins.LeftEdge + Margins.VisibleWidth, static_cast<int>(BandBottom - Scroll)};
+            const int Y = static_cast<int>(Baseline - Scroll);
+            if (Selected)
+                Canvas.drawTextOpaque(TX, Y, Text, Doc.Background, Colour, &Clip);
+            else
+                Canvas.drawText(TX, Y, Text, Colour, &Clip);
+        } else {
+            std::int32_t Y = Baseline - Scroll;
+            if (Run.ScriptShift == 2) Y -= Run.RunHeight / 3;
+            if (Run.ScriptShift == 1) Y += Run.Descent / 2 + 1;
+            if (Selected)
+                Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, Doc.Background, Colour);
+            else
+                Canvas.drawText(TX, static_cast<int>(Y), Text, Colour);
+        }
+        XX += Canvas.textExtent(Text).cx - O;
+        AtStart = false;
+        P += Piece;
+    }
+    (void)AtStart;
+}
+
+std::int32_t TSection::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
+                            IndentManager& Margins, int X, std::int32_t Y) {
+    const std::int32_t Result = Y + BlockHeight;
+    if (Lines.empty() || !BandVisible(ARect, Y)) return Result;
+    TSectionList& Doc = *OwnerDoc;
+    const int SelA = Doc.SelFrom - FirstCursor, SelB = Doc.SelTo - FirstCursor;
+    const std::int32_t Scroll = Doc.ScrollTop;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        LineRec& Line = Lines[I];
+        if (Doc.Printing && Y + Line.ImageLineHeight > Doc.PrintPageBottom &&
+            Line.ImageLineHeight < ARect.height()) {
+            // The line goes to the next page, which starts at its top.
+            if (Y < Doc.PrintPageBottom) Doc.PrintPageBottom = Y;
+            break;
+        }
+        const std::int32_t BandBottom = Y + Line.SpaceBefore + Line.LineHeight;
+        Line.PaintX = X + Line.LineIndent;
+        Line.PaintY = BandBottom - Line.LineHeight;
+        const std::int32_t Reach = std::max(Line.Advance(), Line.ImageLineHeight);
+        if (Y - Scroll < ARect.bottom && Y + Reach - Scroll > ARect.top) {
+            if (I == 0 && (ListKind == 1 || ListKind == 2))
+                DrawMarker(Canvas, X + ListIndentX, BandBottom - Line.Descent, Line.PaintY,
+                           Line.LineHeight);
+            DrawLineText(Canvas, Line, BandBottom, Margins, SelA, SelB);
+        }
+        Y = BandBottom + Line.SpaceAfter;
+    }
+    return Result;
+}
+
+// -------------------------------------------------------------- hit tests
+
+int TSection::LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore) const {
+    LineTop = 0;
+    CharsBefore = 0;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        if (Y >= LineTop && Y < LineTop + Lines[I].Advance()) return static_cast<int>(I);
+        LineTop += Lines[I].Advance();
+        CharsBefore += Lines[I].CharCount;
+    }
+    return -1;
+}
+
+bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
+    if (Images.Count() > 0) {
+        int IX, IY, Pos;
+        bool IsMap, UseMap;
+        const html::TMapItem* Map = nullptr;
+        if (Images.HitsImage(X, Y + LaidTop, IX, IY, Pos, IsMap, UseMap, Map)) {
+            if (UseMap && Map) return Map->LinkAt(IX, IY, RunLink);
+            const TFontObj& Run = Fonts.RunAtPos(Pos);
+            if (!Run.RunLink) return false;
+            RunLink = *Run.RunLink;
+            if (IsMap) RunLink += "?" + std::to_string(IX) + "," + std::to_string(IY);
+            return true;
+        }
+    }
+    std::int32_t Top;
+    int Before;
+    const int I = LineAt(Y, Top, Before);
+    if (I < 0) return false;
+    const LineRec& Line = Lines[I];
+    if (X < Line.PaintX) return false;
+    int ImgHt;
+    MeasureFonts(Canvas);
+    const int N = CountFitting(Canvas, X - Line.PaintX, Line.Start, Line.CharCount, 0, nullptr,
+                               ImgHt, nullptr);
+    if (N >= Line.CharCount) return false;
+    const TFontObj& Run = Fonts.RunAtPos(Line.Start + N);
+    if (!Run.RunLink) return false;
+    RunLink = *Run.RunLink;
+    return true;
+}
+
+std::int32_t TSection::PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
+                                  std::int32_t& YR, int& CaretHt, TCell*&) {
+    std::int32_t Top;
+    int Before;
+    const int I = LineAt(Y, Top, Before);
+    if (I < 0) return -1;
+    const LineRec& Line = Lines[I];
+    CaretHt = Line.LineHeight;
+    YR = Top + Line.SpaceBefore;
+    if (X < Line.PaintX) return FirstCursor + Before;
+    MeasureFonts(Canvas);
+    int ImgHt;
+    int N = CountFitting(Canvas, X - Line.PaintX, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
+                         nullptr);
+    int Step = 1;
+    if (DoubleByte() && N < Line.CharCount) {
+        Step = 2;
+        ByteKind K = KindAt(Line.Start + N);
+        if (K == ByteKind::Single) Step = 1;
+        if (K == ByteKind::Trail) --N;
+    }
+    const int W = MeasureRun(Canvas, Line.Start, N, false);
+    XR = Line.PaintX + W;
+    if (N < Line.CharCount) {
+        const int Next =
+            MeasureRun(Canvas, Line.Start + N, std::min(Step, Line.CharCount - N), false);
+        if (W + Next / 2 < X - Line.PaintX) {
+            XR += Next;
+            N += Step;
+        }
+    }
+    return FirstCursor + Before + N;
+}
+
+bool TSection::PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
+                               std::int32_t& Y) {
+    if (Len == 0 || Cursor < FirstCursor || Cursor > FirstCursor + Len) return false;
+    int P = Cursor - FirstCursor;
+    Y = LaidTop;
+    for (const LineRec& Line : Lines) {
+        if (P < Line.CharCount) {
+            MeasureFonts(Canvas);
+            X = Line.LineIndent + MeasureRun(Canvas, Line.Start, P, false);
+            return true;
+        }
+        Y += Line.Advance();
+        P -= Line.CharCount;
+    }
+    return false;
+}
+
+std::int32_t TSection::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+    if (Len == 0 || ToFind.empty() || From >= FirstCursor + Len) return -1;
+    const std::size_t Start = From > FirstCursor ? static_cast<std::size_t>(From - FirstCursor) : 0;
+    const std::string_view Text(Chars);
+    if (MatchCase) {
+        std::size_t I = Text.find(ToFind, Start);
+        return I == std::string_view::npos ? -1 : FirstCursor + static_cast<std::int32_t>(I);
+    }
+    const std::size_t N = ToFind.size();
+    for (std::size_t I = Start; I + N <= Text.size(); ++I) {
+        std::size_t J = 0;
+        while (J < N && LowerAscii(Text[I + J]) == LowerAscii(ToFind[J])) ++J;
+        if (J == N) return FirstCursor + static_cast<std::int32_t>(I);
+    }
+    return -1;
+}
+
+void TSection::CopySelectedText(html::ClipBuffer& Buffer) {
+    if (!OwnerDoc) return;
+    const int SelA = OwnerDoc->SelFrom - FirstCursor, SelB = OwnerDoc->SelTo - FirstCursor;
+    for (const LineRec& Line : Lines) {
+        const int A = std::max(Line.Start, SelA), B = std::min(Line.Start + Line.CharCount, SelB);
+        if (A >= B) continue;
+        if (A == Line.Start)
+            Buffer.AppendText(std::string(3 * std::max(0, Line.LineIndent / 35), ' '));
+        Buffer.AppendTextLine(std::string_view(Chars).substr(A, B - A));
+    }
+}
+
+void TSection::RefreshFonts() {
+    for (auto& Run : Fonts.Items) Run->RefreshFont(*OwnerDoc);
+    SectionFont.RefreshFont(*OwnerDoc, OwnerDoc->FontColor);
+}
+
+} // namespace layout

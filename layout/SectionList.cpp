@@ -1,0 +1,213 @@
+#include "layout/SectionList.h"
+
+#include "layout/Section.h"
+
+#include "html/ClipBuffer.h"
+#include "html/Images.h"
+
+#include <algorithm>
+
+namespace layout {
+
+TSectionList::TSectionList(const void* Owner, void* APaintPanel)
+    : TCell(this), OwnerViewer(Owner), PaintPanel(APaintPanel),
+      ImageCache(std::make_unique<html::TStringBitmapList>()) {}
+
+TSectionList::~TSectionList() = default;
+
+std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source) {
+    auto Copy = std::make_unique<TSectionList>(Source.OwnerViewer, Source.PaintPanel);
+    Copy->ImageCache.reset(); // images keep the bitmaps they fetched
+    // The base size travels too, so gaps and fonts scale as on screen.
+    Copy->FontSize = Source.FontSize;
+    Copy->ImagesShown = Source.ImagesShown;
+    Copy->Printing = Source.Printing;
+    Copy->ScrollTop = Source.ScrollTop;
+    Copy->ScrollTopMoved = Source.ScrollTopMoved;
+    Copy->SelFrom = Source.SelFrom;
+    Copy->SelTo = Source.SelTo;
+    Copy->FontName = Source.FontName;
+    Copy->FixedFaceName = Source.FixedFaceName;
+    Copy->FontColor = Source.FontColor;
+    Copy->HotSpotColor = Source.HotSpotColor;
+    Copy->ImageRequest = Source.ImageRequest;
+    Copy->Background = Source.Background;
+    Copy->LeadBytes = Source.LeadBytes;
+    Copy->BaseFolder = Source.BaseFolder;
+    Copy->ErrorMessage = Source.ErrorMessage;
+    Copy->Sections.reserve(Source.Sections.size());
+    for (const auto& S : Source.Sections) Copy->Sections.push_back(S->Duplicate(Copy.get()));
+    return Copy;
+}
+
+void TSectionList::ApplyFonts(const std::string& AFontName, const std::string& AFixedFaceName,
+                              int Size, platform::Colour Color, platform::Colour AHotSpotColor,
+                              platform::Colour ABackground) {
+    FontName = AFontName.substr(0, 33);
+    FixedFaceName = AFixedFaceName.substr(0, 33);
+    FontSize = Size;
+    FontColor = Color;
+    HotSpotColor = AHotSpotColor;
+    ApplyBackColor(ABackground);
+    RefreshFonts();
+}
+
+void TSectionList::RefreshFonts() {
+    TCell::RefreshFonts();
+}
+
+void TSectionList::ApplyBackColor(platform::Colour Color) {
+    Background = Color;
+    if (BackColorNotify) BackColorNotify(*this);
+}
+
+void TSectionList::ApplyBackImage(const std::string& Name) {
+    BackImage.reset();
+    BackImageName = Name;
+}
+
+platform::BitmapPtr TSectionList::FetchBackImage() {
+    if (ImagesShown && BackImageName && !BackImage) {
+        std::uint8_t Transparent = 0;
+        platform::BitmapPtr Mask;
+        BackImage = FetchImage(BackImageName, Transparent, Mask);
+        BackImageName.reset();
+    }
+    return BackImage;
+}
+
+platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& Source,
+                                             std::uint8_t& Transparent, platform::BitmapPtr& Mask) {
+    Mask.reset();
+    if (!Source) return nullptr;
+    const std::string Key = html::TStringBitmapList::KeyFor(*Source);
+    if (ImageCache) {
+        if (int I = ImageCache->IndexOf(Key); I >= 0) {
+            platform::BitmapPtr Picture = ImageCache->ImageAt(I);
+            html::TBitmapItem& Item = ImageCache->ItemAt(I);
+            if (Item.TransparentMode == html::tmKnown) {
+                Transparent = 2;
+            } else if (Transparent == 1 && !Item.Mask && Picture) {
+                Item.Mask = html::MakeMask(*Picture, false, 0);
+                Item.TransparentMode = html::tmRequested;
+            }
+            Mask = Item.Mask;
+            return Picture;
+        }
+    }
+    platform::BitmapPtr Picture;
+    if (ImageRequest) {
+        platform::Colour Color = -1;
+        ImageRequest(OwnerViewer, *Source, Picture, Color);
+        if (Picture) {
+            if (Color != -1) {
+                Mask = html::MakeMask(*Picture, true, Color);
+                Transparent = 2;
+            } else if (Transparent == 1) {
+                Mask = html::MakeMask(*Picture, false, 0);
+            }
+        }
+    } else {
+        std::string File = *Source;
+        if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
+        std::uint8_t Mode = Transparent == 1 ? html::tmRequested : html::tmNone;
+        Picture = html::LoadImageFile(File, Mode, Mask);
+        if (Mode == html::tmKnown) Transparent = 2;
+    }
+    if (Picture && ImageCache) {
+        html::TBitmapItem Item;
+        Item.Picture = Picture;
+        Item.Mask = Mask;
+        Item.TransparentMode =
+            !Mask ? html::tmNone : (Transparent == 2 ? html::tmKnown : html::tmRequested);
+        ImageCache->AddObject(Key, std::move(Item));
+    }
+    return Picture;
+}
+
+void TSectionList::Clear() {
+    BackImage.reset();
+    BackImageName.reset();
+    DocForms.clear();
+    SelFrom = SelTo = 0;
+    ClientMaps.clear();
+    Sections.clear();
+}
+
+std::int32_t TSectionList::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width,
+                                  int& ScrollWidth, std::int32_t& NextPos) {
+    for (auto& Form : DocForms) Form->MeasureControls(Canvas);
+    return TCell::Reflow(Canvas, Y, Width, ScrollWidth, NextPos);
+}
+
+std::int32_t TSectionList::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
+                                int VisibleWidth, int X, std::int32_t Y) {
+    PrintPageBottom = ScrollTop + ARect.bottom;
+    Canvas.selectPalette(true);
+    std::int32_t Result;
+    try {
+        Result = TCell::Draw(Canvas, ARect, VisibleWidth, X, Y);
+    } catch (...) {
+        Canvas.restorePalette();
+        throw;
+    }
+    Canvas.restorePalette();
+    if (ScrollTopMoved) {
+        // Controls scrolled out of the window were not placed by this Draw.
+        for (auto& Form : DocForms)
+            for (TFormControlBase* C : Form->Controls())
+                if (!C->IsDisplayed && C->HasWindow()) C->Hide();
+        ScrollTopMoved = false;
+    }
+    return Result;
+}
+
+void TSectionList::SetScrollTop(std::int32_t Y) {
+    if (Y == ScrollTop) return;
+    ScrollTop = Y;
+    ScrollTopMoved = true;
+    for (auto& Form : DocForms)
+        for (TFormControlBase* C : Form->Controls()) C->IsDisplayed = false;
+}
+
+void TSectionList::CopySelectedText() {
+    if (SelFrom >= SelTo) return;
+    html::ClipBuffer Buffer;
+    ClipBuffer = &Buffer;
+    struct Release {
+        TSectionList& L;
+        ~Release() { L.ClipBuffer = nullptr; }
+    } Guard{*this};
+    TCell::CopySelectedText(Buffer);
+    if (PutOnClipboard) PutOnClipboard(Buffer.Text());
+}
+
+std::int32_t TSectionList::SectionTopFor(int N) const {
+    if (N <= 0 || Sections.empty()) return 0;
+    N = std::min(N, Count() - 1);
+    std::int32_t Y = 0;
+    for (int I = 0; I < N; ++I) Y += Sections[I]->BlockHeight;
+    return Y;
+}
+
+TSectionBase* TSectionList::FindLineTop(std::int32_t Y, std::int32_t& Top, int& Index) const {
+    std::int32_t T = 0;
+    for (int I = 0; I < Count(); ++I) {
+        TSectionBase* S = Sections[I].get();
+        if (T <= Y && Y < T + S->BlockHeight) {
+            Top = T;
+            Index = I;
+            if (auto* P = dynamic_cast<TSection*>(S)) {
+                for (std::size_t L = 0; L + 1 < P->Lines.size(); ++L) {
+                    if (Y < Top + P->Lines[L].Advance()) break;
+                    Top += P->Lines[L].Advance();
+                }
+            }
+            return S;
+        }
+        T += S->BlockHeight;
+    }
+    return nullptr;
+}
+
+} // namespace layout

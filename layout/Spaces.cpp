@@ -1,0 +1,111 @@
+#include "layout/Spaces.h"
+
+#include "layout/IndentManager.h"
+#include "layout/SectionList.h"
+
+#include "html/ClipBuffer.h"
+
+#include "platform/Geometry.h"
+
+namespace layout {
+
+namespace {
+
+int BaseSize(const TSectionList* Doc) {
+    return Doc ? Doc->FontSize : 12;
+}
+
+// Gaps and rules take one line end in a copy when they lie inside the
+// selection.
+void CopyLineEnd(const TSectionBase& S, html::ClipBuffer& Buffer) {
+    const TSectionList* Doc = S.OwnerDoc;
+    if (Doc && S.FirstCursor > Doc->SelFrom && S.FirstCursor < Doc->SelTo)
+        Buffer.AppendText("\r\n");
+}
+
+} // namespace
+
+void TParagraphSpace::CopySelectedText(html::ClipBuffer& Buffer) {
+    CopyLineEnd(*this, Buffer);
+}
+
+void TParagraphSpace::UpdateHeight() {
+    BlockHeight = platform::mulDiv(14, BaseSize(OwnerDoc), 12);
+}
+
+std::unique_ptr<TSectionBase> TParagraphSpace::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<TParagraphSpace>(NewOwner, *this);
+}
+
+std::unique_ptr<TSectionBase> THeadingSpace::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<THeadingSpace>(NewOwner, *this);
+}
+
+void THeadingSpace::CopySelectedText(html::ClipBuffer& Buffer) {
+    CopyLineEnd(*this, Buffer);
+}
+
+void THeadingSpace::UpdateHeight() {
+    static constexpr int Gap[] = {8, 16, 12, 10, 8, 6, 4};
+    int N = HeadingLevel >= 0 && HeadingLevel <= 6 ? Gap[HeadingLevel] : 8;
+    BlockHeight = platform::mulDiv(N, BaseSize(OwnerDoc), 12);
+}
+
+THorzLine::THorzLine(const html::TAttributeList& Attributes) {
+    if (const html::TAttribute* A = Attributes.Find(html::sySize);
+        A && A->Value >= 1 && A->Value <= 20)
+        ContentHeight = A->Value;
+    if (const html::TAttribute* A = Attributes.Find(html::syWidth); A && A->Value > 0) {
+        if (A->Name.find('%') == std::string::npos) {
+            RuleWidth = A->Value;
+        } else {
+            IsPercent = true;
+            if (A->Value <= 100) RuleWidth = A->Value;
+        }
+    }
+}
+
+THorzLine::THorzLine(TSectionList* NewOwner, const THorzLine& Source)
+    : TSectionBase(NewOwner, Source), ContentHeight(Source.ContentHeight),
+      RuleWidth(Source.RuleWidth), IsPercent(Source.IsPercent) {}
+
+std::unique_ptr<TSectionBase> THorzLine::Duplicate(TSectionList* NewOwner) const {
+    return std::make_unique<THorzLine>(NewOwner, *this);
+}
+
+void THorzLine::CopySelectedText(html::ClipBuffer& Buffer) {
+    CopyLineEnd(*this, Buffer);
+}
+
+void THorzLine::UpdateHeight() {
+    BlockHeight = platform::mulDiv(20, BaseSize(OwnerDoc), 12) - 2 + ContentHeight;
+}
+
+std::int32_t THorzLine::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
+                             IndentManager& Margins, int, std::int32_t Y) {
+    LaidTop = Y;
+    if (!BandVisible(ARect, Y)) return Y + BlockHeight;
+    const std::int32_t T = Y - OwnerDoc->ScrollTop + (BlockHeight - ContentHeight) / 2;
+    const int L = Margins.LeftMarginAt(Y), R = Margins.RightMarginAt(Y);
+    int X1, X2;
+    if (RuleWidth < 0) {
+        X1 = L + 10;
+        X2 = R - 10;
+    } else {
+        int W = IsPercent ? platform::mulDiv(R - L, RuleWidth, 100) : RuleWidth;
+        X1 = L + (R - L - W) / 2;
+        X2 = X1 + W;
+    }
+    const platform::Colour Back = OwnerDoc->Background & ~platform::PaletteRelative;
+    const bool ShowsBackImage = OwnerDoc->ImagesShown && OwnerDoc->BackImage;
+    const platform::Colour Light =
+        Back == 0xFFFFFF && !ShowsBackImage ? platform::Colour(0xC0C0C0) : platform::clBtnHighlight;
+    const int B = T + ContentHeight;
+    Canvas.drawLine({X1, B}, {X1, T}, platform::clBtnShadow);
+    Canvas.drawLine({X1, T}, {X2, T}, platform::clBtnShadow);
+    Canvas.drawLine({X2, T}, {X2, B}, Light);
+    Canvas.drawLine({X2, B}, {X1, B}, Light);
+    return Y + BlockHeight;
+}
+
+} // namespace layout
