@@ -100,7 +100,7 @@ bool hasWebTrailer(platform::Stream& file) {
 
 LoadedWeb LoadWebDirectory(platform::Stream& web) {
     std::int64_t size = web.size();
-    if (!hasWebTrailer(web)) damaged("the web trailer is missing");
+    if (!hasWebTrailer(web)) throw EStoreError("Not a web store: the trailer is missing");
     if (size < TrailerSize) damaged("the trailer is truncated");
     auto trailer = readAt(web, size - TrailerSize, 4);
     std::int64_t directoryOffset = static_cast<std::int32_t>(RecordReader(trailer).u32("trailer"));

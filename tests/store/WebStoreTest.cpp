@@ -277,7 +277,6 @@ TEST(WebStore, DamagedStoresAreRefused) {
             ADD_FAILURE() << "accepted";
         } catch (const EStoreError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("Damaged web store: ", 0), 0u);
         }
     }
 }
