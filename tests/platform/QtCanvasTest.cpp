@@ -169,6 +169,8 @@ TEST(QtImageDecoder, DecodesByFormatOnly) {
 }
 
 int main(int argc, char** argv) {
+    // Headless also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
