@@ -545,8 +545,7 @@ TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwn
 
 TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
                                           const html::TAttributeList& Attributes) {
-    TFormControlObj& c =
-        CreateFormControl(Which, NewOwner, static_cast<int>(Chars.size()), Attributes);
+    TFormControlObj& c = CreateFormControl(Which, NewOwner, static_cast<int>(Len), Attributes);
     if (!c.IsHidden()) AddControl(c);
     return &c;
 }
