@@ -1,5 +1,9 @@
 #include "platform/QtFormWidgets.h"
 
+#include "layout/FormControls.h"
+#include "layout/SectionList.h"
+#include "platform/TestCanvas.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -151,6 +155,42 @@ TEST_F(QtFormWidgets, EmptyTextAreaHasNoLinesAndWidgetsLeaveThePanel) {
     area.reset();
     auto radio = surface.createRadioButton();
     radio.reset();
+    EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
+    layout::TSectionList doc(nullptr, static_cast<platform::FormSurface*>(&surface));
+    std::vector<std::vector<std::string>> results;
+    doc.SubmitNotify = [&](const void*, const std::string&, const std::string&,
+                           std::vector<std::string> r) { results.push_back(std::move(r)); };
+    layout::OpenForm = nullptr;
+    auto attr = [](html::THtmlSymbol s, const char* t) {
+        html::TAttributeList a;
+        a.Add(html::TAttribute(html::syType, 0, t));
+        a.Add(html::TAttribute(html::syName, 0, "n"));
+        a.Add(html::TAttribute(s, 0, "v"));
+        return a;
+    };
+    auto& edit = layout::CreateFormControl(html::syInput, doc, 0, attr(html::syValue, "text"));
+    layout::CreateFormControl(html::syInput, doc, 1, attr(html::syValue, "radio"));
+    layout::CreateFormControl(html::syInput, doc, 2, attr(html::syValue, "submit"));
+    EXPECT_TRUE(edit.HasWindow());
+    platform::TestCanvas canvas;
+    layout::OpenForm->MeasureControls(canvas);
+    EXPECT_EQ(edit.WinWidth(), 205);
+    edit.ShowAt(10, 20);
+    auto* line = panel.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->pos(), QPoint(10, 20));
+    EXPECT_FALSE(line->isHidden());
+    line->setText("typed");
+    auto buttons = panel.findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    click(buttons[0]); // the radio button
+    click(buttons[1]); // submit
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], (std::vector<std::string>{"n=typed", "n=v", "n=v"}));
+    doc.Clear();
     EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
 }
 
