@@ -1,0 +1,147 @@
+// Throughput of the block codecs beside zlib on the same corpus, and the
+// cost of opening and searching a large store.
+
+#include "Corpus.h"
+
+#include "store/Compress.h"
+#include "store/WebReader.h"
+#include "store/WebWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using corpus::Bytes;
+
+const char* const Kinds[] = {"mixed", "html", "text", "png", "jpeg", "bmp"};
+
+std::vector<const Bytes*> select(int kind) {
+    std::vector<const Bytes*> out;
+    for (const auto& f : corpus::files()) {
+        if (kind == 0 || f.kind == Kinds[kind]) out.push_back(&f.data);
+    }
+    return out;
+}
+
+enum Codec { Lzh, Rle, Zlib6 };
+
+Bytes encode(Codec codec, const Bytes& data) {
+    if (codec == Zlib6) {
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        Bytes out(size);
+        compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6);
+        out.resize(size);
+        return out;
+    }
+    platform::MemoryStream source(data), target;
+    store::TCompress().CompressStream(target, source, codec == Lzh ? store::cmLZH : store::cmRLE);
+    return target.take();
+}
+
+void decode(Codec codec, const Bytes& block, std::size_t size) {
+    if (codec == Zlib6) {
+        Bytes out(size);
+        uLongf n = static_cast<uLongf>(size);
+        uncompress(out.data(), &n, block.data(), static_cast<uLong>(block.size()));
+        benchmark::DoNotOptimize(out.data());
+        return;
+    }
+    platform::MemoryStream source(block), target;
+    store::TCompress().ExpandStream(target, source);
+    benchmark::DoNotOptimize(target.bytes().data());
+}
+
+void setCounters(benchmark::State& state, std::int64_t raw, std::int64_t coded) {
+    state.SetBytesProcessed(state.iterations() * raw);
+    state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(raw);
+    state.SetLabel(Kinds[state.range(1)]);
+}
+
+void BM_Compress(benchmark::State& state) {
+    auto codec = static_cast<Codec>(state.range(0));
+    auto data = select(static_cast<int>(state.range(1)));
+    std::int64_t raw = 0, coded = 0;
+    for (auto _ : state) {
+        raw = coded = 0;
+        for (const Bytes* d : data) {
+            coded += static_cast<std::int64_t>(encode(codec, *d).size());
+            raw += static_cast<std::int64_t>(d->size());
+        }
+    }
+    setCounters(state, raw, coded);
+}
+
+void BM_Expand(benchmark::State& state) {
+    auto codec = static_cast<Codec>(state.range(0));
+    std::vector<std::pair<Bytes, std::size_t>> blocks;
+    std::int64_t raw = 0, coded = 0;
+    for (const Bytes* d : select(static_cast<int>(state.range(1)))) {
+        blocks.emplace_back(encode(codec, *d), d->size());
+        raw += static_cast<std::int64_t>(d->size());
+        coded += static_cast<std::int64_t>(blocks.back().first.size());
+    }
+    for (auto _ : state) {
+        for (const auto& [block, size] : blocks) decode(codec, block, size);
+    }
+    setCounters(state, raw, coded);
+}
+
+void codecArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"codec", "kind"});
+    for (int kind = 0; kind < 6; ++kind) {
+        for (int codec : {Lzh, Rle, Zlib6}) b->Args({codec, kind});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Compress)->Apply(codecArgs);
+BENCHMARK(BM_Expand)->Apply(codecArgs);
+
+// A store of 100,000 small entries on disk.
+const std::string& bigStore() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "qp-bench-100k.qpw").string();
+        platform::FileStream out(p, platform::FileStream::Mode::Create);
+        store::TCompress compressor;
+        store::WebWriter writer(out, compressor);
+        for (int i = 0; i < 100000; ++i) {
+            std::string text = "<P>page " + std::to_string(i);
+            platform::MemoryStream source(Bytes(text.begin(), text.end()));
+            writer.addFile("SECTION" + std::to_string(i % 37) + "\\PAGE" + std::to_string(i) + ".HTM", source);
+        }
+        writer.finish({});
+        return p;
+    }();
+    return path;
+}
+
+void BM_LoadWebDirectory(benchmark::State& state) {
+    const std::string& path = bigStore();
+    for (auto _ : state) {
+        platform::FileStream in(path, platform::FileStream::Mode::Read);
+        auto web = store::LoadWebDirectory(in);
+        benchmark::DoNotOptimize(web.directory.size());
+    }
+}
+BENCHMARK(BM_LoadWebDirectory)->Unit(benchmark::kMillisecond);
+
+void BM_FindEntry(benchmark::State& state) {
+    platform::FileStream in(bigStore(), platform::FileStream::Mode::Read);
+    auto web = store::LoadWebDirectory(in);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        int n = i * 7919 % 100000;
+        names.push_back("section" + std::to_string(n % 37) + "\\page" + std::to_string(n) + ".htm");
+    }
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(web.directory.FindEntry(names[i++ % names.size()]));
+}
+BENCHMARK(BM_FindEntry);
+
+} // namespace
+
+BENCHMARK_MAIN();
