@@ -1,0 +1,85 @@
+#!/bin/bash
+# Times headless Chromium laying out pages: from navigation start to a forced
+# layout at the end of the page (chromium_probe.js), and from the first byte
+# parsed to that layout. One fresh browser and profile per run.
+#
+#   chromium_layout.sh [--reps N] [--timeout SECONDS] PAGE.htm...
+#
+# Prints per page one line of key=value pairs: the median of N runs, or
+# status=dnf when a run did not finish within the time-out.
+set -u
+
+reps=3
+limit=120
+usage() { echo "usage: $0 [--reps N] [--timeout SECONDS] PAGE.htm..." >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reps) [ $# -ge 2 ] || usage; reps=$2; shift 2 ;;
+    --timeout) [ $# -ge 2 ] || usage; limit=$2; shift 2 ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || usage
+[[ "$reps" =~ ^[1-9][0-9]?$ ]] || usage
+[[ "$limit" =~ ^[1-9][0-9]*$ ]] || usage
+
+browser=$(command -v chromium || command -v chromium-browser) || {
+  echo "chromium is not installed (bench/compare/install-peers.sh)" >&2; exit 1; }
+probe="$(dirname "$0")/chromium_probe.js"
+
+flags=(--headless --disable-gpu --disable-quic --no-first-run
+       --disable-background-networking --disable-component-update --disable-sync
+       --dump-dom)
+# The sandbox cannot start as root; everyone else keeps it.
+[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+
+run_page() {
+  local page=$1 name copy dir i out result
+  name=$(basename "$page")
+  dir="$work/page"
+  rm -rf "$dir" && mkdir -p "$dir"
+  # The page's pictures sit beside it; the copy gets the probe around it.
+  find "$(dirname "$page")" -maxdepth 1 -type f ! -name '*.htm' ! -name '*.html' \
+    -exec cp {} "$dir/" \;
+  copy="$dir/$name"
+  {
+    printf '<script>window.qpParseStart = performance.now();</script>\n'
+    cat "$page"
+    printf '<script>\n'; cat "$probe"; printf '</script>\n'
+  } >"$copy"
+
+  : >"$work/nav" ; : >"$work/parse" ; : >"$work/rss"
+  local height=0
+  for ((i = 1; i <= reps; i++)); do
+    rm -rf "$work/profile" && mkdir "$work/profile"
+    out=$(timeout --kill-after=5 "$limit" /usr/bin/time -f '%M' -o "$work/time" \
+            "$browser" "${flags[@]}" --user-data-dir="$work/profile" "file://$copy" \
+            2>/dev/null)
+    result=$(grep -o 'QPBENCH[^<]*' <<<"$out")
+    if [ -z "$result" ]; then
+      echo "engine=chromium page=$name status=dnf timeout_s=$limit"
+      return
+    fi
+    sed -n 's/.*nav_ms=\([0-9.]*\).*/\1/p' <<<"$result" >>"$work/nav"
+    sed -n 's/.*parse_ms=\([0-9.]*\).*/\1/p' <<<"$result" >>"$work/parse"
+    height=$(sed -n 's/.*height=\([0-9]*\).*/\1/p' <<<"$result")
+    tail -n 1 "$work/time" >>"$work/rss"
+  done
+  echo "engine=chromium page=$name status=ok runs=$reps nav_ms=$(median <"$work/nav")" \
+       "parse_ms=$(median <"$work/parse") height=$height" \
+       "peak_rss_kb=$(median <"$work/rss")"
+}
+
+for page in "$@"; do
+  if [ -f "$page" ]; then
+    run_page "$(realpath "$page")"
+  else
+    echo "engine=chromium page=$(basename "$page") status=missing"
+  fi
+done
