@@ -50,6 +50,7 @@ void THtmlScanner::Reset() {
     LineIndex = 0;
     PushedBack = -1;
     InComment = false;
+    PendingError = false;
     InPre = false;
     CurChar = CurCharUpper = EofChar;
     CurSym = syEof;
@@ -173,6 +174,10 @@ void THtmlScanner::SkipBlanks() {
 
 void THtmlScanner::NextSymbol() {
     TokenText.clear();
+    if (PendingError) {
+        PendingError = false;
+        throw EParseError("Open Comment at End of HTML File");
+    }
     if (CurChar == EofChar) {
         CurSym = syEof;
     } else if (CurChar == '<') {
@@ -318,6 +323,20 @@ void THtmlScanner::ScanEntity() {
 }
 
 bool THtmlScanner::ScanText() {
+    try {
+        CollectText();
+    } catch (const EParseError&) {
+        // The text read before the open comment is still delivered; the
+        // error follows with the next symbol.
+        if (TokenText.empty()) throw;
+        PendingError = true;
+    }
+    if (TokenText.empty()) return false;
+    CurSym = syText;
+    return true;
+}
+
+void THtmlScanner::CollectText() {
     while (TokenText.size() < MaxTextRun) {
         const char c = CurChar;
         if (IsControl(c) || c == '&' || c == '<' || c == '>') break;
@@ -330,9 +349,6 @@ bool THtmlScanner::ScanText() {
             Advance();
         }
     }
-    if (TokenText.empty()) return false;
-    CurSym = syText;
-    return true;
 }
 
 } // namespace html

@@ -67,6 +67,7 @@ private:
     bool ScanAttribute(bool Keep);
     void ScanEntity();
     bool ScanText();
+    void CollectText();
     void Reset();
 
     TSourceKind Kind = TSourceKind::Stream;
@@ -78,6 +79,7 @@ private:
     bool AtEnd = false;
     int PushedBack = -1; // -1: none (a NUL byte is a character like any other)
     bool InComment = false;
+    bool PendingError = false; // raised at the next symbol, after the text before it
 };
 
 // Reads a decimal integer the way attribute values are read: an optional

@@ -1,0 +1,783 @@
+#include "html/HtmlParser.h"
+
+#include "html/ColourFromText.h"
+#include "html/Images.h"
+#include "layout/Cell.h"
+#include "layout/FormControls.h"
+#include "layout/ListItems.h"
+#include "layout/PreFormated.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+#include "layout/Spaces.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace html {
+
+namespace {
+
+constexpr std::size_t MaxString = 255;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void AppendCut(std::string& To, const std::string& S, std::size_t Max = MaxString) {
+    if (To.size() < Max) To.append(S, 0, Max - To.size());
+}
+
+bool IsListStart(THtmlSymbol Sym) {
+    return Sym == syOL || Sym == syUL || Sym == syDir || Sym == syMenu || Sym == syDL;
+}
+
+bool IsListEnd(THtmlSymbol Sym) {
+    return Sym == syOLEnd || Sym == syULEnd || Sym == syDirEnd || Sym == syMenuEnd ||
+           Sym == syDLEnd || Sym == syBlockQuoteEnd;
+}
+
+int ColourFlagged(platform::Colour C) {
+    return C | platform::PaletteRelative;
+}
+
+} // namespace
+
+int HeadingSize(int Level) {
+    static constexpr int Sizes[] = {24, 18, 15, 12, 10, 8};
+    return Level >= 1 && Level <= 6 ? Sizes[Level - 1] : 12;
+}
+
+THtmlParser::THtmlParser(layout::TSectionList& ADocument, TAnchorNames& AAnchorNames)
+    : Document(ADocument), AnchorNames(AAnchorNames) {}
+
+THtmlParser::~THtmlParser() = default;
+
+// --- Driver ----------------------------------------------------------------
+
+void THtmlParser::ParseFile(const std::string& FileName) {
+    platform::FileStream file(FileName, platform::FileStream::Mode::Read);
+    S.SetFile(file);
+    try {
+        Parse();
+    } catch (const EParseError&) {
+        // An open comment at the end of a file ends the document quietly.
+    }
+}
+
+void THtmlParser::ParseLines(const std::vector<std::string>& Lines) {
+    S.SetLines(Lines);
+    Parse();
+}
+
+void THtmlParser::ParseStream(platform::Stream& Stream) {
+    S.SetStream(Stream);
+    Parse();
+}
+
+void THtmlParser::Parse() {
+    CurrentCell = &Document;
+    S.InPre = false;
+    FontStack.clear();
+    layout::TMyFont base;
+    base.name = Document.FontName;
+    base.colour = Document.FontColor;
+    base.SetNominalSize(Document, 12);
+    FontStack.push_back(base);
+    LinkTarget.clear();
+    InLink = false;
+    BaseFontSize = 3;
+    DocTitle.clear();
+    DocBase.clear();
+    Justify = 1;
+    Document.StyleSet = 0;
+    Document.SubSup = 0;
+    ExtraListDepth = 0;
+    TableDepth = 0;
+    PreLine.clear();
+    layout::OpenForm = nullptr;
+    CurrentSection = std::make_unique<layout::TSection>(Document, 0, base, "", 1);
+    S.Attributes.Clear();
+    try {
+        S.Advance();
+        Next();
+        BuildFlow({});
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+void THtmlParser::Finish() {
+    S.Attributes.Clear();
+    // After an error inside a table the current cell may belong to a table
+    // that no longer exists; the open section then goes with it.
+    if (CurrentSection && CurrentCell == &Document) CurrentCell->Add(std::move(CurrentSection));
+    CurrentSection.reset();
+    CurrentCell = &Document;
+    FontStack.clear();
+}
+
+// --- Helpers ---------------------------------------------------------------
+
+void THtmlParser::CloseSection() {
+    if (!CurrentSection) return;
+    if (CurrentCell) CurrentCell->Add(std::move(CurrentSection));
+    CurrentSection.reset();
+}
+
+void THtmlParser::NewSection(int Level, int Align) {
+    CurrentSection =
+        std::make_unique<layout::TSection>(Document, Level, TopFont(), LinkTarget, Align);
+}
+
+void THtmlParser::EnsureSection(int Level) {
+    if (!CurrentSection) NewSection(Level, Justify);
+}
+
+bool THtmlParser::PushFont() {
+    if (FontStack.size() >= MaxFonts) return false;
+    FontStack.push_back(FontStack.back());
+    return true;
+}
+
+void THtmlParser::PopFont() {
+    if (FontStack.size() > 1) FontStack.pop_back();
+}
+
+void THtmlParser::ApplyFont() {
+    if (CurrentSection) CurrentSection->SwitchFont(Document, TopFont());
+}
+
+int THtmlParser::AlignOf(int Default) const {
+    if (const TAttribute* a = S.Attributes.Find(syAlign)) {
+        const std::string v = Lower(a->Name);
+        if (v == "left") return 1;
+        if (v == "center") return 2;
+        if (v == "right") return 3;
+    }
+    return Default;
+}
+
+void THtmlParser::SetStyle(layout::TFontStyles Style, bool On) {
+    if (On)
+        Document.StyleSet |= Style;
+    else
+        Document.StyleSet &= static_cast<layout::TFontStyles>(~Style);
+    ApplyFont();
+}
+
+void THtmlParser::FlushPre() {
+    if (PreLine.empty()) return;
+    EnsureSection(0);
+    CurrentSection->AppendText(PreLine);
+    PreLine.clear();
+}
+
+// --- The body --------------------------------------------------------------
+
+void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
+    while (S.CurSym != syEof && S.CurSym != syBodyEnd) {
+        const THtmlSymbol sym = S.CurSym;
+        switch (sym) {
+        case syTitle:
+            Next();
+            while (S.CurSym == syText) {
+                AppendCut(DocTitle, S.TokenText);
+                Next();
+            }
+            break;
+        case syBody:
+            DoBody();
+            Next();
+            break;
+        case syHR:
+            CloseSection();
+            CurrentCell->Add(std::make_unique<layout::THorzLine>(S.Attributes));
+            Next();
+            break;
+        case syBase:
+            if (const TAttribute* a = S.Attributes.Find(syHref))
+                DocBase = a->Name.substr(0, MaxString);
+            Next();
+            break;
+        case syOL:
+        case syUL:
+        case syDir:
+        case syMenu:
+        case syDL:
+            BuildList(1, sym, StopSet);
+            Next();
+            break;
+        case syBlockQuote:
+            CloseSection();
+            BuildList(1, sym, StopSet);
+            Next();
+            break;
+        default:
+            if (HandlesTag(sym))
+                HandleTag(0);
+            else if (StopSet.test(sym))
+                return;
+            else
+                Next();
+        }
+    }
+    Next();
+}
+
+void THtmlParser::DoBody() {
+    if (CurrentCell->Count() > 0) return;
+    // The text before BODY (white space between head tags) is dropped; any
+    // anchor that named it moves to the body's first paragraph.
+    layout::TSection* old = CurrentSection.get();
+    CurrentSection.reset();
+    for (const auto& a : S.Attributes) {
+        platform::Colour c = 0;
+        switch (a.Which) {
+        case syBackground:
+            Document.ApplyBackImage(a.Name);
+            break;
+        case syText:
+            if (ColourFromText(a.Name, c)) {
+                TopFont().colour = ColourFlagged(c);
+                Document.FontColor = ColourFlagged(c);
+            }
+            break;
+        case syBgColor:
+            if (ColourFromText(a.Name, c)) Document.ApplyBackColor(ColourFlagged(c));
+            break;
+        case syLink:
+            if (ColourFromText(a.Name, c)) Document.HotSpotColor = ColourFlagged(c);
+            break;
+        default:
+            break;
+        }
+    }
+    CurrentSection =
+        std::make_unique<layout::TSection>(Document, 0, FontStack.front(), "", Justify);
+    for (auto& [name, section] : AnchorNames)
+        if (old && section == old) section = CurrentSection.get();
+}
+
+bool THtmlParser::HandlesTag(THtmlSymbol Sym) const {
+    switch (Sym) {
+    case syP:
+    case syPEnd:
+    case syB:
+    case syStrong:
+    case syBEnd:
+    case syStrongEnd:
+    case syI:
+    case syEm:
+    case syCite:
+    case syVar:
+    case syIEnd:
+    case syEmEnd:
+    case syCiteEnd:
+    case syVarEnd:
+    case syU:
+    case syUEnd:
+    case sySub:
+    case sySup:
+    case sySubEnd:
+    case sySupEnd:
+    case syBR:
+    case syH:
+    case syHEnd:
+    case syTT:
+    case syCode:
+    case syKbd:
+    case sySamp:
+    case syTTEnd:
+    case syCodeEnd:
+    case syKbdEnd:
+    case sySampEnd:
+    case syFontEnd:
+    case syBigEnd:
+    case sySmallEnd:
+    case syAddress:
+    case syAddressEnd:
+    case syCenter:
+    case syCenterEnd:
+    case syPre:
+    case syImg:
+    case syA:
+    case syAEnd:
+    case syText:
+    case syTable:
+    case syInput:
+    case sySelect:
+    case syTextArea:
+    case syForm:
+    case syFormEnd:
+    case syFont:
+    case syBaseFont:
+    case syBig:
+    case sySmall:
+    case syTextAreaEnd:
+    case syMap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void THtmlParser::HandleTag(int Level) {
+    const THtmlSymbol sym = S.CurSym;
+    switch (sym) {
+    case syP:
+    case syPEnd: {
+        CloseSection();
+        CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
+        S.SkipBlanks();
+        int align = sym == syP ? AlignOf(Justify) : Justify;
+        Next();
+        while (S.CurSym == syP || S.CurSym == syPEnd) {
+            align = S.CurSym == syP ? AlignOf(Justify) : Justify;
+            S.SkipBlanks();
+            Next();
+        }
+        NewSection(Level, align);
+        return;
+    }
+    case syB:
+    case syStrong:
+        SetStyle(layout::fsBold, true);
+        break;
+    case syBEnd:
+    case syStrongEnd:
+        SetStyle(layout::fsBold, false);
+        break;
+    case syI:
+    case syEm:
+    case syCite:
+    case syVar:
+        SetStyle(layout::fsItalic, true);
+        break;
+    case syIEnd:
+    case syEmEnd:
+    case syCiteEnd:
+    case syVarEnd:
+        SetStyle(layout::fsItalic, false);
+        break;
+    case syU:
+        SetStyle(layout::fsUnderline, true);
+        break;
+    case syUEnd:
+        SetStyle(layout::fsUnderline, false);
+        break;
+    case sySub:
+    case sySup:
+    case sySubEnd:
+    case sySupEnd:
+        Document.SubSup = sym == sySub ? 1 : sym == sySup ? 2 : 0;
+        ApplyFont();
+        break;
+    case syBR: {
+        const int align = CurrentSection ? CurrentSection->MarkBreak() : Justify;
+        CloseSection();
+        NewSection(Level, align);
+        CurrentSection->ApplyClear(S.Attributes);
+        break;
+    }
+    case syH:
+        if (FontStack.size() < MaxFonts) {
+            CloseSection();
+            PushFont();
+            TopFont().SetNominalSize(Document, HeadingSize(S.HeadingLevel));
+            if (S.HeadingLevel > 0) TopFont().bold = true;
+            CurrentCell->Add(std::make_unique<layout::THeadingSpace>(S.HeadingLevel));
+            NewSection(Level, AlignOf(Justify));
+        }
+        break;
+    case syHEnd:
+        if (FontStack.size() > 1) {
+            CloseSection();
+            CurrentCell->Add(std::make_unique<layout::THeadingSpace>(S.HeadingLevel));
+            PopFont();
+        }
+        break;
+    case syTT:
+    case syCode:
+    case syKbd:
+    case sySamp:
+        if (PushFont()) {
+            TopFont().name = Document.FixedFaceName;
+            TopFont().SetNominalSize(Document, 10);
+            TopFont().Fixed = true;
+            ApplyFont();
+        }
+        break;
+    case syTTEnd:
+    case syCodeEnd:
+    case syKbdEnd:
+    case sySampEnd:
+    case syFontEnd:
+    case syBigEnd:
+    case sySmallEnd:
+        PopFont();
+        ApplyFont();
+        break;
+    case syAddress:
+        CloseSection();
+        if (PushFont()) TopFont().italic = true;
+        NewSection(Level, Justify);
+        break;
+    case syAddressEnd:
+        CloseSection();
+        PopFont();
+        break;
+    case syCenter:
+    case syCenterEnd:
+        CloseSection();
+        Justify = sym == syCenter ? 2 : 1;
+        NewSection(Level, Justify);
+        break;
+    case syPre:
+        BuildPre(Level);
+        return;
+    case syImg:
+        EnsureSection(Level);
+        CurrentSection->InsertImage(S.Attributes);
+        break;
+    case syA:
+        DoAnchor(false);
+        break;
+    case syAEnd:
+        DoAnchorEnd(false);
+        break;
+    case syText:
+        EnsureSection(Level);
+        CurrentSection->AppendText(S.TokenText);
+        break;
+    case syTable:
+        BuildTable();
+        return;
+    case syInput:
+    case sySelect:
+    case syTextArea:
+        HandleControl();
+        return;
+    case syForm:
+    case syFormEnd:
+        HandleFormTag();
+        return;
+    case syFont:
+    case syBaseFont:
+        if (FontAttributes(sym, false)) ApplyFont();
+        break;
+    case syBig:
+    case sySmall:
+        if (StepFontSize(sym)) ApplyFont();
+        break;
+    case syMap:
+        BuildMap();
+        return;
+    default: // syTextAreaEnd and anything else: ignored
+        break;
+    }
+    Next();
+}
+
+void THtmlParser::DoAnchor(bool InPre) {
+    for (const auto& a : S.Attributes) {
+        if (a.Which == syName) {
+            EnsureSection(0);
+            AnchorNames[Upper(a.Name)] = CurrentSection.get();
+        } else if (a.Which == syHref) {
+            if (InPre) FlushPre();
+            LinkTarget = a.Name.substr(0, MaxString);
+            InLink = true;
+            if (PushFont()) {
+                TopFont().underline = true;
+                TopFont().colour = Document.HotSpotColor;
+            }
+            if (CurrentSection) CurrentSection->SetLink(syHref, Document, TopFont(), LinkTarget);
+        }
+    }
+}
+
+void THtmlParser::DoAnchorEnd(bool InPre) {
+    if (InPre) FlushPre();
+    if (InLink) {
+        LinkTarget.clear();
+        InLink = false;
+        PopFont();
+    }
+    if (CurrentSection) CurrentSection->SetLink(syAEnd, Document, TopFont(), "");
+}
+
+// --- Lists -----------------------------------------------------------------
+
+void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& StopSet) {
+    int number = 1;
+    bool plain = false;
+    if (ListSym == syOL) {
+        if (const TAttribute* a = S.Attributes.Find(syStart); a && a->Value > 0) number = a->Value;
+    } else if (ListSym == syUL) {
+        plain = S.Attributes.Find(syPlain) != nullptr;
+    }
+    int itemLevel = Level;
+    Next();
+    if (IsListEnd(S.CurSym)) return;
+    for (;;) {
+        const THtmlSymbol sym = S.CurSym;
+        if (sym == syEof) break;
+        if (IsListEnd(sym)) {
+            if (ExtraListDepth == 0) break;
+            --ExtraListDepth; // the end of a list that was too deep to open
+            Next();
+            continue;
+        }
+        if (sym != syTable && HandlesTag(sym)) {
+            HandleTag(itemLevel);
+        } else if (sym == syHR) {
+            CloseSection();
+            CurrentCell->Add(std::make_unique<layout::THorzLine>(S.Attributes));
+            Next();
+        } else if (IsListStart(sym) || sym == syBlockQuote) {
+            if (sym == syBlockQuote) CloseSection();
+            if (Level < MaxListLevel) {
+                BuildList(Level + 1, sym, StopSet);
+            } else {
+                ++ExtraListDepth;
+            }
+            Next();
+        } else if (sym == syLI) {
+            CloseSection();
+            if (ListSym == syOL) {
+                CurrentSection = std::make_unique<layout::TOListItem>(Document, Level, number++,
+                                                                      TopFont(), LinkTarget);
+            } else {
+                auto item =
+                    std::make_unique<layout::TUListItem>(Document, Level, TopFont(), LinkTarget);
+                item->Plain = ListSym == syUL && plain;
+                CurrentSection = std::move(item);
+            }
+            itemLevel = Level;
+            Next();
+        } else if (sym == syDD || sym == syDT) {
+            CloseSection();
+            itemLevel = sym == syDD ? Level : Level - 1;
+            CurrentSection =
+                std::make_unique<layout::TDListItem>(Document, itemLevel, TopFont(), LinkTarget);
+            Next();
+        } else if (sym == syTable) {
+            if (CurrentSection) CurrentSection->MarkBreak();
+            BuildTable();
+        } else if (StopSet.test(sym)) {
+            return;
+        } else {
+            Next();
+        }
+    }
+    CloseSection();
+}
+
+// --- Preformatted text -----------------------------------------------------
+
+void THtmlParser::BuildPre(int Level) {
+    CloseSection();
+    if (PushFont()) {
+        TopFont().name = Document.FixedFaceName;
+        TopFont().SetNominalSize(Document, 10);
+        TopFont().Fixed = true;
+    }
+    auto newLine = [&] {
+        CurrentSection =
+            std::make_unique<layout::TPreFormated>(Document, Level, TopFont(), LinkTarget, 1);
+    };
+    auto endLine = [&] {
+        FlushPre();
+        CloseSection();
+        newLine();
+    };
+    newLine();
+    PreLine.clear();
+    S.InPre = true;
+    bool done = false;
+    while (!done) {
+        if (S.CurChar == '&') {
+            Next();
+            PreLine += S.TokenText;
+        } else if (S.CurChar == '<') {
+            Next();
+            switch (S.CurSym) {
+            case syP:
+            case syBR:
+                endLine();
+                if (S.CurChar == CR) S.Advance();
+                break;
+            case syB:
+            case syStrong:
+            case syBEnd:
+            case syStrongEnd:
+            case syI:
+            case syEm:
+            case syCite:
+            case syVar:
+            case syIEnd:
+            case syEmEnd:
+            case syCiteEnd:
+            case syVarEnd:
+            case syU:
+            case syUEnd: {
+                FlushPre();
+                const THtmlSymbol sym = S.CurSym;
+                const bool on = sym == syB || sym == syStrong || sym == syI || sym == syEm ||
+                                sym == syCite || sym == syVar || sym == syU;
+                const layout::TFontStyles style =
+                    (sym == syB || sym == syStrong || sym == syBEnd || sym == syStrongEnd)
+                        ? layout::fsBold
+                    : (sym == syU || sym == syUEnd) ? layout::fsUnderline
+                                                    : layout::fsItalic;
+                SetStyle(style, on);
+                break;
+            }
+            case syPreEnd:
+                done = true;
+                break;
+            case syImg:
+                FlushPre();
+                CurrentSection->InsertImage(S.Attributes);
+                break;
+            case syA:
+                DoAnchor(true);
+                break;
+            case syAEnd:
+                DoAnchorEnd(true);
+                break;
+            case syInput:
+            case sySelect:
+            case syTextArea:
+                FlushPre();
+                HandleControl();
+                break;
+            case syForm:
+            case syFormEnd:
+                HandleFormTag();
+                break;
+            case syFont:
+            case syBaseFont:
+                FlushPre();
+                if (FontAttributes(S.CurSym, true)) ApplyFont();
+                break;
+            case syFontEnd:
+                PopFont();
+                FlushPre();
+                ApplyFont();
+                break;
+            case syMap:
+                BuildMap();
+                break;
+            default:
+                break;
+            }
+        } else if (S.CurChar == CR) {
+            endLine();
+            S.Advance();
+        } else if (S.CurChar == EofChar) {
+            done = true;
+        } else {
+            PreLine.push_back(S.CurChar);
+            if (PreLine.size() > 200) FlushPre();
+            S.Advance();
+        }
+    }
+    FlushPre();
+    CloseSection();
+    S.InPre = false;
+    PopFont();
+    Next();
+}
+
+// --- Fonts -----------------------------------------------------------------
+
+bool THtmlParser::FontAttributes(THtmlSymbol Sym, bool InPre) {
+    int size = 0;
+    bool haveColour = false, taken = false;
+    platform::Colour colour = 0;
+    std::string face;
+    for (const auto& a : S.Attributes) {
+        if (a.Which == sySize) {
+            int v = a.Value;
+            if (a.Name.size() > 1 && (a.Name[0] == '+' || a.Name[0] == '-')) v += BaseFontSize;
+            if (v >= 1 && v <= 7) {
+                size = v;
+                taken = true;
+                if (Sym == syBaseFont) BaseFontSize = v;
+            }
+        } else if (a.Which == syColor && Sym == syFont) {
+            if (ColourFromText(a.Name, colour)) haveColour = taken = true;
+        } else if (a.Which == syFace && Sym == syFont && !a.Name.empty()) {
+            face = a.Name.substr(0, 50);
+            taken = true;
+        }
+    }
+    if (!taken || !PushFont()) return false;
+    if (haveColour) TopFont().colour = colour;
+    if (size) TopFont().SetNominalSize(Document, (InPre ? PreFontSizes : FontSizes)[size - 1]);
+    if (!face.empty()) TopFont().name = face;
+    return true;
+}
+
+bool THtmlParser::StepFontSize(THtmlSymbol Sym) {
+    const int* at = std::find(std::begin(FontSizes), std::end(FontSizes), TopFont().NominalSize);
+    if (at == std::end(FontSizes)) return false;
+    const int pos = static_cast<int>(at - FontSizes);
+    const int next = Sym == syBig ? pos + 1 : pos - 1;
+    if (next < 0 || next > 6 || !PushFont()) return false;
+    TopFont().SetNominalSize(Document, FontSizes[next]);
+    return true;
+}
+
+// --- Client-side maps ------------------------------------------------------
+
+void THtmlParser::BuildMap() {
+    auto item = std::make_unique<TMapItem>();
+    if (const TAttribute* a = S.Attributes.Find(syName)) item->MapName = Upper(a->Name);
+    Next();
+    while (S.CurSym != syMapEnd && S.CurSym != syEof) {
+        if (S.CurSym == syArea) item->AppendArea(S.Attributes);
+        Next();
+    }
+    if (S.CurSym == syMapEnd) Document.ClientMaps.push_back(std::move(item));
+    Next();
+}
+
+// --- Entry points ----------------------------------------------------------
+
+namespace {
+
+template <class F>
+TParsedDocument Run(layout::TSectionList& Document, TAnchorNames& AnchorNames, F Parse) {
+    THtmlParser parser(Document, AnchorNames);
+    Parse(parser);
+    return {parser.DocTitle, parser.DocBase};
+}
+
+} // namespace
+
+TParsedDocument ParseHtmlFile(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                              const std::string& FileName) {
+    return Run(Document, AnchorNames, [&](THtmlParser& p) { p.ParseFile(FileName); });
+}
+
+TParsedDocument ParseHtmlLines(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                               const std::vector<std::string>& Lines) {
+    return Run(Document, AnchorNames, [&](THtmlParser& p) { p.ParseLines(Lines); });
+}
+
+TParsedDocument ParseHtmlStream(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                                platform::Stream& Stream) {
+    return Run(Document, AnchorNames, [&](THtmlParser& p) { p.ParseStream(Stream); });
+}
+
+} // namespace html

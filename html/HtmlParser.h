@@ -1,0 +1,123 @@
+#pragma once
+
+#include "html/HtmlScanner.h"
+#include "layout/Fonts.h"
+
+#include <bitset>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace layout {
+class TCell;
+class TFormControlBase;
+class TSection;
+class TSectionBase;
+class TSectionList;
+} // namespace layout
+
+namespace html {
+
+// Anchor names (upper case) and the section where each stands.
+using TAnchorNames = std::map<std::string, layout::TSectionBase*>;
+
+// What a parse collects besides the document.
+struct TParsedDocument {
+    std::string DocTitle;
+    std::string DocBase;
+};
+
+// One-pass builder: reads HTML symbols and builds the document model as it
+// goes, with no tree in between. One parser object runs one parse at a time.
+class THtmlParser {
+public:
+    THtmlParser(layout::TSectionList& Document, TAnchorNames& AnchorNames);
+    ~THtmlParser();
+
+    // A file that cannot be read raises platform::EStreamError; a comment
+    // left open at the end quietly ends the document.
+    void ParseFile(const std::string& FileName);
+    // Lines and streams let EParseError pass after the document got what was
+    // read so far.
+    void ParseLines(const std::vector<std::string>& Lines);
+    void ParseStream(platform::Stream& Stream);
+
+    std::string DocTitle;
+    std::string DocBase;
+
+    static constexpr std::size_t MaxFonts = 25;
+    // Lists nested deeper than this continue at this level; their tags are
+    // still matched, so the structure after them is kept.
+    static constexpr int MaxListLevel = 40;
+
+private:
+    using SymbolSet = std::bitset<256>;
+
+    void Parse();
+    void Finish();
+    void Next() { S.NextSymbol(); }
+
+    // The builder's steps.
+    void BuildFlow(const SymbolSet& StopSet);
+    bool HandlesTag(THtmlSymbol Sym) const;
+    void HandleTag(int Level);
+    void BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& StopSet);
+    void BuildPre(int Level);
+    void BuildMap();
+    bool FontAttributes(THtmlSymbol Sym, bool InPre);
+    bool StepFontSize(THtmlSymbol Sym);
+    void DoAnchor(bool InPre);
+    void DoAnchorEnd(bool InPre);
+    void FlushPre();
+    void DoBody();
+
+    // Tables and form controls, built in a source of their own. Each is
+    // called with CurSym on its start tag and leaves the scanner on the
+    // symbol that follows what it consumed.
+    void BuildTable();                                     // CurSym syTable
+    void HandleFormTag();                                  // syForm, syFormEnd
+    void HandleControl();                                  // syInput, sySelect, syTextArea
+    void BuildSelect(layout::TFormControlBase* Control);   // after a SELECT's control
+    void BuildTextArea(layout::TFormControlBase* Control); // after a TEXTAREA's control
+
+    // Section and font helpers.
+    void CloseSection();
+    void EnsureSection(int Level);
+    void NewSection(int Level, int Align);
+    layout::TMyFont& TopFont() { return FontStack.back(); }
+    bool PushFont();
+    void PopFont();
+    void ApplyFont();
+    int AlignOf(int Default) const;
+    void SetStyle(layout::TFontStyles Style, bool On);
+
+    THtmlScanner S;
+    layout::TSectionList& Document;
+    TAnchorNames& AnchorNames;
+    layout::TCell* CurrentCell = nullptr;
+    std::unique_ptr<layout::TSection> CurrentSection;
+    std::vector<layout::TMyFont> FontStack;
+    std::string LinkTarget;
+    bool InLink = false;
+    int Justify = 1;
+    int BaseFontSize = 3;
+    std::string PreLine;    // PRE text not yet handed to its section
+    int ExtraListDepth = 0; // lists opened beyond MaxListLevel
+    int TableDepth = 0;     // for the table builder's own nesting limit
+};
+
+// The entry points the viewer calls.
+TParsedDocument ParseHtmlFile(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                              const std::string& FileName);
+TParsedDocument ParseHtmlLines(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                               const std::vector<std::string>& Lines);
+TParsedDocument ParseHtmlStream(layout::TSectionList& Document, TAnchorNames& AnchorNames,
+                                platform::Stream& Stream);
+
+// Font sizes on the document's scale (12 normal) for HTML sizes 1 to 7.
+inline constexpr int FontSizes[7] = {8, 10, 12, 14, 18, 24, 36};
+inline constexpr int PreFontSizes[7] = {7, 8, 10, 12, 15, 20, 30};
+int HeadingSize(int Level);
+
+} // namespace html

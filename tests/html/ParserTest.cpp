@@ -1,0 +1,305 @@
+#include "html/HtmlParser.h"
+#include "html/Images.h"
+#include "layout/ListItems.h"
+#include "layout/PreFormated.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+#include "layout/Spaces.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace html;
+
+namespace {
+
+platform::MemoryStream StreamOf(const std::string& html) {
+    return platform::MemoryStream(std::vector<std::uint8_t>(html.begin(), html.end()));
+}
+
+// A parsed document and its anchors.
+struct Parsed {
+    layout::TSectionList Doc;
+    TAnchorNames Anchors;
+    TParsedDocument Info;
+    explicit Parsed(const std::string& html) {
+        auto stream = StreamOf(html);
+        Info = ParseHtmlStream(Doc, Anchors, stream);
+    }
+    layout::TSection* Section(int I) { return dynamic_cast<layout::TSection*>(&Doc[I]); }
+};
+
+// One line per section: class, and for paragraphs level, alignment and text;
+// empty paragraphs are left out so the expectations show structure.
+std::string Outline(layout::TSectionList& Doc) {
+    std::ostringstream out;
+    for (int i = 0; i < Doc.Count(); ++i) {
+        auto& s = Doc[i];
+        if (auto* p = dynamic_cast<layout::TSection*>(&s)) {
+            if (p->Chars.empty() && std::string(s.ClassName()) == "TSection") continue;
+            out << s.ClassName() << " L" << p->Level << " J" << int(p->Justify);
+            if (p->ItemNumber) out << " #" << p->ItemNumber;
+            out << " '" << p->Chars << "'";
+        } else if (auto* h = dynamic_cast<layout::THeadingSpace*>(&s)) {
+            out << "THeadingSpace " << h->HeadingLevel;
+        } else {
+            out << s.ClassName();
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+std::string OutlineOf(const std::string& html) {
+    Parsed p(html);
+    return Outline(p.Doc);
+}
+
+} // namespace
+
+TEST(Parser, Structure) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<TITLE>a > b</TITLE>", "TSection L0 J1 'b'\n"}, // a leading blank is dropped
+        {"one<P>two", "TSection L0 J1 'one'\nTParagraphSpace\nTSection L0 J1 'two'\n"},
+        {"<P><P ALIGN=center>x", "TParagraphSpace\nTSection L0 J2 'x'\n"},
+        {"<P ALIGN=center><P>x", "TParagraphSpace\nTSection L0 J1 'x'\n"},
+        {"<P ALIGN=RIGHT></P> <P>x", "TParagraphSpace\nTSection L0 J1 'x'\n"},
+        {"<CENTER>a</CENTER>b", "TSection L0 J2 'a'\nTSection L0 J1 'b'\n"},
+        {"<H2>Head</H2>after",
+         "THeadingSpace 2\nTSection L0 J1 'Head'\nTHeadingSpace 2\nTSection L0 J1 'after'\n"},
+        {"<H1 ALIGN=center>x</H1>", "THeadingSpace 1\nTSection L0 J2 'x'\nTHeadingSpace 1\n"},
+        {"a<HR>b", "TSection L0 J1 'a'\nTHorzLine\nTSection L0 J1 'b'\n"},
+        {"a<BR>b", "TSection L0 J1 'a'\nTSection L0 J1 'b'\n"},
+        {"<CENTER>a<BR>b", "TSection L0 J2 'a'\nTSection L0 J2 'b'\n"},
+        {"<ADDRESS>me</ADDRESS>", "TSection L0 J1 'me'\n"},
+        {"x</BODY>y", "TSection L0 J1 'x'\n"}, // the rest is not read
+        {"<BLINK>x</BLINK>", "TSection L0 J1 'x'\n"},
+        {"a <!-- hidden --> b", "TSection L0 J1 'a b'\n"},
+        {"a &amp; b", "TSection L0 J1 'a & b'\n"},
+        {"<HEAD><TITLE>t</TITLE></HEAD>\n<BODY>x", "TSection L0 J1 'x'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+}
+
+TEST(Parser, TitleAndBase) {
+    Parsed p("<HTML><HEAD><TITLE>My &amp; page</TITLE><BASE HREF=\"http://x/y/\"></HEAD>");
+    EXPECT_EQ(p.Info.DocTitle, "My & page");
+    EXPECT_EQ(p.Info.DocBase, "http://x/y/");
+    Parsed stray("<TITLE>a > b</TITLE>");
+    EXPECT_EQ(stray.Info.DocTitle, "a ");
+    Parsed longTitle("<TITLE>" + std::string(400, 't') + "</TITLE>");
+    EXPECT_EQ(longTitle.Info.DocTitle, std::string(255, 't'));
+}
+
+TEST(Parser, Lists) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<UL><LI>a<LI>b</UL>c",
+         "TUListItem L1 J1 'a'\nTUListItem L1 J1 'b'\nTSection L0 J1 'c'\n"},
+        {"<OL START=5><LI>a<LI>b</OL>", "TOListItem L1 J1 #5 'a'\nTOListItem L1 J1 #6 'b'\n"},
+        {"<OL START=0><LI>a</OL>", "TOListItem L1 J1 #1 'a'\n"},
+        {"<UL><LI>a<OL><LI>b</OL><LI>c</UL>",
+         "TUListItem L1 J1 'a'\nTOListItem L2 J1 #1 'b'\nTUListItem L1 J1 'c'\n"},
+        {"<DL><DT>t<DD>d</DL>", "TDListItem L0 J1 't'\nTDListItem L1 J1 'd'\n"},
+        {"<BLOCKQUOTE>q</BLOCKQUOTE>", "TSection L1 J1 'q'\n"},
+        {"a<UL>b<LI>c</UL>",
+         "TSection L0 J1 'ab'\nTUListItem L1 J1 'c'\n"}, // text before LI continues
+        {"<BLOCKQUOTE><P>q</BLOCKQUOTE>", "TParagraphSpace\nTSection L1 J1 'q'\n"},
+        {"<UL><LI>a</OL>b", "TUListItem L1 J1 'a'\nTSection L0 J1 'b'\n"}, // any end ends it
+        {"<UL></UL>x", "TSection L0 J1 'x'\n"},
+        {"<DIR><LI>a</DIR><MENU><LI>b</MENU>", "TUListItem L1 J1 'a'\nTUListItem L1 J1 'b'\n"},
+        {"<UL><LI>a<HR>b</UL>", "TUListItem L1 J1 'a'\nTHorzLine\nTSection L1 J1 'b'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+
+    Parsed plain("<UL PLAIN><LI>a</UL><UL><LI>b</UL>");
+    std::vector<bool> flags;
+    for (int i = 0; i < plain.Doc.Count(); ++i)
+        if (auto* item = dynamic_cast<layout::TUListItem*>(&plain.Doc[i]))
+            flags.push_back(item->Plain);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+}
+
+TEST(Parser, PreLines) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<PRE>a  b\nc</PRE>", "TPreFormated L0 J1 'a  b'\nTPreFormated L0 J1 'c'\n"},
+        {"<PRE>\nx</PRE>", "TPreFormated L0 J1 ' '\nTPreFormated L0 J1 'x'\n"},
+        {"<PRE>a<BR>\nb</PRE>", "TPreFormated L0 J1 'a'\nTPreFormated L0 J1 'b'\n"},
+        {"<PRE>&lt;tag&gt; <B>b</B>\tt</PRE>", "TPreFormated L0 J1 '<tag> b t'\n"},
+        {"<PRE><H1>x</H1><UL><LI>y</PRE>z", "TPreFormated L0 J1 'xy'\nTSection L0 J1 'z'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+
+    // A long word is handed over in pieces of 201 characters, without a break.
+    Parsed p("<PRE>" + std::string(300, 'w') + "</PRE>");
+    int lines = 0;
+    for (int i = 0; i < p.Doc.Count(); ++i) {
+        if (auto* pre = dynamic_cast<layout::TPreFormated*>(&p.Doc[i])) {
+            ++lines;
+            EXPECT_EQ(pre->Chars, std::string(300, 'w'));
+        }
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+namespace {
+
+// The fonts of the runs of section I, as "size[b][i][u]" per run.
+std::string Runs(layout::TSection& s) {
+    std::string out;
+    for (const auto& r : s.Fonts.Items) {
+        if (!out.empty()) out += ",";
+        out += std::to_string(r->RunFont.NominalSize);
+        if (r->RunFont.bold) out += "b";
+        if (r->RunFont.italic) out += "i";
+        if (r->RunFont.underline) out += "u";
+        if (r->RunFont.Fixed) out += "f";
+    }
+    return out;
+}
+
+std::string RunsOf(const std::string& html) {
+    Parsed p(html);
+    std::string out;
+    for (int i = 0; i < p.Doc.Count(); ++i)
+        if (auto* s = p.Section(i); s && !s->Chars.empty()) out += "[" + Runs(*s) + "]";
+    return out;
+}
+
+} // namespace
+
+TEST(Parser, Fonts) {
+    struct Case {
+        std::string html, runs;
+    } cases[] = {
+        {"a<B>b</B>c", "[12,12b,12]"},
+        {"<B><B>x</B>y", "[12b,12]"}, // switches are not counted
+        {"<I>a<U>b</U>c</I>d", "[12i,12iu,12i,12]"},
+        {"<FONT SIZE=+2>x</FONT>y", "[18,12]"},
+        {"<FONT SIZE=5>x", "[18]"},
+        {"<FONT SIZE=9>x", "[12]"}, // out of range: nothing pushed
+        {"<BASEFONT SIZE=5><FONT SIZE=+1>x", "[24]"},
+        {"<PRE><FONT SIZE=+2>x</FONT>y</PRE>", "[15f,10f]"},
+        {"<TT>a</TT>b", "[10f,12]"},
+        {"<BIG>a<BIG>b</BIG></BIG>c", "[14,18,12]"},
+        {"<FONT SIZE=7><BIG>a", "[36]"}, // the top size cannot grow
+        {"<SMALL><SMALL><SMALL><SMALL>a", "[8]"},
+        {"<H1>h</H1>", "[24b]"},
+        {"<H7>h</H7>", "[12]"},              // level 0: normal size, not bold
+        {"<H3>a</FONT>b</H3>c", "[15b,12]"}, // mis-nested: </FONT> took the heading font
+        {"<A HREF=x>l</A>t", "[12u,12]"},
+        {"x</FONT></FONT></TT>y", "[12,12]"}, // the base font stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunsOf(c.html), c.runs) << c.html;
+}
+
+TEST(Parser, FontStackIsBounded) {
+    // 30 FONT tags push at most 24 fonts over the base; as many end tags
+    // then bring back the base font, never below it.
+    std::string html;
+    for (int i = 0; i < 30; ++i) html += "<FONT SIZE=" + std::to_string(1 + i % 7) + ">";
+    html += "deep";
+    for (int i = 0; i < 40; ++i) html += "</FONT>";
+    html += "base";
+    Parsed p(html);
+    auto* s = p.Section(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Chars, "deepbase");
+    EXPECT_EQ(s->Fonts.Items.front()->RunFont.NominalSize, FontSizes[(23) % 7]);
+    EXPECT_EQ(s->Fonts.Items.back()->RunFont.NominalSize, 12);
+
+    // A heading is not started when the stack is full.
+    std::string full;
+    for (int i = 0; i < 24; ++i) full += "<TT>";
+    full += "<H1>x";
+    EXPECT_EQ(OutlineOf(full), "TSection L0 J1 'x'\n");
+}
+
+TEST(Parser, LinksAndAnchors) {
+    Parsed p("<A NAME=top>a</A><P><A NAME=Top HREF=\"t.htm\">b</A>c");
+    ASSERT_EQ(p.Anchors.count("TOP"), 1u);
+    auto* second = p.Section(p.Doc.Count() - 1);
+    EXPECT_EQ(p.Anchors["TOP"], second); // the second anchor wins
+    bool linked = false, unlinked = false;
+    for (const auto& r : second->Fonts.Items) {
+        if (r->RunLink && *r->RunLink == "t.htm") linked = true;
+        if (!r->RunLink && r->Pos == 1) unlinked = true;
+    }
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(unlinked);
+
+    // An anchor standing before BODY follows the text into the body.
+    Parsed body("<A NAME=early><BODY>x");
+    EXPECT_EQ(body.Anchors["EARLY"], body.Section(0));
+}
+
+TEST(Parser, BodyColours) {
+    Parsed p("<BODY TEXT=red LINK=#00FF00 BGCOLOR=white>x");
+    EXPECT_EQ(p.Doc.FontColor, 0x0000FF | platform::PaletteRelative);
+    EXPECT_EQ(p.Doc.HotSpotColor, 0x00FF00 | platform::PaletteRelative);
+    EXPECT_EQ(p.Section(0)->Fonts.Items.front()->RunFont.colour,
+              0x0000FF | platform::PaletteRelative);
+    Parsed bad("<BODY TEXT=#GG0000>x");
+    EXPECT_EQ(bad.Doc.FontColor, layout::TSectionList().FontColor);
+    // Only before the first closed section.
+    Parsed late("a<P><BODY TEXT=red>x");
+    EXPECT_EQ(late.Doc.FontColor, layout::TSectionList().FontColor);
+}
+
+TEST(Parser, ClientMaps) {
+    Parsed p("<MAP NAME=nav><AREA SHAPE=rect COORDS=\"0,0,9,9\" HREF=a.htm>"
+             "<AREA SHAPE=circle COORDS=\"50,50,5\" HREF=b.htm></MAP>"
+             "<MAP NAME=open><AREA COORDS=\"0,0,1,1\" HREF=c.htm>");
+    ASSERT_EQ(p.Doc.ClientMaps.size(), 1u); // the unclosed map is dropped
+    const TMapItem& map = *p.Doc.ClientMaps[0];
+    EXPECT_EQ(map.MapName, "NAV");
+    std::string url;
+    EXPECT_TRUE(map.LinkAt(5, 5, url));
+    EXPECT_EQ(url, "a.htm");
+    EXPECT_TRUE(map.LinkAt(52, 50, url));
+    EXPECT_EQ(url, "b.htm");
+}
+
+TEST(Parser, Images) {
+    Parsed p("a<IMG SRC=x.gif ALIGN=left>b");
+    auto* s = p.Section(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Chars, std::string("a") + layout::ImageMark + "b");
+    EXPECT_EQ(s->Images.Items.size(), 1u);
+}
+
+TEST(Parser, OpenCommentBySourceKind) {
+    const std::string html = "<P>kept<!-- never closed";
+    {
+        layout::TSectionList doc;
+        TAnchorNames anchors;
+        auto stream = StreamOf(html);
+        EXPECT_THROW(ParseHtmlStream(doc, anchors, stream), EParseError);
+        EXPECT_EQ(Outline(doc), "TParagraphSpace\nTSection L0 J1 'kept'\n");
+    }
+    {
+        layout::TSectionList doc;
+        TAnchorNames anchors;
+        EXPECT_THROW(ParseHtmlLines(doc, anchors, {"<P>kept", "<!-- never closed"}), EParseError);
+        EXPECT_EQ(Outline(doc), "TParagraphSpace\nTSection L0 J1 'kept '\n");
+    }
+    {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("qp-parse-" + std::to_string(::getpid()) + ".htm");
+        std::ofstream(path) << html;
+        layout::TSectionList doc;
+        TAnchorNames anchors;
+        EXPECT_NO_THROW(ParseHtmlFile(doc, anchors, path.string()));
+        EXPECT_EQ(Outline(doc), "TParagraphSpace\nTSection L0 J1 'kept'\n");
+        std::filesystem::remove(path);
+        EXPECT_THROW(ParseHtmlFile(doc, anchors, path.string()), platform::EStreamError);
+    }
+}
