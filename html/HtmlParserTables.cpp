@@ -1,0 +1,251 @@
+// The builder's tables, forms and form controls.
+#include "html/HtmlParser.h"
+
+#include "layout/FormControls.h"
+#include "layout/HtmlTable.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace html {
+
+namespace {
+
+// Deeper tables are ignored as tags (their contents flow on): layout and
+// destruction recurse once per level.
+constexpr int MaxTableDepth = 1000;
+constexpr std::size_t MaxOptionText = 80;
+constexpr std::size_t MaxLine = 255;
+constexpr std::size_t MaxTextAreaRun = 100;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto blank = [](unsigned char c) { return c <= ' '; };
+    auto b = std::find_if_not(s.begin(), s.end(), blank);
+    auto e = std::find_if_not(s.rbegin(), s.rend(), blank).base();
+    return b < e ? std::string(b, e) : std::string();
+}
+
+void appendCut(std::string& to, const std::string& s, std::size_t max) {
+    if (to.size() < max) to.append(s, 0, max - to.size());
+}
+
+// VALIGN words; anything else keeps the default.
+int vAlignOf(const TAttributeList& a, int dflt) {
+    const TAttribute* v = a.Find(syVAlign);
+    if (!v) return dflt;
+    const std::string w = lower(v->Name);
+    return w == "top" ? 0 : w == "middle" ? 1 : w == "bottom" ? 2 : dflt;
+}
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+} // namespace
+
+void THtmlParser::BuildTable() {
+    if (TableDepth >= MaxTableDepth) {
+        Next();
+        return;
+    }
+    DepthGuard guard(TableDepth);
+    SymbolSet cellStop;
+    for (THtmlSymbol s : {syTableEnd, syTD, syTDEnd, syTR, syTH, syTHEnd, syCaption, syCaptionEnd})
+        cellStop.set(s);
+
+    CloseSection();
+    layout::TCell* outer = CurrentCell;
+    const int savedJustify = Justify;
+    const layout::TFontStyles savedStyle = Document.StyleSet;
+    CurrentCell = nullptr;
+
+    auto table = std::make_unique<layout::ThtmlTable>(&Document, S.Attributes, Justify);
+    auto row = std::make_unique<layout::TCellList>();
+    std::unique_ptr<layout::TCellObj> cell;
+    bool firstRow = true;
+    int rowAlign = 0, rowVAlign = 1;
+
+    auto finishCell = [&] {
+        if (!CurrentCell) return;
+        CloseSection();
+        if (cell && CurrentCell == &cell->Cell) row->push_back(std::move(cell));
+        cell.reset();
+        CurrentCell = nullptr;
+    };
+
+    Next();
+    while (S.CurSym != syTableEnd && S.CurSym != syEof) {
+        switch (S.CurSym) {
+        case syText:
+            if (CurrentCell) {
+                // A cell's flow stopped early (at a BODY end): it goes on.
+                BuildFlow(cellStop);
+                break;
+            }
+            // Text between cells goes in front of the table.
+            CurrentCell = outer;
+            BuildFlow(cellStop);
+            CloseSection();
+            CurrentCell = nullptr;
+            break;
+        case syTD:
+        case syTH: {
+            const bool head = S.CurSym == syTH;
+            firstRow = false;
+            finishCell();
+            Justify = AlignOf(rowAlign ? rowAlign : head ? 2 : 1);
+            if (head)
+                Document.StyleSet |= layout::fsBold;
+            else
+                Document.StyleSet &= static_cast<layout::TFontStyles>(~layout::fsBold);
+            cell = std::make_unique<layout::TCellObj>(&Document, vAlignOf(S.Attributes, rowVAlign),
+                                                      S.Attributes);
+            CurrentCell = &cell->Cell;
+            Next();
+            BuildFlow(cellStop);
+            break;
+        }
+        case syTDEnd:
+        case syTHEnd:
+            finishCell();
+            Next();
+            break;
+        case syTR:
+            if (firstRow) {
+                firstRow = false;
+            } else {
+                finishCell();
+                table->Rows.push_back(std::move(row));
+                row = std::make_unique<layout::TCellList>();
+            }
+            rowAlign = AlignOf(0);
+            rowVAlign = vAlignOf(S.Attributes, 1);
+            Next();
+            break;
+        case syCaption:
+            finishCell();
+            if (const TAttribute* a = S.Attributes.Find(syAlign))
+                table->CaptionAbove = lower(a->Name) != "bottom";
+            CurrentCell = &table->Caption->Cell;
+            Justify = 2;
+            Next();
+            BuildFlow(cellStop);
+            CloseSection();
+            CurrentCell = nullptr;
+            if (S.CurSym == syCaptionEnd) Next();
+            break;
+        default:
+            Next();
+        }
+    }
+    finishCell();
+    table->Rows.push_back(std::move(row));
+    CurrentCell = outer;
+    CurrentCell->Add(std::move(table));
+    Document.StyleSet = savedStyle;
+    Justify = savedJustify;
+    Next();
+}
+
+void THtmlParser::HandleFormTag() {
+    layout::OpenForm =
+        S.CurSym == syForm ? &layout::ThtmlForm::Create(Document, S.Attributes) : nullptr;
+    if (!S.InPre) Next();
+}
+
+void THtmlParser::HandleControl() {
+    const THtmlSymbol which = S.CurSym;
+    EnsureSection(0);
+    layout::TFormControlBase* control =
+        CurrentSection->InsertControl(which, Document, S.Attributes);
+    if (which == sySelect)
+        BuildSelect(control);
+    else if (which == syTextArea)
+        BuildTextArea(control);
+    // Inside PRE the caller goes on character by character.
+    if (!S.InPre) Next();
+}
+
+void THtmlParser::BuildSelect(layout::TFormControlBase* Control) {
+    auto* list = dynamic_cast<layout::TListBoxFormControlObj*>(Control);
+    std::string text, value;
+    bool selected = false, inOption = false;
+    auto flush = [&] {
+        const std::string t = trimmed(text);
+        if (t.empty()) return; // an empty option's value goes to the next one
+        if (inOption && list) list->AppendOption(value, selected, t);
+        text.clear();
+        value.clear();
+        selected = false;
+    };
+    Next();
+    while (S.CurSym != sySelectEnd && S.CurSym != syEof) {
+        if (S.CurSym == syText) {
+            if (inOption) appendCut(text, S.TokenText, MaxOptionText);
+        } else if (S.CurSym == syOption || S.CurSym == syOptionEnd) {
+            flush();
+            inOption = S.CurSym == syOption;
+            if (inOption) {
+                selected = S.Attributes.Find(sySelected) != nullptr;
+                if (const TAttribute* v = S.Attributes.Find(syValue))
+                    value = v->Name.substr(0, MaxOptionText);
+            }
+        }
+        Next();
+    }
+    flush();
+    if (Control) dynamic_cast<layout::TFormControlObj&>(*Control).RestoreDefault();
+}
+
+void THtmlParser::BuildTextArea(layout::TFormControlBase* Control) {
+    auto* area = dynamic_cast<layout::TTextAreaFormControlObj*>(Control);
+    // The contents are raw: no entities, no tags but the end tag, blanks kept.
+    enum class Tok { Eof, LineEnd, End, Other };
+    std::string token;
+    auto next = [&]() -> Tok {
+        token.clear();
+        if (S.CurChar == EofChar) return Tok::Eof;
+        if (S.CurChar == CR) {
+            S.Advance();
+            return Tok::LineEnd;
+        }
+        if (S.CurChar == '<') {
+            do {
+                if (token.size() < MaxLine) token.push_back(S.CurChar);
+                S.Advance();
+            } while (S.CurChar != ' ' && S.CurChar != CR && S.CurChar != '>' &&
+                     S.CurChar != EofChar);
+            return lower(token) == "</textarea" ? Tok::End : Tok::Other;
+        }
+        while (S.CurChar != CR && S.CurChar != '<' && S.CurChar != EofChar &&
+               token.size() < MaxTextAreaRun) {
+            token.push_back(S.CurChar);
+            S.Advance();
+        }
+        return Tok::Other;
+    };
+    std::string line;
+    for (Tok t = next(); t != Tok::End && t != Tok::Eof; t = next()) {
+        if (t == Tok::LineEnd) {
+            if (area) area->AppendLine(line);
+            line.clear();
+        } else {
+            appendCut(line, token, MaxLine);
+        }
+    }
+    while (S.CurChar != '>' && S.CurChar != EofChar) S.Advance();
+    if (S.CurChar == '>') S.Advance();
+    if (area && !line.empty()) area->AppendLine(line);
+    if (area) area->RestoreDefault();
+}
+
+} // namespace html
