@@ -354,8 +354,10 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         }
     const int LH = Line.LineHeight;
     auto Grow = [](int& V, int To) { V = std::max(V, To); };
-    for (int Pos = P + ImageDistance(P); Pos < P + K;) {
-        const TImageObj& Img = *Images.ImageAt(Pos);
+    auto FirstImg = std::lower_bound(Images.Items.begin(), Images.Items.end(), P,
+                                     [](const auto& Img, int Pos) { return Img->Pos < Pos; });
+    for (auto It = FirstImg; It != Images.Items.end() && (*It)->Pos < P + K; ++It) {
+        const TImageObj& Img = **It;
         const int H = Img.ImageHeight;
         switch (Img.Placement) {
         case plTop:
@@ -373,17 +375,14 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         default:
             break; // floats take no room in the line
         }
-        int D = ImageDistance(Pos + 1);
-        if (D == NoObject) break;
-        Pos += 1 + D;
     }
-    for (int Pos = P + ControlDistance(P); Pos < P + K;) {
-        const TFormControlBase& C = *ControlAt(Pos);
+    auto FirstCtl =
+        std::lower_bound(FormControls.begin(), FormControls.end(), P,
+                         [](const TFormControlBase* C, int Pos) { return C->Pos < Pos; });
+    for (auto It = FirstCtl; It != FormControls.end() && (*It)->Pos < P + K; ++It) {
+        const TFormControlBase* C = *It;
         Grow(Line.SpaceBefore,
-             C.OnBaseline() ? C.WinHeight() + Line.Descent - LH : C.WinHeight() - LH);
-        int D = ControlDistance(Pos + 1);
-        if (D == NoObject) break;
-        Pos += 1 + D;
+             C->OnBaseline() ? C->WinHeight() + Line.Descent - LH : C->WinHeight() - LH);
     }
     Line.Start = P;
     Line.CharCount = K;

@@ -1,0 +1,190 @@
+#include "LayoutFixture.h"
+
+#include "layout/ProcessError.h"
+
+namespace layout::testing {
+namespace {
+
+// A section that can never be laid out, as a table with too many columns.
+class Unlayable : public TSectionBase {
+public:
+    std::int32_t FormatBlock(platform::Canvas&, std::int32_t, IndentManager&, int&,
+                             std::int32_t&) override {
+        throw EProcessError("Table has too many Columns");
+    }
+};
+
+TEST(Cell, SectionThatCannotBeLaidOutIsReportedOnceAndDropped) {
+    Doc D;
+    TSection& Before = D.Para("before");
+    D.List.Add(std::make_unique<Unlayable>());
+    TSection& After = D.Para("after");
+    EXPECT_EQ(D.Layout(400), 40);
+    EXPECT_EQ(D.Errors, std::vector<std::string>{"Table has too many Columns"});
+    EXPECT_EQ(D.List.Count(), 2);
+    EXPECT_EQ(After.LaidTop, 20);
+    EXPECT_EQ(After.FirstCursor, Before.Len);
+    D.Layout(400);
+    EXPECT_EQ(D.Errors.size(), 1u);
+}
+
+TEST(Cell, OtherErrorsPassThrough) {
+    class Failing : public TSectionBase {
+    public:
+        std::int32_t FormatBlock(platform::Canvas&, std::int32_t, IndentManager&, int&,
+                                 std::int32_t&) override {
+            throw platform::EStreamError("read failed");
+        }
+    };
+    Doc D;
+    D.List.Add(std::make_unique<Failing>());
+    EXPECT_THROW(D.Layout(400), platform::EStreamError);
+}
+
+class FakeControl : public TFormControlBase {
+public:
+    int WinWidth() const override { return 40; }
+    int WinHeight() const override { return 30; }
+    bool OnBaseline() const override { return Baseline; }
+    bool HasWindow() const override { return true; }
+    void ShowAt(int X, int Y) override {
+        Visible = true;
+        Shown = {X, Y};
+    }
+    void Hide() override { Visible = false; }
+    bool Baseline = false;
+    bool Visible = false;
+    platform::Point Shown;
+};
+
+class FakeForm : public ThtmlFormBase {
+public:
+    void MeasureControls(platform::Canvas&) override { ++Measured; }
+    std::vector<TFormControlBase*> Controls() const override {
+        std::vector<TFormControlBase*> R;
+        for (const auto& C : Items) R.push_back(C.get());
+        return R;
+    }
+    std::vector<std::unique_ptr<FakeControl>> Items;
+    int Measured = 0;
+};
+
+TEST(Cell, ControlsArePlacedByDrawAndHiddenWhenScrolledAway) {
+    Doc D;
+    auto Form = std::make_unique<FakeForm>();
+    FakeForm& F = *Form;
+    D.List.DocForms.push_back(std::move(Form));
+    F.Items.push_back(std::make_unique<FakeControl>());
+    F.Items.push_back(std::make_unique<FakeControl>());
+    F.Items[1]->Baseline = true;
+    auto S = D.Open();
+    S->AppendText("name ");
+    S->AddControl(*F.Items[0]);
+    TSection& First = *S;
+    D.List.Add(std::move(S));
+    for (int I = 0; I < 20; ++I) D.Para("filler");
+    auto T = D.Open();
+    T->AddControl(*F.Items[1]);
+    D.List.Add(std::move(T));
+    D.Layout(400);
+    EXPECT_EQ(F.Measured, 1);
+    // The control sits on the bottom of the text band: 10 pixels above it.
+    EXPECT_EQ(First.Lines[0].SpaceBefore, 10);
+    D.List.Draw(D.Canvas, platform::Rect{0, 0, 400, 100}, 400, 0, 0);
+    EXPECT_TRUE(F.Items[0]->Visible);
+    EXPECT_EQ(F.Items[0]->Shown, (platform::Point{50, 0}));
+    EXPECT_FALSE(F.Items[1]->Visible);
+
+    D.List.SetScrollTop(30);
+    EXPECT_FALSE(F.Items[0]->IsDisplayed);
+    EXPECT_TRUE(F.Items[0]->Visible); // scrolling alone changes nothing on screen
+    D.List.SetScrollTop(420);
+    D.List.Draw(D.Canvas, platform::Rect{0, 0, 400, 100}, 400, 0, 0);
+    EXPECT_FALSE(F.Items[0]->Visible);
+    EXPECT_TRUE(F.Items[1]->Visible);
+    EXPECT_FALSE(D.List.ScrollTopMoved);
+}
+
+TEST(Cell, PrintingDrawsControlOutlines) {
+    Doc D;
+    D.List.Printing = true;
+    FakeControl C;
+    auto S = D.Open();
+    S->AddControl(C);
+    D.List.Add(std::move(S));
+    D.Layout(400);
+    D.Draw(400, 1000);
+    ASSERT_EQ(D.Canvas.ops().size(), 1u);
+    EXPECT_EQ(D.Canvas.ops()[0].kind, platform::TestCanvas::Op::Kind::FrameRect);
+    EXPECT_EQ(D.Canvas.ops()[0].rect, (platform::Rect{0, 0, 40, 30}));
+    EXPECT_FALSE(C.Visible);
+}
+
+TEST(Cell, SectionTopsAndLineTops) {
+    Doc D;
+    D.Para("aaaa bbbb cccc"); // two lines at width 100
+    D.Gap();
+    D.Para("x");
+    D.Layout(100);
+    struct Top {
+        int N;
+        std::int32_t Y;
+    };
+    for (const Top& T : std::vector<Top>{{-1, 0}, {0, 0}, {1, 40}, {2, 54}, {3, 54}, {9, 54}})
+        EXPECT_EQ(D.List.SectionTopFor(T.N), T.Y) << T.N;
+    struct Line {
+        std::int32_t Y, Top;
+        int Index;
+    };
+    for (const Line& L : std::vector<Line>{{5, 0, 0}, {25, 20, 0}, {45, 40, 1}, {60, 54, 2}}) {
+        std::int32_t Top = -1;
+        int Index = -1;
+        EXPECT_NE(D.List.FindLineTop(L.Y, Top, Index), nullptr);
+        EXPECT_EQ(Top, L.Top) << L.Y;
+        EXPECT_EQ(Index, L.Index) << L.Y;
+    }
+    std::int32_t Top;
+    int Index;
+    EXPECT_EQ(D.List.FindLineTop(500, Top, Index), nullptr);
+}
+
+TEST(Cell, ClearEmptiesTheDocument) {
+    Doc D;
+    D.Para("text");
+    D.List.ApplyBackImage("back.gif");
+    D.List.DocForms.push_back(std::make_unique<FakeForm>());
+    D.List.SelFrom = 1;
+    D.List.SelTo = 3;
+    D.List.Clear();
+    EXPECT_EQ(D.List.Count(), 0);
+    EXPECT_TRUE(D.List.DocForms.empty());
+    EXPECT_FALSE(D.List.BackImageName);
+    EXPECT_EQ(D.List.SelTo, 0);
+}
+
+TEST(Cell, BackgroundImageIsFetchedOnceWhileImagesAreShown) {
+    Doc D;
+    D.List.ApplyBackImage("w4h4");
+    D.List.ImagesShown = false;
+    EXPECT_EQ(D.List.FetchBackImage(), nullptr);
+    D.List.ImagesShown = true;
+    platform::BitmapPtr B = D.List.FetchBackImage();
+    ASSERT_TRUE(B);
+    EXPECT_EQ(B->width(), 4);
+    EXPECT_EQ(D.List.FetchBackImage(), B);
+    EXPECT_EQ(D.Requests["w4h4"], 1);
+}
+
+TEST(Cell, BackColorNotifies) {
+    Doc D;
+    int Calls = 0;
+    D.List.BackColorNotify = [&](TSectionList& L) {
+        ++Calls;
+        EXPECT_EQ(L.Background, 0x123456);
+    };
+    D.List.ApplyBackColor(0x123456);
+    EXPECT_EQ(Calls, 1);
+}
+
+} // namespace
+} // namespace layout::testing

@@ -1,0 +1,266 @@
+#include "LayoutFixture.h"
+
+#include "html/Images.h"
+
+namespace layout::testing {
+namespace {
+
+using Kind = platform::TestCanvas::Op::Kind;
+
+struct Para {
+    TSection* S;
+    TImageObj* Img;
+};
+
+// A paragraph: optional text, one image, optional text.
+Para ImagePara(Doc& D, html::TAttributeList A, std::string_view Before = "",
+               std::string_view After = "", std::string_view Href = "") {
+    auto S = std::make_unique<TSection>(D.List, 0, D.Font, Href, 1);
+    S->AppendText(Before);
+    S->InsertImage(A);
+    S->AppendText(After);
+    Para R{S.get(), &S->Images[0]};
+    D.List.Add(std::move(S));
+    return R;
+}
+
+TEST(Images, SizeFollowsPictureAttributesFramesAndAlt) {
+    struct Case {
+        const char* Name;
+        html::TAttributeList A;
+        bool Shown;
+        const char* Href;
+        int W, H;
+        bool Framed;
+    };
+    const std::vector<Case> Cases{
+        {"natural", Attrs({{html::sySrc, "w40h30"}}), true, "", 40, 30, false},
+        {"width alone", Attrs({{html::sySrc, "w40h30"}, {html::syWidth, "100"}}), true, "", 40, 30,
+         false},
+        {"stretched",
+         Attrs({{html::sySrc, "w40h30"}, {html::syWidth, "80"}, {html::syHeight, "60"}}), true, "",
+         80, 60, false},
+        {"missing", Attrs({{html::sySrc, "nope"}}), true, "", 27, 30, false},
+        {"missing with alt", Attrs({{html::sySrc, "nope"}, {html::syAlt, "ab"}}), true, "",
+         27 + 2 + 20 + 4, 32, true},
+        {"off with alt", Attrs({{html::sySrc, "w40h30"}, {html::syAlt, "ab"}}), false, "",
+         32 + 2 + 24, 34, true},
+        {"off", Attrs({{html::sySrc, "w40h30"}}), false, "", 32, 32, false},
+        {"off in link", Attrs({{html::sySrc, "w40h30"}}), false, "x.htm", 34, 34, true},
+        {"link", Attrs({{html::sySrc, "w40h30"}}), true, "x.htm", 42, 32, true},
+        {"link border 0", Attrs({{html::sySrc, "w40h30"}, {html::syBorder, "0"}}), true, "x.htm",
+         40, 30, false},
+    };
+    for (const Case& C : Cases) {
+        Doc D;
+        D.List.ImagesShown = C.Shown;
+        Para P = ImagePara(D, C.A, "", "", C.Href);
+        D.Layout(800);
+        EXPECT_EQ(P.Img->ImageWidth, C.W) << C.Name;
+        EXPECT_EQ(P.Img->ImageHeight, C.H) << C.Name;
+        EXPECT_EQ(P.Img->Framed, C.Framed) << C.Name;
+    }
+}
+
+TEST(Images, AltTextAndFrameAreDrawnBesideThePlaceholder) {
+    Doc D;
+    D.List.ImagesShown = false;
+    ImagePara(D, Attrs({{html::sySrc, "w40h30"}, {html::syAlt, "pic"}}));
+    D.Layout(800);
+    D.Draw();
+    bool Frame = false, Alt = false, Bitmap = false;
+    for (const auto& Op : D.Canvas.ops()) {
+        Frame |= Op.kind == Kind::FrameRect;
+        Alt |= Op.kind == Kind::Text && Op.text == "pic";
+        Bitmap |= Op.kind == Kind::Bitmap && Op.rect.width() == 32;
+    }
+    EXPECT_TRUE(Frame && Alt && Bitmap);
+}
+
+TEST(Images, MissingPictureIsAskedForOnce) {
+    Doc D;
+    Para P = ImagePara(D, Attrs({{html::sySrc, "nope"}}));
+    D.Layout(800);
+    D.Layout(400);
+    EXPECT_EQ(D.Requests["nope"], 1);
+    EXPECT_EQ(P.Img->Bitmap, html::BrokenImage());
+}
+
+TEST(Images, SourcesDifferingInCaseAndBlanksShareACacheEntry) {
+    Doc D;
+    ImagePara(D, Attrs({{html::sySrc, "w10h10"}}));
+    ImagePara(D, Attrs({{html::sySrc, " W10H10 "}}));
+    D.Layout(800);
+    EXPECT_EQ(D.Requests.size(), 1u);
+    EXPECT_EQ(D.List.ImageCache->Count(), 1);
+    auto& A = dynamic_cast<TSection&>(D.List[0]).Images[0];
+    auto& B = dynamic_cast<TSection&>(D.List[1]).Images[0];
+    EXPECT_EQ(A.Bitmap, B.Bitmap);
+}
+
+TEST(Images, HostColourIsDrawnTransparent) {
+    Doc D;
+    D.List.ImageRequest = [](const void*, const std::string&, platform::BitmapPtr& B,
+                             platform::Colour& Color) {
+        B = std::make_shared<platform::SolidBitmap>(8, 8, 0x00FF00);
+        Color = 0x00FF00;
+    };
+    Para P = ImagePara(D, Attrs({{html::sySrc, "any"}}));
+    D.Layout(800);
+    D.Draw();
+    EXPECT_EQ(P.Img->Transparent, 2);
+    ASSERT_TRUE(P.Img->Mask);
+    EXPECT_EQ(P.Img->Mask->pixel(3, 3) & 0xFFFFFF, 0xFFFFFF);
+    bool Masked = false;
+    for (const auto& Op : D.Canvas.ops()) Masked |= Op.kind == Kind::Masked;
+    EXPECT_TRUE(Masked);
+}
+
+TEST(Images, WithoutAHandlerPicturesAreFilesBesideThePage) {
+    Doc D;
+    D.List.ImageRequest = nullptr;
+    D.List.BaseFolder = "/nonexistent-folder";
+    Para P = ImagePara(D, Attrs({{html::sySrc, "pic.gif"}}));
+    D.Layout(800);
+    EXPECT_EQ(P.Img->Bitmap, html::BrokenImage());
+}
+
+TEST(Images, InlineImagesMakeRoomInTheirLine) {
+    struct Case {
+        const char* Align;
+        int SpaceBefore, SpaceAfter, Height;
+    };
+    // A 50-pixel picture in 20-pixel text with a 5-pixel descent.
+    for (const Case& C :
+         std::vector<Case>{{"top", 0, 30, 50}, {"middle", 15, 15, 50}, {"bottom", 35, 0, 55}}) {
+        Doc D;
+        Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syAlign, C.Align}}), "x");
+        D.Layout(800);
+        ASSERT_EQ(P.S->Lines.size(), 1u);
+        EXPECT_EQ(P.S->Lines[0].SpaceBefore, C.SpaceBefore) << C.Align;
+        EXPECT_EQ(P.S->Lines[0].SpaceAfter, C.SpaceAfter) << C.Align;
+        EXPECT_EQ(P.S->BlockHeight, C.Height) << C.Align;
+    }
+}
+
+TEST(Images, LeftFloatsPushTheTextRightOneAfterAnother) {
+    Doc D;
+    auto S = D.Open();
+    S->InsertImage(Attrs({{html::sySrc, "w100h50"}, {html::syAlign, "left"}}));
+    S->InsertImage(Attrs({{html::sySrc, "w100h50"}, {html::syAlign, "left"}}));
+    S->AppendText("text");
+    TSection& R = *S;
+    D.List.Add(std::move(S));
+    TSection& Next = D.Para("beside");
+    EXPECT_EQ(D.Layout(400), 50); // the cell ends below its floats
+    EXPECT_EQ(R.Images[0].Indent, 0);
+    EXPECT_EQ(R.Images[1].Indent, 105);
+    EXPECT_EQ(R.Lines[0].LineIndent, 210);
+    EXPECT_EQ(R.PaintHeight, 50);
+    EXPECT_EQ(R.BlockHeight, 20);
+    EXPECT_EQ(Next.Lines[0].LineIndent, 210);
+}
+
+TEST(Images, RightFloatEndsAtTheRightMargin) {
+    Doc D;
+    Para P = ImagePara(D, Attrs({{html::sySrc, "w100h50"}, {html::syAlign, "right"}}), "",
+                       "aaaa bbbb cccc dddd eeee ffff gggg");
+    D.Layout(400);
+    EXPECT_EQ(P.Img->Indent, 295 + 5);
+    EXPECT_EQ(D.List.Margins.RightMarginAt(10), 295);
+    // Text wraps in the 295 pixels beside the float: the marker and 29
+    // characters fit, and the line ends at the blank before the cut word.
+    EXPECT_EQ(P.S->Lines[0].CharCount, 26);
+    D.Draw(400);
+    EXPECT_EQ(P.Img->PaintX, 300);
+}
+
+TEST(Images, FloatMetMidLineIsPlacedBelowThatLine) {
+    Doc D;
+    Para P =
+        ImagePara(D, Attrs({{html::sySrc, "w100h50"}, {html::syAlign, "left"}}), "abc ", " def");
+    TSection& Next = D.Para("next");
+    D.Layout(400);
+    ASSERT_EQ(P.S->Lines.size(), 1u);
+    EXPECT_EQ(P.S->Lines[0].LineIndent, 0);
+    EXPECT_EQ(P.S->Lines[0].ImageLineHeight, 70);
+    EXPECT_EQ(P.S->PaintHeight, 70);
+    EXPECT_EQ(Next.Lines[0].LineIndent, 105);
+    D.Draw(400);
+    EXPECT_EQ(P.Img->PaintY, 20);
+}
+
+TEST(Images, ClearGapReachesBelowTheFloats) {
+    struct Case {
+        const char* Clear;
+        std::int32_t Bottom;
+    };
+    for (const Case& C :
+         std::vector<Case>{{"left", 51}, {"right", 81}, {"all", 81}, {"both", 81}}) {
+        Doc D;
+        auto S = D.Open();
+        S->InsertImage(Attrs({{html::sySrc, "w100h50"}, {html::syAlign, "left"}}));
+        S->InsertImage(Attrs({{html::sySrc, "w100h80"}, {html::syAlign, "right"}}));
+        S->AppendText("text");
+        S->MarkBreak();
+        D.List.Add(std::move(S));
+        auto E = D.Open();
+        E->ApplyClear(Attrs({{html::syClear, C.Clear}}));
+        TSection& Empty = *E;
+        D.List.Add(std::move(E));
+        TSection& After = D.Para("after");
+        D.Layout(400);
+        EXPECT_EQ(Empty.LaidTop + Empty.BlockHeight, C.Bottom) << C.Clear;
+        EXPECT_EQ(After.LaidTop, C.Bottom) << C.Clear;
+    }
+}
+
+TEST(Images, IsMapLinkAddsThePointInsideThePicture) {
+    Doc D;
+    Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syIsMap, ""}}), "", "", "map.htm");
+    D.Layout(800);
+    D.Draw();
+    std::string Link;
+    ASSERT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 12, P.Img->PaintY + 34, Link));
+    EXPECT_EQ(Link, "map.htm?12,34");
+}
+
+TEST(Images, ClientMapDecidesTheLinkOverItsImage) {
+    Doc D;
+    auto Map = std::make_unique<html::TMapItem>();
+    Map->MapName = "NAV";
+    html::TMapItem::Area A;
+    A.Target = "left.htm";
+    A.Region.Shape = html::TMapArea::Rectangle;
+    A.Region.Box = platform::Rect{0, 0, 20, 50};
+    Map->Areas.push_back(A);
+    D.List.ClientMaps.push_back(std::move(Map));
+    Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syUseMap, " #nav"}}));
+    D.Layout(800);
+    D.Draw();
+    EXPECT_EQ(P.Img->MapName, "NAV");
+    std::string Link;
+    EXPECT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 5, P.Img->PaintY + 5, Link));
+    EXPECT_EQ(Link, "left.htm");
+    EXPECT_FALSE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 30, P.Img->PaintY + 5, Link));
+}
+
+TEST(Images, LinkedImageIsFramedInTheLinkColour) {
+    Doc D;
+    D.List.HotSpotColor = 0x0000FF;
+    D.Font.colour = 0x0000FF;
+    ImagePara(D, Attrs({{html::sySrc, "w50h50"}}), "", "", "x.htm");
+    D.Layout(800);
+    D.Draw();
+    int Frames = 0;
+    for (const auto& Op : D.Canvas.ops())
+        if (Op.kind == Kind::FrameRect) {
+            ++Frames;
+            EXPECT_EQ(Op.colour, 0x0000FF);
+            EXPECT_EQ(Op.rect.width(), 52);
+        }
+    EXPECT_EQ(Frames, 1);
+}
+
+} // namespace
+} // namespace layout::testing

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "layout/ListItems.h"
+#include "layout/PreFormated.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+#include "layout/Spaces.h"
+
+#include "html/Attributes.h"
+
+#include "platform/TestCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace layout::testing {
+
+inline html::TAttributeList
+Attrs(std::initializer_list<std::pair<html::THtmlSymbol, std::string>> L) {
+    html::TAttributeList A;
+    for (const auto& [Sym, Text] : L) {
+        std::int32_t Value = 0;
+        try {
+            Value = std::stoi(Text);
+        } catch (...) {
+        }
+        A.Add(html::TAttribute(Sym, Value, Text));
+    }
+    return A;
+}
+
+// A document on the test canvas. Text is 10 points: 10 pixels a character,
+// 20 high with descent 5. Images are served by name: "wWhH" gives a W x H
+// bitmap, anything else none; every request is counted.
+struct Doc {
+    TSectionList List;
+    platform::TestCanvas Canvas;
+    TMyFont Font;
+    std::map<std::string, int> Requests;
+    std::string Copied;
+    bool CopiedSet = false;
+    std::vector<std::string> Errors;
+
+    Doc() {
+        Font.name = "Serif";
+        Font.SetNominalSize(List, 10);
+        List.Background = 0xFFFFFF;
+        List.FontColor = 0;
+        List.ImageRequest = [this](const void*, const std::string& Src, platform::BitmapPtr& B,
+                                   platform::Colour&) {
+            ++Requests[Src];
+            int W = 0, H = 0;
+            if (std::sscanf(Src.c_str(), "w%dh%d", &W, &H) == 2)
+                B = std::make_shared<platform::SolidBitmap>(W, H, 0x00FF00);
+        };
+        List.PutOnClipboard = [this](const std::string& T) {
+            Copied = T;
+            CopiedSet = true;
+        };
+        List.ErrorMessage = [this](const std::string& M) { Errors.push_back(M); };
+    }
+
+    template <class T = TSection, class... A> T& Add(std::string_view Text, A&&... Args) {
+        auto S = std::make_unique<T>(List, std::forward<A>(Args)...);
+        S->AppendText(Text);
+        T& R = *S;
+        List.Add(std::move(S));
+        return R;
+    }
+    void Gap() { List.Add(std::make_unique<TParagraphSpace>()); }
+    TSection& Para(std::string_view Text, int Justify = 1, int Level = 0) {
+        return Add<TSection>(Text, Level, Font, "", Justify);
+    }
+    std::unique_ptr<TSection> Open(int Justify = 1, int Level = 0) {
+        return std::make_unique<TSection>(List, Level, Font, "", Justify);
+    }
+    std::int32_t Layout(int Width) {
+        int ScrollWidth = 0;
+        std::int32_t NextPos = 0;
+        return List.Reflow(Canvas, 0, Width, ScrollWidth, NextPos);
+    }
+    void Draw(int Width = 800, int Height = 100000) {
+        Canvas.clearOps();
+        List.Draw(Canvas, platform::Rect{0, 0, Width, Height}, Width, 0, 0);
+    }
+};
+
+inline std::vector<int> CharCounts(const TSection& S) {
+    std::vector<int> R;
+    for (const LineRec& L : S.Lines) R.push_back(L.CharCount);
+    return R;
+}
+
+} // namespace layout::testing

@@ -1,0 +1,396 @@
+#include "LayoutFixture.h"
+
+#include "html/ClipBuffer.h"
+
+namespace layout::testing {
+namespace {
+
+TEST(Section, AppendTextDropsOnlyRedundantBlanks) {
+    struct Case {
+        std::vector<std::string> Tokens;
+        std::string Text;
+    };
+    for (const Case& C : std::vector<Case>{{{"a", " ", " b"}, "a b"},
+                                           {{" lead"}, "lead"},
+                                           {{"a ", "  b"}, "a  b"},
+                                           {{"x", "", " y"}, "x y"}}) {
+        Doc D;
+        auto S = D.Open();
+        for (const std::string& T : C.Tokens) S->AppendText(T);
+        EXPECT_EQ(S->Chars, C.Text);
+        EXPECT_EQ(S->Len, static_cast<int>(C.Text.size()));
+    }
+}
+
+TEST(Section, TextAfterLeadingFloatsStartsWithoutBlank) {
+    Doc D;
+    auto S = D.Open();
+    S->InsertImage(Attrs({{html::sySrc, "w10h10"}, {html::syAlign, "left"}}));
+    S->AppendText(" word");
+    EXPECT_EQ(S->Chars, std::string("\x04word"));
+    // An inline image is content: the blank after it stays.
+    auto T = D.Open();
+    T->InsertImage(Attrs({{html::sySrc, "w10h10"}}));
+    T->AppendText(" word");
+    EXPECT_EQ(T->Chars, std::string("\x04 word"));
+}
+
+TEST(Section, TextStopsGrowingPastTheLimitEvenForHugeTokens) {
+    Doc D;
+    auto S = D.Open();
+    const std::string Word(5'000'000, 'w');
+    for (int I = 0; I < 30; ++I) S->AppendText(Word);
+    EXPECT_GT(S->Len, MaxSectionChars);
+    EXPECT_LT(S->Len, MaxSectionChars + 2000);
+    D.List.Add(std::move(S));
+    D.Layout(100); // one overflowing line, laid out in bounded time
+}
+
+TEST(Section, MarkBreakGivesAnEmptyParagraphOneBlank) {
+    Doc D;
+    auto S = D.Open(3);
+    EXPECT_EQ(S->MarkBreak(), 3);
+    EXPECT_EQ(S->Chars, " ");
+    auto T = D.Open();
+    T->AppendText("x");
+    T->MarkBreak();
+    EXPECT_EQ(T->Chars, "x");
+}
+
+TEST(Section, ApplyClearReadsTheClearAttribute) {
+    struct Case {
+        std::string Value;
+        int Type;
+    };
+    for (const Case& C :
+         std::vector<Case>{{"left", 1}, {"RIGHT", 2}, {"all", 3}, {"", 3}, {"lefty", 3}}) {
+        Doc D;
+        auto S = D.Open();
+        S->ApplyClear(Attrs({{html::syClear, C.Value}}));
+        EXPECT_EQ(S->ClearType, C.Type) << C.Value;
+    }
+    Doc D;
+    auto S = D.Open();
+    S->ApplyClear(Attrs({{html::syAlign, "left"}}));
+    EXPECT_EQ(S->ClearType, 0);
+}
+
+// Every character is 10 pixels wide.
+TEST(Section, LinesBreakAtBlanksAndLongWordsOverflow) {
+    struct Case {
+        std::string Text;
+        int Width;
+        std::vector<int> Lines;
+    };
+    for (const Case& C : std::vector<Case>{
+             {"aaaa bbbb cccc", 100, {10, 4}},
+             {"abc def", 40, {4, 3}},
+             {"abcde", 50, {5}},
+             {"aaaaaaaaaaaaaaa", 100, {15}},
+             {"aaa bbbbbbbbbbbbbbbb", 100, {4, 16}},
+             {"a b c d e", 30, {2, 2, 2, 3}},
+             {"ab   cd", 30, {5, 2}},
+             {"ab cd", 0, {3, 2}},
+             {"ab cd", -50, {3, 2}},
+         }) {
+        Doc D;
+        TSection& S = D.Para(C.Text);
+        D.Layout(C.Width);
+        EXPECT_EQ(CharCounts(S), C.Lines) << C.Text << " at " << C.Width;
+        int Total = 0;
+        for (int N : CharCounts(S)) Total += N;
+        EXPECT_EQ(Total, S.Len);
+    }
+}
+
+TEST(Section, LineEndsBeforeAnEmbeddedObject) {
+    Doc D;
+    auto S = D.Open();
+    S->AppendText("abcdefg");
+    S->InsertImage(Attrs({{html::sySrc, "w30h10"}}));
+    S->AppendText("hij");
+    TSection& R = *S;
+    D.List.Add(std::move(S));
+    D.Layout(80); // the word fits, the image after it does not
+    EXPECT_EQ(CharCounts(R), (std::vector<int>{7, 4}));
+}
+
+TEST(Section, JustificationPlacesTheLine) {
+    struct Case {
+        std::string Text;
+        int Justify, Width, Indent;
+    };
+    for (const Case& C : std::vector<Case>{
+             {"abcde", 1, 200, 0},
+             {"abcde", 2, 200, 75},
+             {"abcde", 3, 200, 150},
+             {"abcde fghij", 2, 100, 25},            // the trailing blank does not count
+             {"aaaaaaaaaaaaaaaaaaaa", 2, 100, 0},    // too wide: keeps the left margin
+             {"aaaaaaaaaaaaaaaaaaaa", 3, 100, -100}, // right may start left of it
+         }) {
+        Doc D;
+        TSection& S = D.Para(C.Text, C.Justify);
+        D.Layout(C.Width);
+        ASSERT_FALSE(S.Lines.empty());
+        EXPECT_EQ(S.Lines[0].LineIndent, C.Indent) << C.Text << " " << C.Justify;
+    }
+}
+
+TEST(Section, HeightsAndCursorsRunThroughTheDocument) {
+    Doc D;
+    TSection& A = D.Para("aaaa bbbb cccc");
+    D.Gap();
+    TSection& B = D.Para("dd");
+    EXPECT_EQ(D.Layout(100), 20 + 20 + 14 + 20);
+    EXPECT_EQ(A.FirstCursor, 0);
+    EXPECT_EQ(B.FirstCursor, 14);
+    EXPECT_EQ(B.LaidTop, 54);
+    EXPECT_EQ(D.List.Len, 16);
+    EXPECT_EQ(A.Lines[1].Descent, 5);
+    EXPECT_EQ(A.Lines[1].LineHeight, 20);
+}
+
+TEST(Section, TallestRunSetsTheLine) {
+    Doc D;
+    auto S = D.Open();
+    S->AppendText("small ");
+    TMyFont Big = D.Font;
+    Big.SetNominalSize(D.List, 20);
+    S->SwitchFont(D.List, Big);
+    S->AppendText("BIG");
+    TSection& R = *S;
+    D.List.Add(std::move(S));
+    D.Layout(800);
+    EXPECT_EQ(R.Lines[0].LineHeight, 40);
+    EXPECT_EQ(R.Lines[0].Descent, 10);
+}
+
+TEST(Section, SubAndSuperscriptsShiftTheirBaseline) {
+    Doc D;
+    auto S = D.Open();
+    S->AppendText("x");
+    D.List.SubSup = 2;
+    S->SwitchFont(D.List, D.Font);
+    S->AppendText("2");
+    D.List.SubSup = 1;
+    S->SwitchFont(D.List, D.Font);
+    S->AppendText("i");
+    D.List.Add(std::move(S));
+    D.Layout(800);
+    D.Draw();
+    std::map<std::string, int> Baseline;
+    for (const auto& Op : D.Canvas.ops())
+        if (Op.kind == platform::TestCanvas::Op::Kind::Text) Baseline[Op.text] = Op.rect.top;
+    // Line height 20, descent 5; the small runs are 8 points (16 high, descent 4).
+    EXPECT_EQ(Baseline["x"], 15);
+    EXPECT_EQ(Baseline["2"], 15 - 16 / 3);
+    EXPECT_EQ(Baseline["i"], 15 + 4 / 2 + 1);
+}
+
+TEST(Section, SelectionIsDrawnAsItsOwnPieceInInverseColours) {
+    Doc D;
+    D.Para("hello world");
+    D.Layout(800);
+    D.List.SelFrom = 2;
+    D.List.SelTo = 7;
+    D.Draw();
+    std::vector<std::pair<std::string, platform::Colour>> Pieces;
+    for (const auto& Op : D.Canvas.ops())
+        if (Op.kind == platform::TestCanvas::Op::Kind::Text)
+            Pieces.emplace_back(Op.text, Op.colour);
+    ASSERT_EQ(Pieces.size(), 3u);
+    EXPECT_EQ(Pieces[0].first, "he");
+    EXPECT_EQ(Pieces[1].first, "llo w");
+    EXPECT_EQ(Pieces[1].second, 0xFFFFFF); // the text takes the background colour
+    EXPECT_EQ(Pieces[2].first, "orld");
+}
+
+TEST(Section, PrintingMovesALineThatCrossesThePageBottomToTheNextPage) {
+    Doc D;
+    D.List.Printing = true;
+    TSection& S = D.Para("aaaa bbbb cccc dddd");
+    D.Layout(50); // four lines of 20
+    D.Canvas.clearOps();
+    D.List.Draw(D.Canvas, platform::Rect{0, 0, 50, 50}, 50, 0, 0);
+    EXPECT_EQ(D.List.PrintPageBottom, 40);
+    EXPECT_EQ(D.Canvas.drawnText(), "aaaa bbbb ");
+    EXPECT_EQ(S.Lines.size(), 4u);
+}
+
+TEST(Section, SearchFromMatchesCaseOnlyWhenAsked) {
+    Doc D;
+    D.Para("The cat sat.");
+    D.Para("Cat!");
+    D.Layout(800);
+    struct Case {
+        std::int32_t From;
+        std::string Find;
+        bool MatchCase;
+        std::int32_t Found;
+    };
+    for (const Case& C : std::vector<Case>{{0, "cat", false, 4},
+                                           {0, "CAT", false, 4},
+                                           {5, "cat", false, 12},
+                                           {5, "cat", true, -1},
+                                           {0, "Cat", true, 12},
+                                           {0, "the", false, 0},
+                                           {0, "sat.C", false, -1}, // no match across sections
+                                           {0, "xyz", false, -1},
+                                           {16, "!", false, -1}}) {
+        EXPECT_EQ(D.List.SearchFrom(C.From, C.Find, C.MatchCase), C.Found)
+            << C.Find << " from " << C.From;
+    }
+}
+
+TEST(Section, CopyAddsLinesWithIndentOnlyFromALineStart) {
+    Doc D;
+    D.Para("first");
+    D.Gap();
+    TSection& Item = D.Para("indented", 1, 2); // level 2: 70 pixels in
+    D.Layout(800);
+    struct Case {
+        std::int32_t From, To;
+        std::string Text;
+    };
+    for (const Case& C : std::vector<Case>{{0, 13, "first\r\n\r\n      indented\r\n"},
+                                           {7, 9, "de\r\n"},
+                                           {5, 9, "      inde\r\n"},
+                                           {1, 3, "ir\r\n"}}) {
+        D.List.SelFrom = C.From;
+        D.List.SelTo = C.To;
+        D.CopiedSet = false;
+        D.List.CopySelectedText();
+        ASSERT_TRUE(D.CopiedSet);
+        EXPECT_EQ(D.Copied, C.Text) << C.From << ".." << C.To;
+    }
+    EXPECT_EQ(Item.FirstCursor, 5);
+    EXPECT_EQ(D.List.ClipBuffer, nullptr);
+}
+
+TEST(Section, EmptySelectionLeavesTheClipboardAlone) {
+    Doc D;
+    D.Para("text");
+    D.Layout(800);
+    D.List.SelFrom = D.List.SelTo = 2;
+    D.List.CopySelectedText();
+    EXPECT_FALSE(D.CopiedSet);
+}
+
+TEST(ClipBuffer, DropsMarkersAndStopsAtItsCapacity) {
+    html::ClipBuffer B;
+    B.AppendTextLine(std::string("a\x04"
+                                 "b\x02"
+                                 "c"));
+    EXPECT_EQ(B.Text(), "abc\r\n");
+    B.AppendText(std::string(40000, 'x'));
+    EXPECT_EQ(B.Len(), html::ClipBuffer::Size - 1);
+    B.AppendText("more");
+    EXPECT_EQ(B.Len(), html::ClipBuffer::Size - 1);
+}
+
+TEST(Section, PositionAtAndPositionToPointAgree) {
+    Doc D;
+    D.Para("abcdef");
+    D.Para("ghij klmn", 1, 1);
+    D.Layout(800);
+    D.Draw();
+    struct Case {
+        int X;
+        std::int32_t Y;
+        std::int32_t Pos;
+        int XR;
+    };
+    for (const Case& C : std::vector<Case>{{25, 5, 2, 20},
+                                           {26, 5, 3, 30},
+                                           {0, 5, 0, 0},
+                                           {500, 5, 6, 60},
+                                           {10, 25, 6, -1}, // left of an indented line: its start
+                                           {56, 25, 8, 55}}) {
+        int XR = -1, CaretHt = 0;
+        std::int32_t YR = -1;
+        TCell* Cell = nullptr;
+        EXPECT_EQ(D.List.PositionAt(D.Canvas, C.X, C.Y, XR, YR, CaretHt, Cell), C.Pos)
+            << C.X << "," << C.Y;
+        EXPECT_EQ(XR, C.XR) << C.X << "," << C.Y;
+        EXPECT_EQ(CaretHt, 20);
+        EXPECT_EQ(Cell, &D.List);
+    }
+    int X = 0;
+    std::int32_t Y = 0;
+    ASSERT_TRUE(D.List.PositionToPoint(D.Canvas, 8, X, Y));
+    EXPECT_EQ(X, 35 + 20);
+    EXPECT_EQ(Y, 20);
+    EXPECT_FALSE(D.List.PositionToPoint(D.Canvas, 99, X, Y));
+}
+
+TEST(Section, LinkAtFindsTheRunUnderThePoint) {
+    Doc D;
+    auto S = D.Open();
+    S->AppendText("go ");
+    S->SetLink(html::syHref, D.List, D.Font, "there.htm");
+    S->AppendText("here");
+    S->SetLink(html::syAEnd, D.List, D.Font, "");
+    S->AppendText(" now");
+    D.List.Add(std::move(S));
+    D.Layout(800);
+    D.Draw();
+    struct Case {
+        int X;
+        bool Hit;
+    };
+    for (const Case& C :
+         std::vector<Case>{{5, false}, {35, true}, {69, true}, {75, false}, {300, false}}) {
+        std::string Link;
+        EXPECT_EQ(D.List.LinkAt(D.Canvas, C.X, 10, Link), C.Hit) << C.X;
+        if (C.Hit) {
+            EXPECT_EQ(Link, "there.htm");
+        }
+    }
+}
+
+TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
+    Doc D;
+    std::array<bool, 256> Lead{};
+    for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
+    D.List.LeadBytes = Lead;
+    std::string Text;
+    for (int I = 0; I < 6; ++I) Text += "\x82\xA0";
+    TSection& S = D.Para(Text);
+    D.Layout(55); // five bytes fit: the fifth is a lead byte whose trail does not
+    EXPECT_EQ(CharCounts(S), (std::vector<int>{4, 4, 4}));
+    // Single-byte words still break at blanks only.
+    TSection& T = D.Para("abc defgh");
+    D.Layout(55);
+    EXPECT_EQ(CharCounts(T), (std::vector<int>{4, 5}));
+}
+
+TEST(Section, WidthRangeGivesWidestWordAndWholeText) {
+    Doc D;
+    TSection& S = D.Para("aa bbbb c", 1, 1);
+    int Min = 0, Max = 0;
+    S.WidthRange(D.Canvas, Min, Max);
+    EXPECT_EQ(Min, 40 + 35);
+    EXPECT_EQ(Max, 90 + 35);
+}
+
+TEST(Section, DuplicateCopiesContentButNotLines) {
+    Doc D;
+    TSection& S = D.Para("copy me", 2, 1);
+    D.Layout(800);
+    auto Copy = TSectionList::Duplicate(D.List);
+    ASSERT_EQ(Copy->Count(), 1);
+    auto& C = dynamic_cast<TSection&>((*Copy)[0]);
+    EXPECT_EQ(C.Chars, S.Chars);
+    EXPECT_EQ(C.Justify, 2);
+    EXPECT_EQ(C.Level, 1);
+    EXPECT_EQ(C.BlockHeight, S.BlockHeight);
+    EXPECT_TRUE(C.Lines.empty());
+    EXPECT_EQ(C.OwnerDoc, Copy.get());
+    EXPECT_EQ(Copy->ImageCache, nullptr);
+    int SW;
+    std::int32_t NP = 0;
+    EXPECT_EQ(Copy->Reflow(D.Canvas, 0, 800, SW, NP), S.BlockHeight);
+}
+
+} // namespace
+} // namespace layout::testing
