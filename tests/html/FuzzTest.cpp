@@ -1,0 +1,237 @@
+// Hostile and random input through scanner, parser and layout: every byte
+// sequence must parse, lay out and paint without crashing, hanging or
+// growing without bound.
+#include "html/HtmlParser.h"
+#include "layout/SectionList.h"
+#include "platform/TestCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace html;
+
+namespace {
+
+// Parses Html as a stream and lays the document out and paints it at two
+// widths. Returns the document height of the wider layout.
+std::int32_t RoundTrip(const std::string& Html) {
+    layout::TSectionList doc;
+    TAnchorNames anchors;
+    platform::MemoryStream stream(std::vector<std::uint8_t>(Html.begin(), Html.end()));
+    try {
+        ParseHtmlStream(doc, anchors, stream);
+    } catch (const EParseError&) {
+        // an open comment at the end: the document keeps what came before
+    }
+    platform::TestCanvas canvas;
+    canvas.recording = false;
+    std::int32_t height = 0;
+    for (int width : {780, 40}) {
+        int scrollWidth = 0;
+        std::int32_t next = 0;
+        height = doc.Reflow(canvas, 0, width, scrollWidth, next);
+        EXPECT_GE(height, 0);
+        doc.Draw(canvas, {0, 0, width, 600}, width, 0, 0);
+    }
+    return height;
+}
+
+// Tag soup from the dialect's own vocabulary, so the random documents reach
+// deep into the builder instead of staying text.
+std::string Soup(std::mt19937& rng, std::size_t Pieces) {
+    static const char* const words[] = {
+        "<P>",
+        "</P>",
+        "<P ALIGN=center>",
+        "<BR>",
+        "<BR CLEAR=left>",
+        "<HR>",
+        "<HR SIZE=5 WIDTH=50%>",
+        "<B>",
+        "</B>",
+        "<I>",
+        "</I>",
+        "<U>",
+        "</U>",
+        "<TT>",
+        "</TT>",
+        "<H1>",
+        "</H1>",
+        "<H3 ALIGN=right>",
+        "</H3>",
+        "<H7>",
+        "<UL>",
+        "</UL>",
+        "<OL START=3>",
+        "</OL>",
+        "<DL>",
+        "</DL>",
+        "<LI>",
+        "<DT>",
+        "<DD>",
+        "<BLOCKQUOTE>",
+        "</BLOCKQUOTE>",
+        "<PRE>",
+        "</PRE>",
+        "<CENTER>",
+        "</CENTER>",
+        "<A HREF=\"x.htm\">",
+        "<A NAME=n>",
+        "</A>",
+        "<IMG SRC=a.gif>",
+        "<IMG SRC=b.gif ALIGN=left>",
+        "<IMG SRC=c.gif ALIGN=right WIDTH=40 HEIGHT=30>",
+        "<IMG ALIGN=middle ALT=\"alt text\">",
+        "<FONT SIZE=+2>",
+        "<FONT SIZE=-3 COLOR=red FACE=Arial>",
+        "</FONT>",
+        "<BASEFONT SIZE=6>",
+        "<BIG>",
+        "</BIG>",
+        "<SMALL>",
+        "</SMALL>",
+        "<SUB>",
+        "</SUB>",
+        "<SUP>",
+        "</SUP>",
+        "<MAP NAME=m>",
+        "<AREA SHAPE=poly COORDS=\"1,2,3,4,5,6\" HREF=z>",
+        "</MAP>",
+        "<TABLE BORDER=1>",
+        "<TR>",
+        "<TD>",
+        "</TD>",
+        "<TH COLSPAN=2>",
+        "<TD ROWSPAN=3>",
+        "</TABLE>",
+        "<CAPTION>",
+        "</CAPTION>",
+        "<FORM ACTION=x>",
+        "</FORM>",
+        "<INPUT NAME=a>",
+        "<SELECT NAME=s><OPTION>one<OPTION SELECTED>two</SELECT>",
+        "<TEXTAREA>t\nu</TEXTAREA>",
+        "<TITLE>",
+        "</TITLE>",
+        "<BODY BGCOLOR=#ff00ff>",
+        "&amp;",
+        "&#169;",
+        "&bogus;",
+        "&#",
+        "<!--",
+        "-->",
+        "<!",
+        "<",
+        ">",
+        "\"",
+        "'",
+        "=",
+        "\r\n",
+        "\n",
+        "\t",
+        " ",
+        "  ",
+        "word ",
+        "longerword ",
+        "x",
+        "\x01",
+        "\xE9", // Ctrl-Z would end them early
+    };
+    std::string out;
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+    std::uniform_int_distribution<int> byte(0, 255), mode(0, 9);
+    for (std::size_t i = 0; i < Pieces; ++i) {
+        if (mode(rng) == 0) {
+            const char c = static_cast<char>(byte(rng));
+            if (c != 26) out.push_back(c);
+        } else {
+            out += words[pick(rng)];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Fuzz, RandomTagSoup) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::mt19937 rng(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RoundTrip(Soup(rng, 400));
+    }
+}
+
+TEST(Fuzz, RandomBytes) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::string s(2000, '\0');
+        for (char& c : s) c = static_cast<char>(byte(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RoundTrip(s);
+    }
+}
+
+TEST(Fuzz, TruncatedDocuments) {
+    // Every prefix of a document that uses most of the dialect.
+    const std::string page =
+        "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY TEXT=navy><H1 ALIGN=center>Head</H1>"
+        "<P>Text &amp; <B>bold <I>both</I></B> <A HREF=\"a.htm\" NAME=x>link</A>"
+        "<IMG SRC=\"p.gif\" ALIGN=left WIDTH=20 HEIGHT=20><!-- note -- >"
+        "<UL><LI>one<OL START=2><LI>two</OL></UL><PRE>a  b\n<B>c</B></PRE>"
+        "<TABLE BORDER><TR><TD>c1<TD>c2</TABLE><MAP NAME=m><AREA COORDS=\"0,0,5,5\"></MAP>"
+        "<FONT SIZE=+1 COLOR=#00ff00>f</FONT></BODY></HTML>";
+    for (std::size_t n = 0; n <= page.size(); ++n) RoundTrip(page.substr(0, n));
+}
+
+TEST(Fuzz, NastyShapes) {
+    struct Case {
+        const char* name;
+        std::string html;
+    } cases[] = {
+        {"nested lists",
+         [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += "<UL><LI>";
+             return s + "deep";
+         }()},
+        {"nested fonts",
+         [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += "<FONT SIZE=+1><B>";
+             return s + "deep";
+         }()},
+        {"nested quotes",
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "<BLOCKQUOTE>x";
+             return s;
+         }()},
+        {"huge attribute", "<A HREF=\"" + std::string(1 << 20, 'h') + "\">x</A>"},
+        {"huge unquoted attribute", "<IMG SRC=" + std::string(1 << 20, 's') + ">"},
+        {"huge tag name", "<" + std::string(1 << 20, 'Q') + ">y"},
+        {"huge entity digits", "&#" + std::string(1 << 20, '9') + ";"},
+        {"single word", std::string(2 << 20, 'w')},
+        {"single PRE word", "<PRE>" + std::string(1 << 20, 'p') + "</PRE>"},
+        {"controls", std::string(100000, '\x01') + std::string(1000, '\0')},
+        {"stray closers", std::string(100000, '>')},
+        {"many headings",
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "<H2>h";
+             return s;
+         }()},
+        {"open comment", "text<!--" + std::string(100000, '-')},
+        {"many images",
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "<IMG SRC=i.gif ALIGN=left>";
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundTrip(c.html);
+    }
+}
