@@ -6,7 +6,8 @@
 #   chromium_layout.sh [--reps N] [--timeout SECONDS] PAGE.htm...
 #
 # Prints per page one line of key=value pairs: the median of N runs, or
-# status=dnf when a run did not finish within the time-out.
+# status=dnf when a run did not finish within the time-out. peak_rss_kb is
+# the peak of the largest process, the renderer.
 set -u
 
 reps=3
@@ -39,6 +40,23 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
+# The renderer lays the page out and is reaped by the zygote, not by us, so
+# getrusage never sees it: sample the peak RSS (VmHWM) of every process in
+# the run's process group until it ends. Bounded by the run's own time-out.
+peak_of_group() {
+  local pgid=$1 peak=0 now n=0 state
+  while [ $n -lt $((limit * 5 + 50)) ]; do
+    state=$(awk '{ print $3 }' "/proc/$pgid/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ] || break
+    now=$(for p in $(pgrep -g "$pgid"); do cat "/proc/$p/status" 2>/dev/null; done |
+          awk '/^VmHWM:/ { if ($2 > m) m = $2 } END { print m + 0 }')
+    [ "$now" -gt "$peak" ] && peak=$now
+    n=$((n + 1))
+    sleep 0.2
+  done
+  echo "$peak"
+}
+
 run_page() {
   local page=$1 name copy dir i out result
   name=$(basename "$page")
@@ -58,9 +76,13 @@ run_page() {
   local height=0
   for ((i = 1; i <= reps; i++)); do
     rm -rf "$work/profile" && mkdir "$work/profile"
-    out=$(timeout --kill-after=5 "$limit" /usr/bin/time -f '%M' -o "$work/time" \
-            "$browser" "${flags[@]}" --user-data-dir="$work/profile" "file://$copy" \
-            2>/dev/null)
+    # timeout leads a process group of its own that holds every child.
+    timeout --kill-after=5 "$limit" "$browser" "${flags[@]}" \
+      --user-data-dir="$work/profile" "file://$copy" >"$work/out" 2>/dev/null &
+    local runner=$!
+    peak_of_group "$runner" >>"$work/rss"
+    wait "$runner"
+    out=$(cat "$work/out")
     result=$(grep -o 'QPBENCH[^<]*' <<<"$out")
     if [ -z "$result" ]; then
       echo "engine=chromium page=$name status=dnf timeout_s=$limit"
@@ -69,7 +91,6 @@ run_page() {
     sed -n 's/.*nav_ms=\([0-9.]*\).*/\1/p' <<<"$result" >>"$work/nav"
     sed -n 's/.*parse_ms=\([0-9.]*\).*/\1/p' <<<"$result" >>"$work/parse"
     height=$(sed -n 's/.*height=\([0-9]*\).*/\1/p' <<<"$result")
-    tail -n 1 "$work/time" >>"$work/rss"
   done
   echo "engine=chromium page=$name status=ok runs=$reps nav_ms=$(median <"$work/nav")" \
        "parse_ms=$(median <"$work/parse") height=$height" \
