@@ -13,10 +13,10 @@ namespace {
 
 // Pseudo-words from syllables give a vocabulary with the spread of real prose.
 std::vector<std::string> vocabulary(std::mt19937& gen) {
-    static const char* syllables[] = {"qu", "ill", "post", "vie", "wer", "pa", "ge", "lin", "ka",
-                                      "im", "age", "ma", "ps", "sto", "re", "com", "pi", "le",
-                                      "we", "b", "fo", "rm", "ta", "ble", "de", "mo", "ex", "pe",
-                                      "ri", "en", "ce", "an", "th", "or", "in", "on", "st", "ed"};
+    static const char* syllables[] = {
+        "qu",  "ill", "post", "vie", "wer", "pa", "ge", "lin", "ka", "im", "age", "ma", "ps",
+        "sto", "re",  "com",  "pi",  "le",  "we", "b",  "fo",  "rm", "ta", "ble", "de", "mo",
+        "ex",  "pe",  "ri",   "en",  "ce",  "an", "th", "or",  "in", "on", "st",  "ed"};
     std::vector<std::string> words;
     for (int i = 0; i < 3000; ++i) {
         std::string w;
@@ -48,7 +48,8 @@ Bytes page(const std::vector<std::string>& words, std::mt19937& gen, int number)
         for (int n = 2 + gen() % 5; n > 0; --n) {
             s += sentence(words, gen) + " ";
             if (gen() % 3 == 0) {
-                s += "<A HREF=\"page" + std::to_string(gen() % 200) + ".htm\">" + word(words, gen) + "</A> ";
+                s += "<A HREF=\"page" + std::to_string(gen() % 200) + ".htm\">" + word(words, gen) +
+                     "</A> ";
             }
             if (gen() % 5 == 0) s += "<B>" + word(words, gen) + "</B> ";
         }
@@ -62,7 +63,8 @@ Bytes page(const std::vector<std::string>& words, std::mt19937& gen, int number)
             s += "</TABLE>\r\n";
         }
     }
-    s += "<HR><A HREF=\"page" + std::to_string(number + 1) + ".htm\">Next</A>\r\n</BODY>\r\n</HTML>\r\n";
+    s += "<HR><A HREF=\"page" + std::to_string(number + 1) +
+         ".htm\">Next</A>\r\n</BODY>\r\n</HTML>\r\n";
     return {s.begin(), s.end()};
 }
 
@@ -82,12 +84,14 @@ std::vector<Rgb> drawing(int w, int h, unsigned seed) {
     std::vector<Rgb> px(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            px[y * w + x] = {static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h), 160};
+            px[y * w + x] = {static_cast<std::uint8_t>(x * 255 / w),
+                             static_cast<std::uint8_t>(y * 255 / h), 160};
         }
     }
     for (int i = 0; i < 30; ++i) {
         int cx = gen() % w, cy = gen() % h, r = 5 + gen() % (w / 8);
-        Rgb c{static_cast<std::uint8_t>(gen()), static_cast<std::uint8_t>(gen()), static_cast<std::uint8_t>(gen())};
+        Rgb c{static_cast<std::uint8_t>(gen()), static_cast<std::uint8_t>(gen()),
+              static_cast<std::uint8_t>(gen())};
         for (int y = std::max(0, cy - r); y < std::min(h, cy + r); ++y) {
             for (int x = std::max(0, cx - r); x < std::min(w, cx + r); ++x) {
                 if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r) px[y * w + x] = c;
@@ -117,7 +121,8 @@ Bytes png(int w, int h, unsigned seed) {
     Bytes raw;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0); // no filter
-        for (int x = 0; x < w; ++x) raw.insert(raw.end(), {px[y * w + x].r, px[y * w + x].g, px[y * w + x].b});
+        for (int x = 0; x < w; ++x)
+            raw.insert(raw.end(), {px[y * w + x].r, px[y * w + x].g, px[y * w + x].b});
     }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     Bytes packed(size);
@@ -151,7 +156,8 @@ Bytes bmp(int w, int h, unsigned seed) {
     b.insert(b.end(), {1, 0, 24, 0});
     for (int i = 0; i < 6; ++i) put32le(b, i == 1 ? static_cast<std::uint32_t>(stride * h) : 0);
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) b.insert(b.end(), {px[y * w + x].b, px[y * w + x].g, px[y * w + x].r});
+        for (int x = 0; x < w; ++x)
+            b.insert(b.end(), {px[y * w + x].b, px[y * w + x].g, px[y * w + x].r});
         b.insert(b.end(), static_cast<std::size_t>(stride - w * 3), 0);
     }
     return b;

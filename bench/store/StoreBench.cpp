@@ -111,7 +111,8 @@ const std::string& bigStore() {
         for (int i = 0; i < 100000; ++i) {
             std::string text = "<P>page " + std::to_string(i);
             platform::MemoryStream source(Bytes(text.begin(), text.end()));
-            writer.addFile("SECTION" + std::to_string(i % 37) + "\\PAGE" + std::to_string(i) + ".HTM", source);
+            writer.addFile(
+                "SECTION" + std::to_string(i % 37) + "\\PAGE" + std::to_string(i) + ".HTM", source);
         }
         writer.finish({});
         return p;
@@ -138,7 +139,8 @@ void BM_FindEntry(benchmark::State& state) {
         names.push_back("section" + std::to_string(n % 37) + "\\page" + std::to_string(n) + ".htm");
     }
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(web.directory.FindEntry(names[i++ % names.size()]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(web.directory.FindEntry(names[i++ % names.size()]));
 }
 BENCHMARK(BM_FindEntry);
 

@@ -273,7 +273,7 @@ int DecodePosition(BitIn& in) {
     for (int len = 1; len <= 8; len++) {
         v = (v << 1) | in.bit();
         for (unsigned i = 0; i < 64; i++) {
-            if (p_len[i] == len && (p_code[i] >> (8 - len)) == v) {
+            if (p_len[i] == len && unsigned(p_code[i] >> (8 - len)) == v) {
                 unsigned low = 0;
                 for (int b = 0; b < 6; b++) low = (low << 1) | in.bit();
                 return static_cast<int>((i << 6) | low);

@@ -1,0 +1,138 @@
+// Runs the quillpost-store tool on the demonstration web.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StoreTool : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qp-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result run(const std::string& args) {
+        std::string cmd = std::string("'") + QP_STORE_TOOL + "' " + args + " >'" +
+                          (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"),
+                slurp(dir_ / "err")};
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+const fs::path DemoWeb = QP_DEMO_WEB;
+
+TEST_F(StoreTool, PacksListsAndExtractsTheDemoWeb) {
+    std::ofstream(path("stub.exe"), std::ios::binary) << "MZ stub program";
+    Result pack =
+        run("pack '" + DemoWeb.string() + "' '" + path("demo.qpw") + "' --stub '" +
+            path("stub.exe") + "' --start QUILLPOST.HTM --caption 'Quillpost demonstration'");
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    EXPECT_EQ(slurp(path("demo.qpw")).rfind("MZ stub program", 0), 0u);
+
+    Result list = run("list '" + path("demo.qpw") + "'");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("StartPage: QUILLPOST.HTM\n"), std::string::npos);
+    EXPECT_NE(list.out.find("WebCaption: Quillpost demonstration\n"), std::string::npos);
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(DemoWeb)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        std::string stored;
+        for (const auto& part : fs::relative(e.path(), DemoWeb))
+            stored += (stored.empty() ? "" : "\\") + part.string();
+        std::string upper = stored;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(list.out.find("\n" + upper + "\tOffset="), std::string::npos) << upper;
+
+        // Looked up in another case than stored.
+        Result extract =
+            run("extract '" + path("demo.qpw") + "' '" + stored + "' '" + path("x") + "'");
+        ASSERT_EQ(extract.status, 0) << extract.err;
+        EXPECT_EQ(slurp(path("x")), slurp(e.path())) << stored;
+    }
+    EXPECT_NE(list.out.find("Entries: " + std::to_string(files) + "\n"), std::string::npos);
+    EXPECT_GE(files, 9);
+}
+
+TEST_F(StoreTool, CompressAndExpandEveryMethod) {
+    fs::path page = DemoWeb / "quillpost.htm";
+    for (const char* method : {"lzh", "rle", "none"}) {
+        Result c = run(std::string("compress --method ") + method + " '" + page.string() + "' '" +
+                       path("b") + "'");
+        ASSERT_EQ(c.status, 0) << c.err;
+        Result e = run("expand '" + path("b") + "' '" + path("back") + "'");
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_EQ(slurp(path("back")), slurp(page)) << method;
+    }
+    EXPECT_LT(fs::file_size(path("b")) + 1, fs::file_size(page) * 2);
+}
+
+TEST_F(StoreTool, ErrorsGoToStandardErrorWithStatus1) {
+    std::ofstream(path("plain"), std::ios::binary) << "no web in here";
+    std::string bad = slurp(DemoWeb / "quillpost.htm");
+    std::ofstream(path("badsum"), std::ios::binary)
+        << std::string("WRAX\x1aLZH\x05\0\0\0\0\x01\0\0\0\0\0\0\0", 21) << "zzzzzzzz";
+    struct Case {
+        std::string args, message;
+    };
+    const std::vector<Case> cases = {
+        {"list '" + path("plain") + "'", "Not a web store"},
+        {"expand '" + path("badsum") + "' '" + path("o") + "'",
+         "Bad checksum during expansion -- data may be invalid"},
+        {"extract '" + path("plain") + "' X '" + path("o") + "'", "Not a web store"},
+        {"compress --method zip a b", "--method is lzh, rle or none"},
+        {"frobnicate", "unknown command frobnicate"},
+        {"pack '" + DemoWeb.string() + "' '" + path("p.qpw") + "' --stub '" + path("missing") + "'",
+         "missing"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_FALSE(fs::exists(path("p.qpw"))) << "a failed pack leaves no file";
+    EXPECT_FALSE(fs::exists(path("o"))) << "a failed expansion leaves no file";
+    bool stray = false;
+    for (const auto& e : fs::directory_iterator(dir_))
+        stray |= e.path().filename().string().rfind("p.qpw", 0) == 0;
+    EXPECT_FALSE(stray) << "no temporary file left behind";
+}
+
+TEST_F(StoreTool, HelpDescribesEveryCommand) {
+    Result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* c : {"compress", "expand", "pack", "list", "extract"}) {
+        EXPECT_NE(help.out.find("quillpost-store " + std::string(c)), std::string::npos) << c;
+    }
+}
+
+} // namespace
