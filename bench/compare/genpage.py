@@ -13,16 +13,19 @@ Every page refers to one tiny image, dot.gif, written beside it.
 """
 
 import argparse
-import base64
 import os
 import sys
 
 MIB = 1 << 20
 
-# A 1x1 GIF89a with a transparent colour: the smallest picture every engine
-# decodes, so image decoding never dominates a layout figure.
-DOT_GIF = base64.b64decode(
-    "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")
+# A 1x1 grey GIF: the smallest picture every engine decodes, so decoding never
+# dominates a layout figure, yet stretched images still show in a render.
+DOT_GIF = bytes(
+    b"GIF89a" + b"\x01\x00\x01\x00" + b"\x80\x00\x00"  # 1x1, 2-colour table
+    + b"\xa0\xa0\xa0" + b"\xff\xff\xff"                # grey, white
+    + b"\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"  # one image, whole screen
+    + b"\x02\x02\x44\x01\x00"                        # LZW: clear, 0, end
+    + b";")
 
 
 class Rng:
@@ -80,8 +83,8 @@ class Writer:
         if r == 1:
             return "<I>%s</I>" % self.words(1, 4)
         if r == 2:
-            return '<A HREF="#a%d">%s</A>' % (self.rng.below(self.anchor + 1),
-                                             self.words(1, 3))
+            target = 1 + self.rng.below(max(self.anchor, 1))  # a heading's anchor
+            return '<A HREF="#a%d">%s</A>' % (target, self.words(1, 3))
         if r == 3:
             return '<FONT SIZE=%s COLOR="%s">%s</FONT>' % (
                 self.rng.pick(("+1", "-1", "2", "4", "+2")),
