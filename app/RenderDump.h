@@ -1,0 +1,41 @@
+#pragma once
+
+#include "layout/Cell.h"
+#include "layout/SectionBase.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small JSON writer for the layout dump: objects and arrays with fields
+// written in order, two-space indented.
+class JsonWriter {
+public:
+    void BeginObject(std::string_view Key = {});
+    void EndObject();
+    void BeginArray(std::string_view Key = {});
+    void EndArray();
+    void Field(std::string_view Key, std::int64_t Value);
+    void Field(std::string_view Key, bool Value);
+    // Value is UTF-8; control characters are escaped.
+    void Field(std::string_view Key, std::string_view Value);
+    const std::string& Text() const { return Out; }
+
+private:
+    void Item(std::string_view Key);
+    std::string Out;
+    std::vector<bool> First;
+};
+
+// Windows-1252 text as UTF-8.
+std::string Utf8FromWindows1252(std::string_view Text);
+
+// Writes every section of Cell in order, as one array named Key.
+void DumpSections(const layout::TCell& Cell, JsonWriter& Json, std::string_view Key = "Sections");
+
+// Section kinds dumped elsewhere (tables) add their own fields: a dumper
+// writes them and answers true when the section is of its kind.
+using SectionDumper = std::function<bool(const layout::TSectionBase&, JsonWriter&)>;
+std::vector<SectionDumper>& ExtraSectionDumpers();
