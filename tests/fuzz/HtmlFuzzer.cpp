@@ -1,0 +1,24 @@
+// libFuzzer entry: any bytes as a page, parsed, laid out and painted.
+#include "html/HtmlParser.h"
+#include "layout/SectionList.h"
+#include "platform/TestCanvas.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    layout::TSectionList doc;
+    html::TAnchorNames anchors;
+    platform::MemoryStream stream(std::vector<std::uint8_t>(Data, Data + Size));
+    try {
+        html::ParseHtmlStream(doc, anchors, stream);
+    } catch (const html::EParseError&) {
+    }
+    platform::TestCanvas canvas;
+    canvas.recording = false;
+    int scrollWidth = 0;
+    std::int32_t next = 0;
+    doc.Reflow(canvas, 0, 600, scrollWidth, next);
+    doc.Draw(canvas, {0, 0, 600, 800}, 600, 0, 0);
+    return 0;
+}
