@@ -1,7 +1,9 @@
 #include "layout/HtmlTable.h"
 
 #include "layout/IndentManager.h"
+#include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "layout/Spaces.h"
 #include "layout/TableGrid.h"
 
 #include "html/ColourFromText.h"
@@ -42,6 +44,27 @@ struct MeasuringScope {
     MeasuringScope(const MeasuringScope&) = delete;
     MeasuringScope& operator=(const MeasuringScope&) = delete;
 };
+
+// Paragraphs, gaps and rules without floats lay out the same at any Y, so
+// such content can be moved. Tables inside are laid out only in part while
+// they are measured, and floats keep state in the cell's margins.
+bool movable(const TCell& c) {
+    if (!c.Margins.L.empty() || !c.Margins.R.empty()) return false;
+    return std::all_of(c.Sections.begin(), c.Sections.end(), [](const auto& s) {
+        const TSectionBase* p = s.get();
+        return dynamic_cast<const TSection*>(p) || dynamic_cast<const TParagraphSpace*>(p) ||
+               dynamic_cast<const THeadingSpace*>(p) || dynamic_cast<const THorzLine*>(p);
+    });
+}
+
+void moveCell(TCell& c, std::int32_t dy, std::int32_t dc) {
+    c.FromY += dy;
+    c.FirstCursor += dc;
+    for (auto& s : c.Sections) {
+        s->LaidTop += dy;
+        s->FirstCursor += dc;
+    }
+}
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -112,8 +135,28 @@ std::int32_t TCellObj::MeasuredHeight(Canvas& Canvas, int AWidth) {
         height_ = Cell.Reflow(Canvas, 0, AWidth, scrollWidth, scratch);
         heightEpoch_ = layoutDepth ? layoutEpoch : 0;
         heightWidth_ = AWidth;
+        Placed(AWidth, 0, 0);
     }
     return height_;
+}
+
+void TCellObj::Placed(int AWidth, std::int32_t Y, std::int32_t Cursor) {
+    placedEpoch_ = layoutDepth ? layoutEpoch : 0;
+    placedWidth_ = AWidth;
+    placedY_ = Y;
+    placedCursor_ = Cursor;
+}
+
+void TCellObj::Place(Canvas& Canvas, std::int32_t Y, int AWidth, std::int32_t& NextPos) {
+    const std::int32_t first = NextPos;
+    if (layoutDepth && placedEpoch_ == layoutEpoch && placedWidth_ == AWidth && movable(Cell)) {
+        moveCell(Cell, Y - placedY_, NextPos - placedCursor_);
+        NextPos += Cell.Len;
+    } else {
+        int scrollWidth = 0;
+        Cell.Reflow(Canvas, Y, AWidth, scrollWidth, NextPos);
+    }
+    Placed(AWidth, Y, first);
 }
 
 ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, int AJustify)
@@ -273,9 +316,8 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             if (c.IsFiller() || !c.HasContent()) continue;
             c.ValignOffset = valignOffset(c.VAlign, c.CellHeight, c.ContentHeight, e);
             if (measuringDepth > 0) continue; // heights are all a measuring pass needs
-            int scrollWidth = 0;
-            c.Cell.Reflow(Canvas, Y + CellPadding + CellSpacing + c.ValignOffset, c.CellWidth - e,
-                          scrollWidth, NextPos);
+            c.Place(Canvas, Y + CellPadding + CellSpacing + c.ValignOffset, c.CellWidth - e,
+                    NextPos);
         }
         Y += row.RowHeight;
     }

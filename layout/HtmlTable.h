@@ -43,12 +43,20 @@ public:
     // once per outermost table layout (nested tables ask again and again).
     void MeasuredRange(platform::Canvas& Canvas, int& Min, int& Max);
     std::int32_t MeasuredHeight(platform::Canvas& Canvas, int Width);
+    // Lays the content out for good at Y; a layout made earlier in this
+    // outermost layout for the same width is moved there instead.
+    void Place(platform::Canvas& Canvas, std::int32_t Y, int Width, std::int32_t& NextPos);
 
 private:
     TCellObj() : Cell(nullptr) {}
     std::uint64_t rangeEpoch_ = 0, heightEpoch_ = 0;
     int rangeMin_ = 0, rangeMax_ = 0, heightWidth_ = 0;
     std::int32_t height_ = 0;
+    // Where the content was last laid out: epoch, width, Y and first cursor.
+    std::uint64_t placedEpoch_ = 0;
+    int placedWidth_ = 0;
+    std::int32_t placedY_ = 0, placedCursor_ = 0;
+    void Placed(int Width, std::int32_t Y, std::int32_t Cursor);
 };
 
 // One row.

@@ -338,3 +338,37 @@ TEST_F(Tables, NestedTablesMeasureAndLayOutInLinearTime) {
     reflow(30000);
     EXPECT_EQ(deep.TableWidth, 22 + 999 * 10);
 }
+
+TEST_F(Tables, MovedCellsMatchAFreshLayout) {
+    // Cells laid out once to learn their height are moved into place; the
+    // result must be what laying them out there gives.
+    ThtmlTable& t = add(table({}, {{{{"a b c d e f", "g"}, {{html::syRowSpan, "2"}}},
+                                    {{"middle"}, {}, 1},
+                                    {{"bottom line"}, {}, 2}},
+                                   {{{"z"}, {{html::syColSpan, "2"}}}}}));
+    doc.Add(paragraph("after"));
+    reflow(120);
+    struct Placed {
+        std::int32_t top, cursor, height;
+        bool operator==(const Placed&) const = default;
+    };
+    auto snapshot = [](const TCell& c) {
+        std::vector<Placed> v{{c.FromY, c.FirstCursor, c.Len}};
+        for (int i = 0; i < c.Count(); ++i)
+            v.push_back({c[i].LaidTop, c[i].FirstCursor, c[i].BlockHeight});
+        return v;
+    };
+    int checked = 0;
+    for (const auto& row : t.Rows)
+        for (const auto& c : *row) {
+            if (c->IsFiller() || !c->HasContent()) continue;
+            const auto moved = snapshot(c->Cell);
+            int sw = 0;
+            std::int32_t next = c->Cell.FirstCursor;
+            c->Cell.Reflow(canvas, c->Cell.FromY, c->CellWidth - t.CellOverhead(), sw, next);
+            EXPECT_EQ(moved, snapshot(c->Cell)) << checked;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(doc[1].FirstCursor, t.FirstCursor + t.Len);
+}
