@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,8 +84,16 @@ public:
     auto end() const { return entries_.end(); }
 
 private:
+    void grow();
+    // Slot of the first entry named like `name` (hash given), or of the free
+    // slot where it would go.
+    std::size_t probe(std::string_view name, std::uint32_t hash) const;
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, int> index_; // upper-cased name -> first index
+    // Open addressing over entry numbers (-1 free); an entry goes in only
+    // when no earlier entry has its name, so a look-up finds the first.
+    std::vector<std::int32_t> slots_;
+    std::vector<std::uint32_t> hashes_; // per entry
 };
 
 std::string asciiUpper(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <span>
@@ -21,36 +22,47 @@ constexpr std::int64_t MinEntrySize = 2 + 6 * 4 + 2 + 2;
     throw EStoreError("Damaged web store: " + what);
 }
 
+constexpr std::size_t NoEntry = SIZE_MAX;
+
+// What a field is, for messages: built only when something is wrong.
+std::string describe(const char* what, std::size_t entry) {
+    return entry == NoEntry ? what : std::string(what) + " of entry " + std::to_string(entry + 1);
+}
+
 // Reads the directory and options from memory, refusing anything that runs
 // past their end.
 class RecordReader {
 public:
     explicit RecordReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::uint32_t u32(const char* what) {
-        auto b = take(4, what);
+    std::uint32_t u32(const char* what, std::size_t entry = NoEntry) {
+        auto b = take(4, what, entry);
         return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     }
-    std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
-    std::uint16_t u16(const char* what) {
-        auto b = take(2, what);
+    std::int32_t i32(const char* what, std::size_t entry = NoEntry) {
+        return static_cast<std::int32_t>(u32(what, entry));
+    }
+    std::uint16_t u16(const char* what, std::size_t entry = NoEntry) {
+        auto b = take(2, what, entry);
         return static_cast<std::uint16_t>(b[0] | b[1] << 8);
     }
     double f64(const char* what) {
         std::uint64_t low = u32(what);
         return std::bit_cast<double>(low | static_cast<std::uint64_t>(u32(what)) << 32);
     }
-    std::string str(const std::string& what) {
-        std::uint16_t n = u16(what.c_str());
-        if (n > 255) damaged(what + " is " + std::to_string(n) + " bytes long (at most 255)");
-        auto b = take(n, what.c_str());
+    std::string str(const char* what, std::size_t entry = NoEntry) {
+        std::uint16_t n = u16(what, entry);
+        if (n > 255)
+            damaged(describe(what, entry) + " is " + std::to_string(n) +
+                    " bytes long (at most 255)");
+        auto b = take(n, what, entry);
         return {b.begin(), b.end()};
     }
     std::size_t left() const { return bytes_.size() - pos_; }
 
 private:
-    std::span<const std::uint8_t> take(std::size_t n, const char* what) {
-        if (n > left()) damaged(std::string(what) + " runs past the end of the file");
+    std::span<const std::uint8_t> take(std::size_t n, const char* what, std::size_t entry) {
+        if (n > left()) damaged(describe(what, entry) + " runs past the end of the file");
         auto b = bytes_.subspan(pos_, n);
         pos_ += n;
         return b;
@@ -67,24 +79,21 @@ std::vector<std::uint8_t> readAt(platform::Stream& s, std::int64_t at, std::int6
     return b;
 }
 
-std::string entryLabel(std::size_t i) {
-    return "entry " + std::to_string(i + 1);
+std::string securityString(RecordReader& r, const char* what, std::size_t entry, std::size_t max) {
+    std::string s = r.str(what, entry);
+    FieldScramble(s);
+    if (s.size() > max) s.resize(max);
+    return s;
 }
 
-TCompDef readEntryFields(RecordReader& r, const std::string& label) {
+TCompDef readEntryFields(RecordReader& r, std::size_t entry) {
     TCompDef d;
-    d.Offset = r.i32("directory");
-    d.Size = r.i32("directory");
-    d.PrintSequence = r.i32("directory");
-    d.SecurityLevel = r.i32("directory");
-    d.HelpContext = r.i32("directory");
-    d.TransparentColor = r.i32("directory");
-    d.SecurityDLL = r.str("security DLL of " + label);
-    FieldScramble(d.SecurityDLL);
-    d.SecurityDLL.resize(std::min<std::size_t>(d.SecurityDLL.size(), 8));
-    d.SecurityAlternate = r.str("security alternate of " + label);
-    FieldScramble(d.SecurityAlternate);
-    d.SecurityAlternate.resize(std::min<std::size_t>(d.SecurityAlternate.size(), 128));
+    for (std::int32_t* field : {&d.Offset, &d.Size, &d.PrintSequence, &d.SecurityLevel,
+                                &d.HelpContext, &d.TransparentColor}) {
+        *field = r.i32("directory", entry);
+    }
+    d.SecurityDLL = securityString(r, "security DLL", entry, 8);
+    d.SecurityAlternate = securityString(r, "security alternate", entry, 128);
     return d;
 }
 
@@ -120,13 +129,13 @@ LoadedWeb LoadWebDirectory(platform::Stream& web) {
     result.directory.reserve(static_cast<std::size_t>(count));
     RunningScramble key;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        std::string label = entryLabel(i);
-        std::string name = r.str("name of " + label);
+        std::string name = r.str("name", i);
         key.apply(name);
-        TCompDef def = readEntryFields(r, label);
+        TCompDef def = readEntryFields(r, i);
         if (def.Offset < 0 || def.Size < 0 ||
             std::int64_t(def.Offset) + def.Size > directoryOffset) {
-            damaged(label + " (" + name + ") has its block outside the stored data");
+            damaged("entry " + std::to_string(i + 1) + " (" + name +
+                    ") has its block outside the stored data");
         }
         result.directory.add(std::move(name), std::move(def));
     }
