@@ -9,6 +9,9 @@ Python version: the generator uses its own random source, never `random`.
   genpage.py OUT table [ROWS [COLS]]      one big table of short text
   genpage.py OUT nested [DEPTH]           tables nested DEPTH deep
 
+"all" also writes empty.htm, a page without content: its times are each
+engine's start-up, to read the other figures against.
+
 Every page refers to one tiny image, dot.gif, written beside it.
 """
 
@@ -225,6 +228,8 @@ def write_image(out):
 
 
 STANDARD = (
+    # Start-up and fixed costs of each engine, to read the other rows against.
+    ("empty.htm", lambda s: document("Empty page", [])),
     ("ordinary-1mb.htm", lambda s: ordinary(1, s)),
     ("ordinary-4mb.htm", lambda s: ordinary(4, s)),
     ("ordinary-16mb.htm", lambda s: ordinary(16, s)),

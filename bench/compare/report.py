@@ -56,7 +56,7 @@ def page_order(runs):
     pages = {}
     for (_, page), run in runs.items():
         pages.setdefault(page, int(run.get("bytes", 0)))
-    kinds = ("ordinary", "table", "nested")
+    kinds = ("empty.htm", "ordinary", "table", "nested")
     kind = lambda p: kinds.index(p.split("-")[0]) if p.split("-")[0] in kinds else len(kinds)
     return sorted(pages, key=lambda p: (kind(p), pages[p], p))
 
