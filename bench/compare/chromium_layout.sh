@@ -31,7 +31,7 @@ probe="$(dirname "$0")/chromium_probe.js"
 
 flags=(--headless --disable-gpu --disable-quic --no-first-run
        --disable-background-networking --disable-component-update --disable-sync
-       --dump-dom)
+       --window-size=800,600 --dump-dom)  # the width the other engines get
 # The sandbox cannot start as root; everyone else keeps it.
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
 
