@@ -110,6 +110,8 @@ TCellObj::TCellObj(TSectionList* NewOwner, const TCellObj& Source)
       GivenCellWidth(Source.GivenCellWidth), IsPercent(Source.IsPercent),
       Cell(Source.Cell.OwnerDoc ? NewOwner : nullptr, Source.Cell) {}
 
+TCellObj::TCellObj() : Cell(nullptr) {}
+
 std::unique_ptr<TCellObj> TCellObj::Filler(int RowSpan) {
     std::unique_ptr<TCellObj> f(new TCellObj());
     f->ColSpan = 0;

@@ -32,9 +32,23 @@ public:
     std::uint8_t VAlign = 0; // 0 top, 1 middle, 2 bottom
     int GivenCellWidth = 0;
     bool IsPercent = false;
-    TCell Cell;
     bool BgColorSet = false;
     platform::Colour BgColor = 0;
+
+private:
+    // Kept ahead of the content: layout walks every cell several times.
+    std::uint64_t rangeEpoch_ = 0, heightEpoch_ = 0;
+    int rangeMin_ = 0, rangeMax_ = 0, heightWidth_ = 0;
+    std::int32_t height_ = 0;
+    // Where the content was last laid out: epoch, width, Y and first cursor.
+    std::uint64_t placedEpoch_ = 0;
+    int placedWidth_ = 0;
+    std::int32_t placedY_ = 0, placedCursor_ = 0;
+    void Placed(int Width, std::int32_t Y, std::int32_t Cursor);
+    TCellObj();
+
+public:
+    TCell Cell;
 
     bool IsFiller() const { return ColSpan == 0; }
     bool HasContent() const { return Cell.Count() > 0; }
@@ -46,17 +60,6 @@ public:
     // Lays the content out for good at Y; a layout made earlier in this
     // outermost layout for the same width is moved there instead.
     void Place(platform::Canvas& Canvas, std::int32_t Y, int Width, std::int32_t& NextPos);
-
-private:
-    TCellObj() : Cell(nullptr) {}
-    std::uint64_t rangeEpoch_ = 0, heightEpoch_ = 0;
-    int rangeMin_ = 0, rangeMax_ = 0, heightWidth_ = 0;
-    std::int32_t height_ = 0;
-    // Where the content was last laid out: epoch, width, Y and first cursor.
-    std::uint64_t placedEpoch_ = 0;
-    int placedWidth_ = 0;
-    std::int32_t placedY_ = 0, placedCursor_ = 0;
-    void Placed(int Width, std::int32_t Y, std::int32_t Cursor);
 };
 
 // One row.

@@ -228,7 +228,9 @@ TEST_F(Tables, TooManyColumnsDropsTheTableOnce) {
                                   : std::vector<std::string>{});
         EXPECT_EQ(doc.Count(), dropped ? 2 : 3);
         EXPECT_EQ(doc[doc.Count() - 1].LaidTop, dropped ? 24 : 24 + doc[1].BlockHeight);
-        if (!dropped) EXPECT_EQ(dynamic_cast<ThtmlTable&>(doc[1]).ColumnCount, 30);
+        if (!dropped) {
+            EXPECT_EQ(dynamic_cast<ThtmlTable&>(doc[1]).ColumnCount, 30);
+        }
     }
 }
 
