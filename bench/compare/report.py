@@ -101,11 +101,12 @@ def bench_rows(paths):
         except (OSError, ValueError) as e:
             out.append("%s: unreadable (%s)" % (os.path.basename(path), e))
             continue
+        out.append("[%s]" % os.path.basename(path).removeprefix("bench-").removesuffix(".json"))
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            out.append("%-60s %12.3f %s" % (b.get("name", "?"), b.get("real_time", 0),
-                                            b.get("time_unit", "")))
+            out.append("  %-58s %12.3f %s" % (b.get("name", "?"), b.get("real_time", 0),
+                                              b.get("time_unit", "")))
     return out
 
 
