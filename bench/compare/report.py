@@ -36,7 +36,7 @@ def cell(run, time_key):
         return "-"
     status = run.get("status", "?")
     if status == "dnf":
-        return "dnf >%ss" % run.get("timeout_s", "?")
+        return "did not finish in %s s" % run.get("timeout_s", "?")
     if status != "ok":
         return status
     ms = float(run[time_key])

@@ -9,7 +9,7 @@
 #   --build DIR     Quillpost build folder (default build/)
 #   --out DIR       pages, peer build and results (default build-compare/)
 #   --reps N        runs per page and engine, the median is shown (default 3)
-#   --timeout S     limit per run in seconds, then "dnf" (default 120)
+#   --timeout S     limit per run in seconds, then "did not finish" (default 120)
 #   --quick         only the 1 MB, table and nested pages
 #   --skip LIST     comma-separated of chromium,litehtml,quillpost,bench
 #   --bench-filter  passed to the benchmarks as --benchmark_filter
