@@ -130,7 +130,7 @@ void THtmlScanner::TakeChar() {
     if (c == EofChar && InComment) throw EParseError("Open Comment at End of HTML File");
 }
 
-void THtmlScanner::Advance() {
+void THtmlScanner::AdvanceSlow() {
     for (;;) {
         InComment = false;
         TakeChar();

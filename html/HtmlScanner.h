@@ -20,6 +20,20 @@ public:
 inline constexpr char EofChar = 26; // Ctrl-Z ends every source
 inline constexpr char CR = 13;
 
+namespace detail {
+// Characters the scanner takes as they are: not "<", a line end, a tab or
+// the end of input.
+struct PlainTable {
+    bool Table[256];
+    constexpr PlainTable() : Table() {
+        for (int c = 0; c < 256; ++c)
+            Table[c] = c != '<' && c != 13 && c != 10 && c != 9 && c != EofChar;
+    }
+    constexpr bool operator[](unsigned char c) const { return Table[c]; }
+};
+inline constexpr PlainTable Plain{};
+} // namespace detail
+
 // Turns the characters of one source into symbols. Line ends arrive as a
 // single carriage return, tabs as blanks, comments are removed wherever they
 // stand. The builder pulls one symbol at a time with NextSymbol and steps
@@ -36,8 +50,20 @@ public:
     void SetLines(const std::vector<std::string>& Lines);
     TSourceKind SourceKind() const { return Kind; }
 
-    // Loads the next character, skipping comments.
-    void Advance();
+    // Loads the next character, skipping comments. Ordinary characters take
+    // the inline path; line ends, tabs, "<" and the end go the long way.
+    void Advance() {
+        if (PushedBack < 0 && BufPos < Buffer.size()) {
+            const auto c = static_cast<unsigned char>(Buffer[BufPos]);
+            if (detail::Plain[c]) {
+                ++BufPos;
+                CurChar = static_cast<char>(c);
+                CurCharUpper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+                return;
+            }
+        }
+        AdvanceSlow();
+    }
     void SkipBlanks();
     // Reads the next symbol into CurSym, TokenText, HeadingLevel and, for
     // attribute-taking tags, Attributes.
@@ -61,6 +87,7 @@ private:
         return Refill();
     }
     char Refill();
+    void AdvanceSlow();
     void TakeChar();
     void SkipComment();
     void ScanTag();
