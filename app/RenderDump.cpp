@@ -107,6 +107,11 @@ std::vector<SectionDumper>& ExtraSectionDumpers() {
     return Dumpers;
 }
 
+std::vector<ParagraphDumper>& ExtraParagraphDumpers() {
+    static std::vector<ParagraphDumper> Dumpers;
+    return Dumpers;
+}
+
 namespace {
 
 void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
@@ -139,6 +144,7 @@ void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
         Json.EndObject();
     }
     Json.EndArray();
+    for (const ParagraphDumper& D : ExtraParagraphDumpers()) D(S, Json);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "layout/Cell.h"
 #include "layout/SectionBase.h"
 
+namespace layout {
+class TSectionList;
+}
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,3 +43,11 @@ void DumpSections(const layout::TCell& Cell, JsonWriter& Json, std::string_view 
 // writes them and answers true when the section is of its kind.
 using SectionDumper = std::function<bool(const layout::TSectionBase&, JsonWriter&)>;
 std::vector<SectionDumper>& ExtraSectionDumpers();
+
+// Paragraph contents dumped elsewhere (form controls) add their own fields.
+using ParagraphDumper = std::function<void(const layout::TSectionBase&, JsonWriter&)>;
+std::vector<ParagraphDumper>& ExtraParagraphDumpers();
+
+// --submit N: submits form N (0 is the first) with its initial values and
+// prints Action, Method and the result lines; defined with the table dump.
+int SubmitForm(layout::TSectionList& Doc, int N);

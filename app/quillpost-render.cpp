@@ -40,6 +40,8 @@ const char* const Usage =
     "                   P points is 2P high and every character P wide\n"
     "  --png OUT.png    paint the whole document height into OUT.png\n"
     "  --dump-layout    print the laid-out model as JSON on standard output\n"
+    "  --submit N       submit form N (0 is the first) with its initial values\n"
+    "                   and print its Action, Method and result lines\n"
     "  --help           show this text\n"
     "\n"
     "Images are files relative to the page's folder. Errors exit with 1.\n";
@@ -52,6 +54,7 @@ struct Options {
     bool TestMetrics = false;
     std::optional<std::string> Png;
     bool Dump = false;
+    std::optional<int> Submit;
 };
 
 int ToInt(const std::string& Text, const char* Option) {
@@ -86,6 +89,8 @@ Options ParseOptions(int argc, char** argv) {
             O.Png = Next();
         else if (A == "--dump-layout")
             O.Dump = true;
+        else if (A == "--submit")
+            O.Submit = ToInt(Next(), "--submit");
         else if (!A.empty() && A[0] == '-')
             throw platform::Exception("unknown option " + A);
         else if (O.File.empty())
@@ -98,7 +103,8 @@ Options ParseOptions(int argc, char** argv) {
         throw platform::Exception("--width must lie from 21 to 32000");
     if (O.FontSize < 1 || O.FontSize > 200)
         throw platform::Exception("--font-size must lie from 1 to 200");
-    if (!O.Png && !O.Dump) throw platform::Exception("nothing to do: give --png or --dump-layout");
+    if (!O.Png && !O.Dump && !O.Submit)
+        throw platform::Exception("nothing to do: give --png, --dump-layout or --submit");
     return O;
 }
 
@@ -180,6 +186,7 @@ int Run(int argc, char** argv) {
     }
     if (O.Dump) DumpDocument(Doc, Parsed.DocTitle, L);
     if (O.Png) Paint(Doc, L, O.Width, *O.Png);
+    if (O.Submit) return SubmitForm(Doc, *O.Submit);
     return 0;
 }
 
