@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
@@ -88,15 +89,20 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
         return;
     }
     std::int64_t Height = 0, PeakBytes = 0, ModelBytes = 0, ParsePeak = 0;
+    double ParseSeconds = 0, LayoutSeconds = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : State) {
         const std::int64_t Base = Live.load();
         Peak = Base;
         {
             layout::TSectionList Doc;
             Doc.BaseFolder = std::filesystem::path(File).parent_path().string();
-            Doc.ImagesShown = getenv("NOIMG") == nullptr;
+            // NOIMG=1 lays out with images off: no picture is read.
+            Doc.ImagesShown = std::getenv("NOIMG") == nullptr;
             html::TAnchorNames Anchors;
+            const auto T0 = Clock::now();
             html::ParseHtmlFile(Doc, Anchors, File);
+            const auto T1 = Clock::now();
             ParsePeak = Peak.load() - Base;
             ModelBytes = Live.load() - Base;
             int ScrollWidth = 0;
@@ -108,6 +114,11 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
     }
     const double PageBytes = static_cast<double>(std::filesystem::file_size(File));
     State.counters["PageBytes"] = PageBytes;
+    // Per iteration; the layout share includes making the canvas.
+    State.counters["ParseSeconds"] =
+        benchmark::Counter(ParseSeconds, benchmark::Counter::kAvgIterations);
+    State.counters["LayoutSeconds"] =
+        benchmark::Counter(LayoutSeconds, benchmark::Counter::kAvgIterations);
     State.counters["PeakBytes"] = static_cast<double>(PeakBytes);
     State.counters["ParsePeakBytes"] = static_cast<double>(ParsePeak);
     State.counters["ModelBytes"] = static_cast<double>(ModelBytes);
