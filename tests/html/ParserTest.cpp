@@ -5,6 +5,7 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
+#include "platform/TestCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -301,5 +302,39 @@ TEST(Parser, OpenCommentBySourceKind) {
         EXPECT_EQ(Outline(doc), "TParagraphSpace\nTSection L0 J1 'kept'\n");
         std::filesystem::remove(path);
         EXPECT_THROW(ParseHtmlFile(doc, anchors, path.string()), platform::EStreamError);
+    }
+}
+
+TEST(Parser, FontsAndLevelsReachTheLayout) {
+    // With the test canvas a line of point size P is 2P high; list levels
+    // indent 35 pixels each.
+    struct Case {
+        std::string html;
+        int lineHeight, indent;
+    } cases[] = {
+        {"x", 24, 0},
+        {"<FONT SIZE=+2>x</FONT>", 36, 0},
+        {"<BASEFONT SIZE=7><FONT SIZE=-1>x", 48, 0},
+        {"<H1>x</H1>", 48, 0},
+        {"<H7>x</H7>", 24, 0},
+        {"<TT>x</TT>", 20, 0},
+        {"<PRE><FONT SIZE=7>x</FONT></PRE>", 60, 0},
+        {"<UL><LI>a<UL><LI>b</UL></UL>", 24, 70},
+        {"<OL><LI>a<DL><DT>t</DL></OL>", 24, 35},
+        {"<BLOCKQUOTE><BLOCKQUOTE><P>q</BLOCKQUOTE></BLOCKQUOTE>", 24, 70},
+    };
+    for (const auto& c : cases) {
+        Parsed p(c.html);
+        platform::TestCanvas canvas;
+        int scrollWidth = 0;
+        std::int32_t next = 0;
+        p.Doc.Reflow(canvas, 0, 400, scrollWidth, next);
+        layout::TSection* last = nullptr;
+        for (int i = 0; i < p.Doc.Count(); ++i)
+            if (auto* s = p.Section(i); s && !s->Chars.empty()) last = s;
+        ASSERT_NE(last, nullptr) << c.html;
+        ASSERT_FALSE(last->Lines.empty()) << c.html;
+        EXPECT_EQ(last->Lines[0].LineHeight, c.lineHeight) << c.html;
+        EXPECT_EQ(last->Lines[0].LineIndent, c.indent) << c.html;
     }
 }

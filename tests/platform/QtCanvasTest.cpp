@@ -143,6 +143,25 @@ TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
     EXPECT_EQ(out.pixel(17, 25), qRgb(0, 255, 0)); // unmasked copy
 }
 
+TEST(QtCanvas, FontPixelsFollowTheDeviceResolution) {
+    // The same point size on a device of twice the resolution (a printer
+    // page, say) is twice as many pixels.
+    auto extentAt = [](int dpi) {
+        QImage image(50, 50, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QPainter painter(&image);
+        QtCanvas canvas(painter);
+        EXPECT_EQ(canvas.pixelsPerInch(), dpi);
+        canvas.setFont(Sans(10));
+        return std::pair(canvas.textExtent("Wide text").cx, canvas.textMetrics().height);
+    };
+    const auto [w96, h96] = extentAt(96);
+    const auto [w192, h192] = extentAt(192);
+    EXPECT_NEAR(w192, 2 * w96, w96 / 10 + 2);
+    EXPECT_NEAR(h192, 2 * h96, h96 / 10 + 2);
+}
+
 TEST(QtImageDecoder, DecodesByFormatOnly) {
     QImage pic(5, 3, QImage::Format_RGB32);
     pic.fill(qRgb(10, 20, 30));
