@@ -109,6 +109,8 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
             std::int32_t NextPos = 0;
             Make(
                 [&](platform::Canvas& C) { Height = Doc.Reflow(C, 0, 780, ScrollWidth, NextPos); });
+            ParseSeconds += std::chrono::duration<double>(T1 - T0).count();
+            LayoutSeconds += std::chrono::duration<double>(Clock::now() - T1).count();
             PeakBytes = Peak.load() - Base;
         }
     }
