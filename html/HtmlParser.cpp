@@ -448,7 +448,7 @@ void THtmlParser::HandleTag(int Level) {
         CurrentSection->InsertImage(S.Attributes);
         break;
     case syA:
-        DoAnchor(false);
+        DoAnchor(Level, false);
         break;
     case syAEnd:
         DoAnchorEnd(false);
@@ -486,10 +486,10 @@ void THtmlParser::HandleTag(int Level) {
     Next();
 }
 
-void THtmlParser::DoAnchor(bool InPre) {
+void THtmlParser::DoAnchor(int Level, bool InPre) {
     for (const auto& a : S.Attributes) {
         if (a.Which == syName) {
-            EnsureSection(0);
+            EnsureSection(Level);
             AnchorNames[Upper(a.Name)] = CurrentSection.get();
         } else if (a.Which == syHref) {
             if (InPre) FlushPre();
@@ -573,11 +573,13 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             if (CurrentSection) CurrentSection->MarkBreak();
             BuildTable();
         } else if (StopSet.test(sym)) {
+            if (Level >= MaxListLevel) ExtraListDepth = 0;
             return;
         } else {
             Next();
         }
     }
+    if (Level >= MaxListLevel) ExtraListDepth = 0;
     CloseSection();
 }
 
@@ -649,7 +651,7 @@ void THtmlParser::BuildPre(int Level) {
                 CurrentSection->InsertImage(S.Attributes);
                 break;
             case syA:
-                DoAnchor(true);
+                DoAnchor(Level, true);
                 break;
             case syAEnd:
                 DoAnchorEnd(true);
@@ -749,7 +751,8 @@ void THtmlParser::BuildMap() {
         Next();
     }
     if (S.CurSym == syMapEnd) Document.ClientMaps.push_back(std::move(item));
-    Next();
+    // Inside PRE the caller goes on character by character from here.
+    if (!S.InPre) Next();
 }
 
 // --- Entry points ----------------------------------------------------------

@@ -67,7 +67,7 @@ private:
     void BuildMap();
     bool FontAttributes(THtmlSymbol Sym, bool InPre);
     bool StepFontSize(THtmlSymbol Sym);
-    void DoAnchor(bool InPre);
+    void DoAnchor(int Level, bool InPre);
     void DoAnchorEnd(bool InPre);
     void FlushPre();
     void DoBody();

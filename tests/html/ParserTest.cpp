@@ -338,3 +338,38 @@ TEST(Parser, FontsAndLevelsReachTheLayout) {
         EXPECT_EQ(last->Lines[0].LineIndent, c.indent) << c.html;
     }
 }
+
+TEST(Parser, DeepListsAreFlattenedButMatched) {
+    std::string html;
+    for (int i = 0; i < 50; ++i) html += "<UL><LI>x";
+    for (int i = 0; i < 50; ++i) html += "</UL>";
+    html += "after";
+    Parsed p(html);
+    int deepest = 0;
+    for (int i = 0; i < p.Doc.Count(); ++i)
+        if (auto* item = dynamic_cast<layout::TUListItem*>(&p.Doc[i]))
+            deepest = std::max(deepest, item->Level);
+    EXPECT_EQ(deepest, THtmlParser::MaxListLevel);
+    auto* last = p.Section(p.Doc.Count() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(std::string(last->ClassName()), "TSection");
+    EXPECT_EQ(last->Level, 0); // every list end was matched
+    EXPECT_EQ(last->Chars, "after");
+}
+
+TEST(Parser, PreKeepsTextAroundMapsAndAnchors) {
+    EXPECT_EQ(OutlineOf("<PRE>a<MAP NAME=m><AREA COORDS=\"1,1,2,2\"></MAP>b</PRE>"),
+              "TPreFormated L0 J1 'ab'\n");
+    Parsed p("<PRE>a<A HREF=x>b</A>c</PRE>");
+    auto* pre = dynamic_cast<layout::TPreFormated*>(&p.Doc[p.Doc.Count() - 1]);
+    ASSERT_NE(pre, nullptr);
+    EXPECT_EQ(pre->Chars, "abc");
+    // The link covers exactly "b".
+    std::string linked;
+    for (int i = 0; i < pre->Fonts.Count(); ++i) {
+        const auto& run = pre->Fonts[i];
+        const int end = i + 1 < pre->Fonts.Count() ? pre->Fonts[i + 1].Pos : pre->Len;
+        if (run.RunLink) linked += pre->Chars.substr(run.Pos, end - run.Pos);
+    }
+    EXPECT_EQ(linked, "b");
+}
