@@ -13,13 +13,13 @@ constexpr std::uint16_t RebuildAt = 0x8000;
 AdaptiveHuffman::AdaptiveHuffman() {
     for (int i = 0; i < Symbols; ++i) {
         freq_[i] = 1;
-        son_[i] = static_cast<std::int16_t>(i + Nodes);
-        parent_[i + Nodes] = static_cast<std::int16_t>(i);
+        son_[i] = (i + Nodes);
+        parent_[i + Nodes] = (i);
     }
     for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
-        freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
-        son_[j] = static_cast<std::int16_t>(i);
-        parent_[i] = parent_[i + 1] = static_cast<std::int16_t>(j);
+        freq_[j] = (freq_[i] + freq_[i + 1]);
+        son_[j] = (i);
+        parent_[i] = parent_[i + 1] = (j);
     }
     freq_[Nodes] = 0xffff;
     parent_[Root] = 0;
@@ -45,8 +45,22 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
 }
 
 int AdaptiveHuffman::decode(BitReader& in) {
+    // Walk with a local copy of the next bits; trees deeper than 32 levels
+    // take the slow path.
+    std::uint32_t bits = in.peek(32);
+    int used = 0;
     int c = son_[Root];
-    while (c < Nodes) c = son_[c + in.bit()];
+    while (c < Nodes) {
+        if (used == 32) {
+            in.skip(used);
+            bits = in.peek(32);
+            used = 0;
+        }
+        c = son_[c + static_cast<int>(bits >> 31)];
+        bits <<= 1;
+        ++used;
+    }
+    in.skip(used);
     c -= Nodes;
     update(c);
     return c;
@@ -56,7 +70,7 @@ void AdaptiveHuffman::update(int symbol) {
     if (freq_[Root] == RebuildAt) rebuild();
     int c = parent_[symbol + Nodes];
     do {
-        std::uint16_t k = ++freq_[c];
+        std::uint32_t k = ++freq_[c];
         // Keep the counts in order: swap the node with the last one of a
         // smaller count.
         int l = c + 1;
@@ -67,13 +81,13 @@ void AdaptiveHuffman::update(int symbol) {
             freq_[c] = freq_[l];
             freq_[l] = k;
             int i = son_[c];
-            parent_[i] = static_cast<std::int16_t>(l);
-            if (i < Nodes) parent_[i + 1] = static_cast<std::int16_t>(l);
+            parent_[i] = (l);
+            if (i < Nodes) parent_[i + 1] = (l);
             int j = son_[l];
-            son_[l] = static_cast<std::int16_t>(i);
-            parent_[j] = static_cast<std::int16_t>(c);
-            if (j < Nodes) parent_[j + 1] = static_cast<std::int16_t>(c);
-            son_[c] = static_cast<std::int16_t>(j);
+            son_[l] = (i);
+            parent_[j] = (c);
+            if (j < Nodes) parent_[j + 1] = (c);
+            son_[c] = (j);
             c = l;
         }
         c = parent_[c];
@@ -85,28 +99,28 @@ void AdaptiveHuffman::rebuild() {
     int j = 0;
     for (int i = 0; i < Nodes; ++i) {
         if (son_[i] >= Nodes) {
-            freq_[j] = static_cast<std::uint16_t>((freq_[i] + 1) / 2);
+            freq_[j] = ((freq_[i] + 1) / 2);
             son_[j] = son_[i];
             ++j;
         }
     }
     // Join the two lowest pairs in turn, inserting each sum in order.
     for (int i = 0, n = Symbols; n < Nodes; i += 2, ++n) {
-        std::uint16_t f = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
+        std::uint32_t f = (freq_[i] + freq_[i + 1]);
         int k = n - 1;
         while (f < freq_[k]) --k;
         ++k;
         std::copy_backward(freq_.begin() + k, freq_.begin() + n, freq_.begin() + n + 1);
         freq_[k] = f;
         std::copy_backward(son_.begin() + k, son_.begin() + n, son_.begin() + n + 1);
-        son_[k] = static_cast<std::int16_t>(i);
+        son_[k] = (i);
     }
     for (int i = 0; i < Nodes; ++i) {
         int k = son_[i];
         if (k >= Nodes) {
-            parent_[k] = static_cast<std::int16_t>(i);
+            parent_[k] = (i);
         } else {
-            parent_[k] = parent_[k + 1] = static_cast<std::int16_t>(i);
+            parent_[k] = parent_[k + 1] = (i);
         }
     }
 }

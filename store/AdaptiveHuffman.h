@@ -26,11 +26,11 @@ private:
     void rebuild();
 
     // freq_[Nodes] is a sentinel larger than any count.
-    std::array<std::uint16_t, Nodes + 1> freq_;
+    std::array<std::uint32_t, Nodes + 1> freq_;
     // Parent of each node; entries from Nodes on are the parents of leaves.
-    std::array<std::int16_t, Nodes + Symbols> parent_;
+    std::array<std::int32_t, Nodes + Symbols> parent_;
     // Lower child of each internal node, or Nodes + symbol for a leaf.
-    std::array<std::int16_t, Nodes> son_;
+    std::array<std::int32_t, Nodes> son_;
 };
 
 } // namespace store

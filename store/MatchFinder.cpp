@@ -6,9 +6,7 @@
 namespace store {
 
 MatchFinder::MatchFinder() {
-    left_.fill(Nil);
-    right_.fill(Nil);
-    parent_.fill(Nil);
+    nodes_.fill({{Nil, Nil}, Nil, 0});
 }
 
 int MatchFinder::commonPrefix(int a, int b, int from) const {
@@ -28,97 +26,91 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
 
 void MatchFinder::setShare(int node) {
     if (node == Nil) return;
-    int p = parent_[node];
-    share_[node] = p < N ? static_cast<std::uint8_t>(commonPrefix(node, p, 0)) : 0;
+    int p = nodes_[node].parent;
+    nodes_[node].share = p < N ? static_cast<std::uint8_t>(commonPrefix(node, p, 0)) : 0;
 }
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
-    if (right_[parent] == oldChild) {
-        right_[parent] = static_cast<std::int16_t>(newChild);
-    } else {
-        left_[parent] = static_cast<std::int16_t>(newChild);
-    }
+    Node& n = nodes_[parent];
+    n.child[n.child[1] == oldChild] = static_cast<std::int16_t>(newChild);
 }
 
 void MatchFinder::insert(int r) {
-    left_[r] = right_[r] = Nil;
+    Node& node = nodes_[r];
+    node.child[0] = node.child[1] = Nil;
     matchLength_ = 0;
     int p = N + 1 + key(r);
-    bool toRight = true;
-    int known = -1; // bytes the key shares with p; -1 at the pseudo-parent
-    for (;;) {
-        int c = toRight ? right_[p] : left_[p];
-        if (c == Nil) {
-            (toRight ? right_ : left_)[p] = static_cast<std::int16_t>(r);
-            parent_[r] = static_cast<std::int16_t>(p);
-            share_[r] = static_cast<std::uint8_t>(known < 0 ? 0 : known);
-            return;
-        }
-        // Derive the comparison with c from what c shares with p where that
-        // settles it; compare bytes only where it does not.
-        int length;
-        int s = share_[c];
-        if (known >= 0 && s < known) {
-            length = s;
-            toRight = !toRight;
-        } else if (known >= 0 && s > known) {
-            length = known;
-        } else {
-            length = commonPrefix(r, c, known < 0 ? 0 : known);
-            if (length < F) toRight = text_[r + length] > text_[c + length];
-        }
-        if (length >= 3) {
-            int distance = ((r - c) & (N - 1)) - 1;
-            if (length > matchLength_ || (length == matchLength_ && distance < matchDistance_)) {
-                matchLength_ = length;
-                matchDistance_ = distance;
-            }
-        }
+    int c = nodes_[p].child[1];
+    int dir = 1;
+    int length = 0;
+    if (c != Nil) {
+        length = commonPrefix(r, c, 0);
+        dir = length < F && text_[r + length] > text_[c + length];
+    }
+    while (c != Nil) {
+        if (length >= 3) consider(r, c, length);
         if (length == F) {
             // Same 60 bytes: the new position takes the old one's place.
-            left_[r] = left_[c];
-            right_[r] = right_[c];
-            parent_[r] = parent_[c];
-            share_[r] = share_[c];
-            parent_[left_[c]] = static_cast<std::int16_t>(r);
-            parent_[right_[c]] = static_cast<std::int16_t>(r);
-            replaceChild(parent_[c], c, r);
-            parent_[c] = Nil;
+            Node& old = nodes_[c];
+            node = old;
+            nodes_[old.child[0]].parent = static_cast<std::int16_t>(r);
+            nodes_[old.child[1]].parent = static_cast<std::int16_t>(r);
+            replaceChild(old.parent, c, r);
+            old.parent = Nil;
             return;
         }
+        // Derive the comparison with the child from what it shares with c
+        // where that settles it; compare bytes only where it does not.
         p = c;
-        known = length;
+        int known = length;
+        c = nodes_[p].child[dir];
+        if (c == Nil) break;
+        int s = nodes_[c].share;
+        if (s < known) {
+            length = s;
+            dir ^= 1;
+        } else if (s > known) {
+            length = known;
+        } else {
+            length = commonPrefix(r, c, known);
+            dir = length < F && text_[r + length] > text_[c + length];
+        }
     }
+    nodes_[p].child[dir] = static_cast<std::int16_t>(r);
+    node.parent = static_cast<std::int16_t>(p);
+    node.share = static_cast<std::uint8_t>(p < N ? length : 0);
 }
 
 void MatchFinder::remove(int p) {
-    if (parent_[p] == Nil) return;
+    Node& n = nodes_[p];
+    if (n.parent == Nil) return;
     int q;
-    if (right_[p] == Nil) {
-        q = left_[p];
-    } else if (left_[p] == Nil) {
-        q = right_[p];
+    if (n.child[1] == Nil) {
+        q = n.child[0];
+    } else if (n.child[0] == Nil) {
+        q = n.child[1];
     } else {
         // Two children: the in-order predecessor takes p's place.
-        q = left_[p];
-        if (right_[q] != Nil) {
-            do q = right_[q];
-            while (right_[q] != Nil);
-            int qParent = parent_[q];
-            right_[qParent] = left_[q];
-            parent_[left_[q]] = static_cast<std::int16_t>(qParent);
-            setShare(left_[q]);
-            left_[q] = left_[p];
-            parent_[left_[p]] = static_cast<std::int16_t>(q);
-            setShare(left_[p]);
+        q = n.child[0];
+        if (nodes_[q].child[1] != Nil) {
+            do q = nodes_[q].child[1];
+            while (nodes_[q].child[1] != Nil);
+            int qParent = nodes_[q].parent;
+            int qLeft = nodes_[q].child[0];
+            nodes_[qParent].child[1] = static_cast<std::int16_t>(qLeft);
+            nodes_[qLeft].parent = static_cast<std::int16_t>(qParent);
+            setShare(qLeft);
+            nodes_[q].child[0] = n.child[0];
+            nodes_[n.child[0]].parent = static_cast<std::int16_t>(q);
+            setShare(n.child[0]);
         }
-        right_[q] = right_[p];
-        parent_[right_[p]] = static_cast<std::int16_t>(q);
-        setShare(right_[p]);
+        nodes_[q].child[1] = n.child[1];
+        nodes_[n.child[1]].parent = static_cast<std::int16_t>(q);
+        setShare(n.child[1]);
     }
-    parent_[q] = parent_[p];
-    replaceChild(parent_[p], p, q);
-    parent_[p] = Nil;
+    nodes_[q].parent = n.parent;
+    replaceChild(n.parent, p, q);
+    n.parent = Nil;
     setShare(q);
 }
 

@@ -47,12 +47,24 @@ private:
     int commonPrefix(int a, int b, int from) const;
     void setShare(int node);
     void replaceChild(int parent, int oldChild, int newChild);
+    void consider(int r, int c, int length) {
+        int distance = ((r - c) & (N - 1)) - 1;
+        if (length > matchLength_ || (length == matchLength_ && distance < matchDistance_)) {
+            matchLength_ = length;
+            matchDistance_ = distance;
+        }
+    }
+
+    struct Node {
+        std::int16_t child[2]; // left, right
+        std::int16_t parent;
+        std::uint8_t share; // bytes shared with the parent (unused for roots)
+    };
 
     std::array<std::uint8_t, N + F - 1 + 8> text_{};
-    // Tree links; indices from N + 1 are the pseudo-parents of the roots.
-    std::array<std::int16_t, N + 1 + Trees> left_, right_, parent_;
-    // Bytes shared with the parent (unused for roots).
-    std::array<std::uint8_t, N + 1> share_{};
+    // Indices from N + 1 are the pseudo-parents of the roots (their right
+    // child is the root); N is the empty link.
+    std::array<Node, N + 1 + Trees> nodes_;
     int matchLength_ = 0;
     int matchDistance_ = 0;
 };
