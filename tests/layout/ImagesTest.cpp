@@ -262,5 +262,39 @@ TEST(Images, LinkedImageIsFramedInTheLinkColour) {
     EXPECT_EQ(Frames, 1);
 }
 
+TEST(Images, PrintingCopySharesTheFetchedPictures) {
+    Doc D;
+    Para P = ImagePara(D, Attrs({{html::sySrc, "w30h20"}}), "x");
+    D.Layout(800);
+    auto Copy = TSectionList::Duplicate(D.List);
+    int SW = 0;
+    std::int32_t NP = 0;
+    Copy->Reflow(D.Canvas, 0, 800, SW, NP);
+    auto& C = dynamic_cast<TSection&>((*Copy)[0]).Images[0];
+    EXPECT_EQ(C.Bitmap, P.Img->Bitmap);
+    EXPECT_EQ(C.ImageWidth, 30);
+    EXPECT_EQ(D.Requests["w30h20"], 1);
+}
+
+TEST(Images, IndentedItemDoesNotEndBesideAFloatInItsIndent) {
+    Doc D;
+    auto S = std::make_unique<TUListItem>(D.List, 1, D.Font, "");
+    S->AppendText("item ");
+    S->InsertImage(Attrs({{html::sySrc, "w100h80"}, {html::syAlign, "left"}}));
+    S->AppendText(" more");
+    TSection& Item = *S;
+    D.List.Add(std::move(S));
+    D.Layout(400);
+    // The float is placed below the one line, at 20, and reaches to 100.
+    EXPECT_EQ(Item.Lines.size(), 1u);
+    EXPECT_EQ(Item.BlockHeight, 101);
+    // At level 0 the paragraph ends with its line.
+    Doc E;
+    Para P =
+        ImagePara(E, Attrs({{html::sySrc, "w100h80"}, {html::syAlign, "left"}}), "item ", " more");
+    E.Layout(400);
+    EXPECT_EQ(P.S->BlockHeight, 20);
+}
+
 } // namespace
 } // namespace layout::testing
