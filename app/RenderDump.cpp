@@ -115,7 +115,7 @@ std::vector<ParagraphDumper>& ExtraParagraphDumpers() {
 namespace {
 
 void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
-    Json.Field("Text", Utf8FromWindows1252(S.Chars));
+    Json.Field("Chars", Utf8FromWindows1252(S.Chars));
     Json.Field("Level", std::int64_t{S.Level});
     Json.Field("Justify", std::int64_t{S.Justify});
     Json.Field("ListKind", std::int64_t{S.ListKind});
