@@ -27,6 +27,11 @@ public:
     virtual void Hide() = 0;
     // A radio button prints as an ellipse, other controls as a rectangle.
     virtual bool PrintsAsEllipse() const { return false; }
+    // What a printout shows inside that outline (the value entered).
+    virtual void DrawPrinted(platform::Canvas& Canvas, const platform::Rect& Box) const {
+        (void)Canvas;
+        (void)Box;
+    }
 };
 
 // What the document needs from a form: sizing its controls before layout and

@@ -17,6 +17,7 @@
 
 namespace layout {
 
+class TCell;
 class TSectionList;
 class ThtmlForm;
 
@@ -51,6 +52,10 @@ public:
     void Hide() override;
 
     platform::FormWidget* Window() const { return WinControl.get(); }
+    // What the control shows now, as lines of text (a printout shows them).
+    virtual std::vector<std::string> ShownText() const { return {}; }
+    // Check boxes and radio buttons: whether they show a mark.
+    virtual bool ShownChecked() const { return false; }
 
 protected:
     // Makes the window on the document's surface, or a detached stand-in.
@@ -85,6 +90,7 @@ public:
     bool SubmissionLines(int Index, std::string& S) override;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TEditFormControlObj"; }
+    std::vector<std::string> ShownText() const override;
     platform::LineEdit& Edit() const { return static_cast<platform::LineEdit&>(*WinControl); }
 };
 
@@ -94,6 +100,7 @@ public:
     std::uint8_t Which = 0; // 0 submit, 1 reset
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TButtonFormControlObj"; }
+    std::vector<std::string> ShownText() const override { return {Value}; }
     bool IsButton() const override { return true; }
     void Click();
 };
@@ -105,6 +112,7 @@ public:
     void RestoreDefault() override;
     bool SubmissionLines(int Index, std::string& S) override;
     const char* ClassName() const override { return "TCheckBoxFormControlObj"; }
+    bool ShownChecked() const override { return Box().isChecked(); }
     platform::CheckButton& Box() const { return static_cast<platform::CheckButton&>(*WinControl); }
 };
 
@@ -141,6 +149,7 @@ public:
     bool SubmissionLines(int Index, std::string& S) override;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TListBoxFormControlObj"; }
+    std::vector<std::string> ShownText() const override;
     platform::ItemList& List() const { return static_cast<platform::ItemList&>(*WinControl); }
 
 protected:
@@ -170,6 +179,7 @@ public:
     bool SubmissionLines(int Index, std::string& S) override;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TTextAreaFormControlObj"; }
+    std::vector<std::string> ShownText() const override { return Area().lines(); }
     platform::TextArea& Area() const { return static_cast<platform::TextArea&>(*WinControl); }
 
 private:
@@ -204,6 +214,32 @@ public:
 private:
     ThtmlForm() = default;
 };
+
+// A printing copy's stand-in for a live control: the control's size and
+// what it showed when the copy was made, printed inside its outline.
+class TPrintedControl : public TFormControlBase {
+public:
+    explicit TPrintedControl(const TFormControlObj& Source);
+
+    int WinWidth() const override { return Width; }
+    int WinHeight() const override { return Height; }
+    bool OnBaseline() const override { return Baseline; }
+    bool HasWindow() const override { return false; }
+    void ShowAt(int, int) override { IsDisplayed = true; }
+    void Hide() override {}
+    bool PrintsAsEllipse() const override { return Ellipse; }
+    void DrawPrinted(platform::Canvas& Canvas, const platform::Rect& Box) const override;
+
+    int Width = 0, Height = 0;
+    bool Baseline = false, Ellipse = false, Checked = false;
+    std::vector<std::string> Lines;
+    platform::Font Font;
+};
+
+// Gives a printing copy (TSectionList::Duplicate, whose paragraphs have no
+// controls) stand-ins for the controls of Source at the same places, held
+// by a form of Copy's document. Source and Copy must have the same shape.
+void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TSectionList& CopyDoc);
 
 // The form new controls join: set by the builder at FORM, cleared at its end
 // tag and at the start of every parse. A control made while there is none

@@ -530,6 +530,7 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
                         Canvas.drawEllipse(Box, 0);
                     else
                         Canvas.frameRect(Box, 0);
+                    C->DrawPrinted(Canvas, Box);
                 } else if (C->HasWindow()) {
                     C->ShowAt(XX, Top);
                 }

@@ -1,4 +1,5 @@
 #include "layout/FormControls.h"
+#include "layout/Section.h"
 #include "layout/SectionList.h"
 
 #include "html/HtmlScanner.h"
@@ -424,4 +425,52 @@ TEST_F(Forms, KindsAndSizesWithTestMetrics) {
                                                                                                 : 1)
             << c.name;
     }
+}
+
+TEST_F(Forms, PrintingCopiesShowTheEnteredValues) {
+    TMyFont font;
+    font.SetNominalSize(doc, 12);
+    form();
+    auto p = std::make_unique<TSection>(doc, 0, font, "", 1);
+    p->AppendText("a");
+    auto* e = dynamic_cast<TEditFormControlObj*>(
+        p->InsertControl(html::syInput, doc, attrs({{html::syName, "q"}})));
+    auto* pw = dynamic_cast<TEditFormControlObj*>(
+        p->InsertControl(html::syInput, doc, attrs({{html::syType, "password"}})));
+    p->InsertControl(html::syInput, doc,
+                     attrs({{html::syType, "radio"}, {html::syChecked, nullptr}}));
+    p->InsertControl(html::syInput, doc,
+                     attrs({{html::syType, "checkbox"}, {html::syChecked, nullptr}}));
+    p->InsertControl(html::syInput, doc, attrs({{html::syType, "checkbox"}}));
+    doc.Add(std::move(p));
+    e->Edit().setText("typed");
+    pw->Edit().setText("secret");
+    platform::TestCanvas canvas;
+    int sw = 0;
+    std::int32_t next = 0;
+    doc.Reflow(canvas, 0, 2000, sw, next);
+
+    auto copy = TSectionList::Duplicate(doc);
+    copy->Printing = true;
+    CopyControlsForPrinting(doc, *copy, *copy);
+    next = 0;
+    copy->Reflow(canvas, 0, 2000, sw, next);
+    canvas.clearOps();
+    copy->Draw(canvas, {0, 0, 2000, 1000}, 2000, 0, 0);
+    std::vector<std::string> texts;
+    int frames = 0, ellipses = 0, lines = 0;
+    for (const auto& op : canvas.ops()) {
+        using K = platform::TestCanvas::Op::Kind;
+        if (op.kind == K::Text) texts.push_back(op.text);
+        frames += op.kind == K::FrameRect;
+        ellipses += op.kind == K::Ellipse;
+        lines += op.kind == K::Line;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "typed", "******"}));
+    EXPECT_EQ(frames, 4);   // two edits and two check boxes
+    EXPECT_EQ(ellipses, 2); // the radio's outline and its dot
+    EXPECT_EQ(lines, 2);    // the cross of the checked box
+    // The live document keeps its own controls and windows.
+    EXPECT_EQ(dynamic_cast<TSection&>(doc[0]).FormControls.size(), 5u);
+    EXPECT_EQ(copy->DocForms.size(), 1u);
 }
