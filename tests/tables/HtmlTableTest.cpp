@@ -255,6 +255,17 @@ TEST_F(Tables, EmptyCellsHaveNoFillOrFrame) {
     }
     EXPECT_EQ(fills, 1);
     EXPECT_EQ(lines, 8); // the cell's sunken frame and the grid's raised one
+    // On a white page silver stands in for the highlight, which would not show.
+    auto highlights = [&] {
+        int n = 0;
+        for (const auto& op : canvas.ops())
+            n += op.kind == platform::TestCanvas::Op::Kind::Line && op.colour == 0xC0C0C0;
+        return n;
+    };
+    EXPECT_EQ(highlights(), 4);
+    doc.Background = 0x808080;
+    draw();
+    EXPECT_EQ(highlights(), 0);
 }
 
 TEST_F(Tables, BackgroundColourReachesEveryEntryButNotCopies) {
@@ -373,4 +384,37 @@ TEST_F(Tables, MovedCellsMatchAFreshLayout) {
         }
     EXPECT_EQ(checked, 4);
     EXPECT_EQ(doc[1].FirstCursor, t.FirstCursor + t.Len);
+}
+
+TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
+    doc.Printing = true;
+    for (int i = 0; i < 10; ++i) doc.Add(paragraph("p"));
+    add(table({}, {{{{"x"}}}, {{{"y"}}}}));
+    reflow();
+    ThtmlTable& t = dynamic_cast<ThtmlTable&>(doc[10]);
+    ASSERT_EQ(t.LaidTop, 240);
+    ASSERT_EQ(t.BlockHeight, 65);
+    struct Case {
+        const char* name;
+        std::int32_t scrollTop;
+        int pageHeight;
+        std::int32_t pageBottom; // PrintPageBottom after drawing
+        bool cellsDrawn;
+    };
+    const std::vector<Case> cases = {
+        {"crosses the page end: moved", 0, 280, 240, false},
+        {"fits on the page: drawn", 0, 400, 400, true},
+        {"starts the page: drawn, the cut row's text moves on", 240, 40, 276, true},
+        {"taller than the page: drawn", 230, 60, 276, true},
+    };
+    for (const auto& c : cases) {
+        doc.SetScrollTop(c.scrollTop);
+        canvas.clearOps();
+        doc.Draw(canvas, {0, 0, 400, c.pageHeight}, 400, 0, 0);
+        bool cells = false;
+        for (const auto& op : canvas.ops())
+            cells |= op.kind == platform::TestCanvas::Op::Kind::Text && op.text == "x";
+        EXPECT_EQ(doc.PrintPageBottom, c.pageBottom) << c.name;
+        EXPECT_EQ(cells, c.cellsDrawn) << c.name;
+    }
 }
