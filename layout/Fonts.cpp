@@ -36,12 +36,10 @@ void TFontObj::FontChanged(platform::Canvas& Canvas) {
     RunHeight = M.height + M.externalLeading;
     Descent = M.descent;
     Overhang = M.overhang;
-    measured_ = true;
 }
 
 void TFontObj::RefreshFont(const TSectionList& List) {
     RunFont.RefreshFont(List, RunLink ? List.HotSpotColor : List.FontColor);
-    measured_ = false;
 }
 
 TFontObj& TFontList::RunAtPos(int Pos, int& Index) {

@@ -54,15 +54,11 @@ public:
     std::uint8_t ScriptShift = 0; // 0 normal, 1 subscript, 2 superscript
     std::optional<std::string> RunLink;
 
-    // Re-reads the metrics; every change of face, size or style must be
-    // followed by this before the run is laid out again.
+    // Reads the metrics on Canvas. The model has no screen of its own, so a
+    // paragraph measures its runs on the canvas of every layout, which also
+    // covers every change of face, size or style since the last one.
     void FontChanged(platform::Canvas& Canvas);
     void RefreshFont(const TSectionList& List);
-    bool Measured() const { return measured_; }
-
-private:
-    friend class TSection;
-    bool measured_ = false;
 };
 
 // The runs of a section in ascending Pos; the first always starts at 0.

@@ -144,8 +144,6 @@ void TSection::ApplyClear(const html::TAttributeList& Attributes) {
     ClearType = V == "left" ? 1 : V == "right" ? 2 : 3;
 }
 
-// ---------------------------------------------------------------- look-ups
-
 bool TSection::DoubleByte() const {
     return OwnerDoc && OwnerDoc->LeadBytes.has_value();
 }
@@ -222,8 +220,6 @@ void TSection::SizeImages(platform::Canvas& Canvas) {
     for (auto& Img : Images.Items) Img->FormatBlock(*OwnerDoc, Fonts.RunAtPos(Img->Pos), Canvas);
 }
 
-// ------------------------------------------------------------------ layout
-
 int TSection::ClearGap(const IndentManager& Margins, std::int32_t Y) const {
     if (ClearType == 0) return 0;
     std::int32_t CL, CR;
@@ -251,7 +247,6 @@ int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, 
         const int I = ImageDistance(P);
         const int C = ControlDistance(P);
         int Step;
-        bool Text = false;
         if (I == 0) {
             TImageObj& Img = *Images.ImageAt(P);
             if (Img.Floats() && !Margins) {
@@ -277,7 +272,6 @@ int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, 
             if (XX > Width) break;
             Step = 1;
         } else {
-            Text = true;
             const int T = std::min({F, I, C, Len - P});
             Sel.Use(Run);
             const int Room = Width - XX;
@@ -303,7 +297,6 @@ int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, 
             P += Step;
             continue;
         }
-        (void)Text;
         if (Cnt + Step >= Max) return Max;
         Cnt += Step;
         P += Step;
@@ -488,8 +481,6 @@ void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
     Min += FW + Indent;
 }
 
-// ----------------------------------------------------------------- drawing
-
 void TSection::DrawMarker(platform::Canvas&, int, std::int32_t, std::int32_t, int) {}
 
 void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
@@ -573,7 +564,6 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
         AtStart = false;
         P += Piece;
     }
-    (void)AtStart;
 }
 
 std::int32_t TSection::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
@@ -605,8 +595,6 @@ std::int32_t TSection::Draw(platform::Canvas& Canvas, const platform::Rect& ARec
     }
     return Result;
 }
-
-// -------------------------------------------------------------- hit tests
 
 int TSection::LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore) const {
     LineTop = 0;
