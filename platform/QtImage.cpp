@@ -65,7 +65,7 @@ BitmapPtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes, ImageForma
 }
 
 BitmapPtr QtImageDecoder::makeMask(const Bitmap& picture, Colour key) {
-    const QImage image = toQImage(picture).convertToFormat(QImage::Format_RGB32);
+    const QImage image = toQImage(picture).convertToFormat(QImage::Format_ARGB32);
     const QRgb k = qRgb(red(key), green(key), blue(key));
     QImage mask(image.size(), QImage::Format_Mono);
     mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -73,7 +73,9 @@ BitmapPtr QtImageDecoder::makeMask(const Bitmap& picture, Colour key) {
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if ((line[x] | 0xFF000000u) == k) mask.setPixel(x, y, 1);
+            // Qt's readers give a GIF's transparent pixels no alpha and an
+            // arbitrary colour: those count as the key colour too.
+            if (qAlpha(line[x]) == 0 || (line[x] | 0xFF000000u) == k) mask.setPixel(x, y, 1);
     }
     return std::make_shared<QtBitmap>(std::move(mask));
 }

@@ -39,21 +39,23 @@ std::vector<std::uint8_t> Encode(const QImage& image, const char* format) {
     return {bytes.begin(), bytes.end()};
 }
 
-// A 2x2 GIF with two colours (red, blue); Extension is placed right after
-// the colour table.
+// A 1x1 GIF of colour 0 with a two-colour table (red, blue); Extension is
+// placed right after the colour table.
 std::vector<std::uint8_t> Gif(const char* version, std::vector<std::uint8_t> extension) {
-    std::vector<std::uint8_t> g = {'G',  'I', 'F', '8', static_cast<std::uint8_t>(version[0]),
-                                   'a',  2,   0,   2,   0,
-                                   0x80, 0,   0,   255, 0,
-                                   0,    0,   0,   255};
+    // clang-format off
+    std::vector<std::uint8_t> g = {
+        'G', 'I', 'F', '8', static_cast<std::uint8_t>(version[0]), 'a',
+        1, 0, 1, 0, 0x80, 0, 0, // 1x1, global table of 2 entries
+        255, 0, 0, 0, 0, 255};  // red, blue
+    // clang-format on
     for (auto b : extension) g.push_back(b);
-    const std::vector<std::uint8_t> image = {0x2C, 0, 0, 0, 0,    2,    0, 2,
-                                             0,    0, 2, 2, 0x8C, 0x0A, 0, 0x3B};
-    for (auto b : image) g.push_back(b);
+    // One image: clear, index 0, end.
+    for (auto b : {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B})
+        g.push_back(static_cast<std::uint8_t>(b));
     return g;
 }
 
-const std::vector<std::uint8_t> TransparentBlue = {0x21, 0xF9, 4, 1, 0, 0, 1, 0};
+const std::vector<std::uint8_t> TransparentRed = {0x21, 0xF9, 4, 1, 0, 0, 0, 0};
 
 struct Decoder : testing::Environment {
     platform::QtImageDecoder qt;
@@ -70,8 +72,8 @@ TEST(GIFTransparency, OnlyAGraphicControlBlockRightAfterTheTable) {
         std::vector<std::uint8_t> bytes;
         bool found;
     } cases[] = {
-        {"89a.gif", Gif("9", TransparentBlue), true},
-        {"87a.gif", Gif("7", TransparentBlue), false},
+        {"89a.gif", Gif("9", TransparentRed), true},
+        {"87a.gif", Gif("7", TransparentRed), false},
         {"flag-off.gif", Gif("9", {0x21, 0xF9, 4, 0, 0, 0, 1, 0}), false},
         {"comment-first.gif", Gif("9", {0x21, 0xFE, 1, 'x', 0}), false},
         {"short.gif", {'G', 'I', 'F', '8', '9', 'a', 2, 0}, false},
@@ -81,7 +83,7 @@ TEST(GIFTransparency, OnlyAGraphicControlBlockRightAfterTheTable) {
         platform::Colour colour = 0x123456;
         EXPECT_EQ(GetGIFTransparentColor(dir.Write(c.name, c.bytes), colour), c.found) << c.name;
         if (c.found) {
-            EXPECT_EQ(colour, platform::rgb(0, 0, 255)) << c.name;
+            EXPECT_EQ(colour, platform::rgb(255, 0, 0)) << c.name;
         }
     }
     platform::Colour colour;
@@ -140,12 +142,11 @@ TEST(LoadImageFile, MasksForTransparency) {
 
     // A transparent GIF needs no TRANSP.
     mode = tmNone;
-    auto gif = LoadImageFile(dir.Write("t.GIF", Gif("9", TransparentBlue)), mode, mask);
+    auto gif = LoadImageFile(dir.Write("t.GIF", Gif("9", TransparentRed)), mode, mask);
     EXPECT_EQ(mode, tmKnown);
-    if (gif) { // decodable by the installed readers
-        ASSERT_TRUE(mask);
-        EXPECT_EQ(mask->width(), 2);
-    }
+    ASSERT_TRUE(gif);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->pixel(0, 0), 0xFFFFFF);
     mode = tmRequested;
     EXPECT_EQ(LoadImageFile((dir.path / "gone.bmp").string(), mode, mask), nullptr);
     EXPECT_EQ(mask, nullptr);

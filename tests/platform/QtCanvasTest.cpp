@@ -134,6 +134,14 @@ TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
     EXPECT_EQ(mask->pixel(0, 0), 0);
     EXPECT_EQ(mask->pixel(1, 0), 0xFFFFFF);
 
+    // Pixels a reader left without alpha are transparent whatever their colour.
+    QImage clear(2, 1, QImage::Format_ARGB32);
+    clear.setPixel(0, 0, qRgba(0, 0, 255, 0));
+    clear.setPixel(1, 0, qRgba(0, 0, 255, 255));
+    auto alphaMask = decoder.makeMask(QtBitmap(clear), rgb(255, 0, 0));
+    EXPECT_EQ(alphaMask->pixel(0, 0), 0xFFFFFF);
+    EXPECT_EQ(alphaMask->pixel(1, 0), 0);
+
     Surface s;
     s.canvas->drawMasked(*picture, *mask, {0, 0, 20, 10});
     s.canvas->drawBitmap(*picture, {0, 20, 20, 30});
