@@ -13,15 +13,15 @@ constexpr std::uint16_t RebuildAt = 0x8000;
 AdaptiveHuffman::AdaptiveHuffman() {
     for (int i = 0; i < Symbols; ++i) {
         freq_[i] = 1;
-        son_[i] = (i + Nodes);
-        parent_[i + Nodes] = (i);
+        son_[i] = i + Nodes;
+        parent_[i + Nodes] = i;
     }
     for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
-        freq_[j] = (freq_[i] + freq_[i + 1]);
-        son_[j] = (i);
-        parent_[i] = parent_[i + 1] = (j);
+        freq_[j] = freq_[i] + freq_[i + 1];
+        son_[j] = i;
+        parent_[i] = parent_[i + 1] = j;
     }
-    freq_[Nodes] = 0xffff;
+    std::fill(freq_.begin() + Nodes, freq_.end(), 0xffffffffu);
     parent_[Root] = 0;
 }
 
@@ -72,22 +72,21 @@ void AdaptiveHuffman::update(int symbol) {
     do {
         std::uint32_t k = ++freq_[c];
         // Keep the counts in order: swap the node with the last one of a
-        // smaller count.
+        // smaller count. The counts ascend, so the search may stride.
         int l = c + 1;
         if (k > freq_[l]) {
-            while (k > freq_[++l]) {
-            }
-            --l;
+            while (k > freq_[l + 4]) l += 4;
+            while (k > freq_[l + 1]) ++l;
             freq_[c] = freq_[l];
             freq_[l] = k;
             int i = son_[c];
-            parent_[i] = (l);
-            if (i < Nodes) parent_[i + 1] = (l);
+            parent_[i] = l;
+            if (i < Nodes) parent_[i + 1] = l;
             int j = son_[l];
-            son_[l] = (i);
-            parent_[j] = (c);
-            if (j < Nodes) parent_[j + 1] = (c);
-            son_[c] = (j);
+            son_[l] = i;
+            parent_[j] = c;
+            if (j < Nodes) parent_[j + 1] = c;
+            son_[c] = j;
             c = l;
         }
         c = parent_[c];
@@ -99,28 +98,28 @@ void AdaptiveHuffman::rebuild() {
     int j = 0;
     for (int i = 0; i < Nodes; ++i) {
         if (son_[i] >= Nodes) {
-            freq_[j] = ((freq_[i] + 1) / 2);
+            freq_[j] = (freq_[i] + 1) / 2;
             son_[j] = son_[i];
             ++j;
         }
     }
     // Join the two lowest pairs in turn, inserting each sum in order.
     for (int i = 0, n = Symbols; n < Nodes; i += 2, ++n) {
-        std::uint32_t f = (freq_[i] + freq_[i + 1]);
+        std::uint32_t f = freq_[i] + freq_[i + 1];
         int k = n - 1;
         while (f < freq_[k]) --k;
         ++k;
         std::copy_backward(freq_.begin() + k, freq_.begin() + n, freq_.begin() + n + 1);
         freq_[k] = f;
         std::copy_backward(son_.begin() + k, son_.begin() + n, son_.begin() + n + 1);
-        son_[k] = (i);
+        son_[k] = i;
     }
     for (int i = 0; i < Nodes; ++i) {
         int k = son_[i];
         if (k >= Nodes) {
-            parent_[k] = (i);
+            parent_[k] = i;
         } else {
-            parent_[k] = parent_[k + 1] = (i);
+            parent_[k] = parent_[k + 1] = i;
         }
     }
 }

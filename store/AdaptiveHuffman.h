@@ -25,8 +25,9 @@ private:
     void update(int symbol);
     void rebuild();
 
-    // freq_[Nodes] is a sentinel larger than any count.
-    std::array<std::uint32_t, Nodes + 1> freq_;
+    // Counts, in ascending order by node; the entries from Nodes on are
+    // sentinels larger than any count.
+    std::array<std::uint32_t, Nodes + 8> freq_;
     // Parent of each node; entries from Nodes on are the parents of leaves.
     std::array<std::int32_t, Nodes + Symbols> parent_;
     // Lower child of each internal node, or Nodes + symbol for a leaf.
