@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 using namespace store;
 using platform::MemoryStream;
@@ -217,6 +218,29 @@ TEST(Compress, DamagedBlocksRaiseTheirErrors) {
         }
         // Never more than the coded bytes can stand for.
         EXPECT_LE(target.size(), 60 * std::int64_t(c.block.size()));
+    }
+}
+
+// Random damage to coded data never escapes as anything but the block
+// errors, and never yields more than the coded bytes can stand for.
+TEST(Compress, RandomDamageIsContained) {
+    std::mt19937 gen(11);
+    for (int method : {cmRLE, cmLZH}) {
+        Bytes good = compress(method == cmRLE ? Bytes(5000, 'q') : testdata::html(6000), method);
+        for (int trial = 0; trial < 300; ++trial) {
+            Bytes b = good;
+            for (int n = 1 + gen() % 4; n > 0; --n) {
+                std::size_t at = TCompress::HeaderSize + gen() % (b.size() - TCompress::HeaderSize);
+                b[at] = static_cast<std::uint8_t>(gen());
+            }
+            if (trial % 3 == 0) b.resize(TCompress::HeaderSize + 1 + gen() % (b.size() - TCompress::HeaderSize));
+            MemoryStream source(b), target;
+            try {
+                TCompress().ExpandStream(target, source);
+            } catch (const EBadChecksum&) {
+            }
+            EXPECT_LE(target.size(), 6000);
+        }
     }
 }
 
