@@ -119,12 +119,17 @@ void THtmlParser::Finish() {
     // After an error inside a table the current cell may belong to a table
     // that no longer exists; the open section then goes with it.
     if (CurrentSection && CurrentCell == &Document) CurrentCell->Add(std::move(CurrentSection));
+    if (CurrentSection) ForgetAnchors(CurrentSection.get());
     CurrentSection.reset();
     CurrentCell = &Document;
     FontStack.clear();
 }
 
 // --- Helpers ---------------------------------------------------------------
+
+void THtmlParser::ForgetAnchors(const layout::TSectionBase* Section) {
+    std::erase_if(AnchorNames, [&](const auto& entry) { return entry.second == Section; });
+}
 
 void THtmlParser::CloseSection() {
     if (!CurrentSection) return;

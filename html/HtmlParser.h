@@ -83,6 +83,8 @@ private:
 
     // Section and font helpers.
     void CloseSection();
+    // Before a section is freed without being added: no anchor may point to it.
+    void ForgetAnchors(const layout::TSectionBase* Section);
     void EnsureSection(int Level);
     void NewSection(int Level, int Align);
     layout::TMyFont& TopFont() { return FontStack.back(); }

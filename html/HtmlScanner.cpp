@@ -1,6 +1,5 @@
 #include "html/HtmlScanner.h"
 
-#include <array>
 #include <charconv>
 
 namespace html {
@@ -36,7 +35,9 @@ char ToUpper(char C) {
 
 bool StrToInt(std::string_view Text, std::int32_t& Value) {
     if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
-    if (Text.empty() || Text.front() == '+') return false;
+    if (Text.empty() || Text.front() == '+' ||
+        (Text.front() == '-' && Text.size() > 1 && (Text[1] == '+' || Text[1] == '-')))
+        return false;
     auto [end, err] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
     return err == std::errc() && end == Text.data() + Text.size();
 }

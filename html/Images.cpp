@@ -4,7 +4,6 @@
 #include "platform/ImageDecoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <filesystem>

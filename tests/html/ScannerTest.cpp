@@ -137,6 +137,7 @@ TEST(Scanner, AttributeForms) {
         {"<A HREF=\"ab\r\ncd\">", {{syHref, 0, "abcd"}}},
         {"<TD WIDTH=\" 40% \">", {{syWidth, 40, "40%"}}},
         {"<TD WIDTH=\"abc\">", {{syWidth, 0, "abc"}}},
+        {"<TD WIDTH=\"+-5\" HEIGHT=\"-7\">", {{syWidth, 0, "+-5"}, {syHeight, -7, "-7"}}},
         {"<A HREF=\"&amp;\">", {{syHref, 0, "&amp;"}}},
         {"<A HREF=x<!-- c -->y>", {{syHref, 0, "xy"}}},
         {"<A HREF=\"open", {{syHref, 0, "open"}}},
