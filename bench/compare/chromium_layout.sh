@@ -31,7 +31,7 @@ probe="$(dirname "$0")/chromium_probe.js"
 
 flags=(--headless --disable-gpu --disable-quic --no-first-run
        --disable-background-networking --disable-component-update --disable-sync
-       --window-size=800,600 --dump-dom)  # the width the other engines get
+       "--window-size=800,600" --dump-dom)  # the width the other engines get
 # The sandbox cannot start as root; everyone else keeps it.
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
 
@@ -47,7 +47,7 @@ peak_of_group() {
   local pgid=$1 peak=0 now n=0 state
   while [ $n -lt $((limit * 5 + 50)) ]; do
     state=$(awk '{ print $3 }' "/proc/$pgid/stat" 2>/dev/null)
-    [ -n "$state" ] && [ "$state" != Z ] || break
+    if [ -z "$state" ] || [ "$state" = Z ]; then break; fi
     now=$(for p in $(pgrep -g "$pgid"); do cat "/proc/$p/status" 2>/dev/null; done |
           awk '/^VmHWM:/ { if ($2 > m) m = $2 } END { print m + 0 }')
     [ "$now" -gt "$peak" ] && peak=$now
