@@ -34,12 +34,13 @@ char ToUpper(char C) {
 } // namespace
 
 bool StrToInt(std::string_view Text, std::int32_t& Value) {
-    if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
-    if (Text.empty() || Text.front() == '+' ||
-        (Text.front() == '-' && Text.size() > 1 && (Text[1] == '+' || Text[1] == '-')))
-        return false;
+    // One sign at most; from_chars itself refuses "+" and a second "-".
+    if (!Text.empty() && Text.front() == '+') {
+        Text.remove_prefix(1);
+        if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) return false;
+    }
     auto [end, err] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    return err == std::errc() && end == Text.data() + Text.size();
+    return !Text.empty() && err == std::errc() && end == Text.data() + Text.size();
 }
 
 // --- Sources ---------------------------------------------------------------
