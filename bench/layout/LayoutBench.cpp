@@ -98,7 +98,8 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
             layout::TSectionList Doc;
             Doc.BaseFolder = std::filesystem::path(File).parent_path().string();
             // NOIMG=1 lays out with images off: no picture is read.
-            Doc.ImagesShown = std::getenv("NOIMG") == nullptr;
+            const char* NoImg = std::getenv("NOIMG");
+            Doc.ImagesShown = !NoImg || !*NoImg;
             html::TAnchorNames Anchors;
             const auto T0 = Clock::now();
             html::ParseHtmlFile(Doc, Anchors, File);
