@@ -201,3 +201,18 @@ TEST(ParserTables, LargeSelectsAndTextAreas) {
     ASSERT_EQ(lines.size(), 1u); // an unbroken line is cut, not split
     EXPECT_EQ(lines[0].size(), 255u);
 }
+
+TEST(ParserTables, ControlsInsidePre) {
+    // PRE reads characters itself: a control's tag must not swallow the text after it.
+    Parsed p("<PRE>a<INPUT NAME=x VALUE=1>b<FORM>c<SELECT NAME=s><OPTION>o1</SELECT>d"
+             "<TEXTAREA NAME=t>l1\nl2</TEXTAREA>e</PRE>after");
+    ASSERT_GE(p.doc.Count(), 2);
+    auto& pre = dynamic_cast<TSection&>(p.doc[p.doc.Count() - 2]);
+    EXPECT_EQ(std::string(pre.Chars.c_str()), "a\x02"
+                                              "bc\x02"
+                                              "d\x02"
+                                              "e");
+    ASSERT_EQ(p.doc.DocForms.size(), 2u);
+    EXPECT_EQ(dynamic_cast<ThtmlForm&>(*p.doc.DocForms[1]).SubmissionResults(),
+              (std::vector<std::string>{"s=o1", "t=l1", "t=l2"}));
+}
