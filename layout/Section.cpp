@@ -150,9 +150,14 @@ bool TSection::DoubleByte() const {
 
 TSection::ByteKind TSection::KindAt(int I) const {
     const auto& Lead = *OwnerDoc->LeadBytes;
-    int Count = 0;
-    for (int J = I - 1; J >= 0 && Lead[static_cast<unsigned char>(Chars[J])]; --J) ++Count;
-    if (Count % 2 == 1) return ByteKind::Trail;
+    // Odd[I]: an odd number of lead bytes stands right before I. Kept for
+    // the text as it is, so classifying costs no walk back.
+    if (TrailParity.size() != Chars.size() + 1) {
+        TrailParity.assign(Chars.size() + 1, 0);
+        for (std::size_t J = 0; J < Chars.size(); ++J)
+            TrailParity[J + 1] = Lead[static_cast<unsigned char>(Chars[J])] ? !TrailParity[J] : 0;
+    }
+    if (TrailParity[static_cast<std::size_t>(I)]) return ByteKind::Trail;
     return Lead[static_cast<unsigned char>(Chars[I])] ? ByteKind::Lead : ByteKind::Single;
 }
 

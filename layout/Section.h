@@ -137,6 +137,7 @@ private:
     int TextExtent(platform::Canvas& Canvas, int P, int N);
 
     int LeadingFloats = 0; // the text so far starts with this many floating images
+    mutable std::vector<std::uint8_t> TrailParity; // double-byte text only
 };
 
 } // namespace layout
