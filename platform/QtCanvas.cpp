@@ -2,6 +2,7 @@
 
 #include "platform/QtImage.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
@@ -90,9 +91,14 @@ QtCanvas::Face& QtCanvas::face() {
         f.metrics.externalLeading = std::max(0, fm.leading());
         f.metrics.overhang = 0;
         f.metrics.averageCharWidth = fm.averageCharWidth();
-        for (int b = 0; b < 256; ++b)
-            f.advances[b] =
-                fm.horizontalAdvance(QChar(windows1252ToUnicode(static_cast<unsigned char>(b))));
+        f.raw = QRawFont::fromFont(f.qfont);
+        QString all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b) {
+            all[b] = QChar(windows1252ToUnicode(static_cast<unsigned char>(b)));
+            f.advances[b] = fm.horizontalAdvance(all[b]);
+        }
+        const QList<quint32> glyphs = f.raw.glyphIndexesForString(all);
+        for (int b = 0; b < 256 && b < glyphs.size(); ++b) f.glyphs[b] = glyphs[b];
         it = faces_.emplace(std::move(key), std::move(f)).first;
     }
     face_ = &it->second;
@@ -115,9 +121,30 @@ void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colou
     const Face& f = face();
     painter_.save();
     if (clip) painter_.setClipRect(qrect(*clip), Qt::IntersectClip);
-    painter_.setFont(f.qfont);
     painter_.setPen(qcolour(colour));
-    painter_.drawText(QPointF(x, baselineY), fromWindows1252(text));
+    if (!f.raw.isValid()) {
+        painter_.setFont(f.qfont);
+        painter_.drawText(QPointF(x, baselineY), fromWindows1252(text));
+    } else {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(static_cast<qsizetype>(text.size()));
+        positions.reserve(static_cast<qsizetype>(text.size()));
+        int cx = 0;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            glyphs.push_back(f.glyphs[b]);
+            positions.push_back(QPointF(cx, 0));
+            cx += f.advances[b];
+        }
+        QGlyphRun run;
+        run.setRawFont(f.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(font_.underline);
+        run.setStrikeOut(font_.strikeOut);
+        painter_.drawGlyphRun(QPointF(x, baselineY), run);
+    }
     painter_.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QString>
 
 #include <array>
@@ -22,8 +23,9 @@ char16_t windows1252ToUnicode(unsigned char byte);
 // A canvas over a QPainter on any device: a widget, a QImage or a QPrinter.
 // Fonts take pixel sizes from their point size and the device's resolution.
 // Text is measured from per-font tables of the 256 byte advances, so the
-// layout engine's many measurements cost no shaping; kerning is off so the
-// drawn text matches the measurements.
+// layout engine's many measurements cost no shaping, and drawn glyph by glyph
+// at exactly those advances, so what is painted never drifts from the layout
+// (the font engine's own fractional positions would).
 class QtCanvas : public Canvas {
 public:
     explicit QtCanvas(QPainter& painter);
@@ -59,8 +61,10 @@ public:
 private:
     struct Face {
         QFont qfont;
+        QRawFont raw;
         TextMetrics metrics;
         std::array<int, 256> advances{};
+        std::array<quint32, 256> glyphs{};
     };
     struct FontKey {
         std::string name;

@@ -14,10 +14,10 @@ namespace {
 
 // A white image with a QtCanvas painting on it.
 struct Surface {
-    QImage image{200, 100, QImage::Format_RGB32};
+    QImage image;
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<QtCanvas> canvas;
-    Surface() {
+    explicit Surface(int width = 200) : image(width, 100, QImage::Format_RGB32) {
         image.fill(Qt::white);
         painter = std::make_unique<QPainter>(&image);
         canvas = std::make_unique<QtCanvas>(*painter);
@@ -105,6 +105,25 @@ TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
     ink = Inked(c.done());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.right(), 15);
+}
+
+TEST(QtCanvas, DrawnTextEndsWhereItWasMeasured) {
+    // Runs drawn one after another at their measured positions must not
+    // overlap or leave gaps, whatever fractional advances the font has.
+    for (const char* face : {"Courier New", "Times New Roman", "Arial"}) {
+        Surface s(700);
+        Font f = Sans(11);
+        f.name = face;
+        s.canvas->setFont(f);
+        const std::string text(40, 'm');
+        const int w = s.canvas->textExtent(text).cx;
+        const int last = s.canvas->textExtent("m").cx;
+        ASSERT_LT(w, 690) << face;
+        s.canvas->drawText(5, 50, text, 0);
+        const QRect ink = Inked(s.done());
+        EXPECT_GE(ink.right(), 5 + w - last) << face;
+        EXPECT_LE(ink.right(), 5 + w + 1) << face;
+    }
 }
 
 TEST(QtCanvas, RectanglesAndColours) {
