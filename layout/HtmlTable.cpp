@@ -20,6 +20,12 @@ using platform::Rect;
 
 namespace {
 
+std::size_t entryCount(const std::vector<std::unique_ptr<TCellList>>& rows) {
+    std::size_t n = 0;
+    for (const auto& r : rows) n += r->size();
+    return n;
+}
+
 // Nested tables measure their cells again inside every enclosing table's
 // measurement. Results are remembered per outermost layout (an epoch):
 // within one, content, fonts and canvas do not change.
@@ -238,6 +244,7 @@ template <class F> void ThtmlTable::ForEachPart(F f) {
 void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW) {
     const int e = CellOverhead();
     std::vector<GridCell> cells;
+    cells.reserve(entryCount(Rows));
     for (const auto& row : Rows)
         for (int j = 0; j < static_cast<int>(row->size()); ++j) {
             TCellObj& c = *(*row)[j];
@@ -263,6 +270,7 @@ void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
     ColumnMinMax(Canvas, minW, maxW);
     if (FixedWidthRule) {
         std::vector<GridCell> cells;
+        cells.reserve(entryCount(Rows));
         for (const auto& row : Rows)
             for (int j = 0; j < static_cast<int>(row->size()); ++j)
                 if (const TCellObj& c = *(*row)[j]; !c.IsFiller())
@@ -295,6 +303,7 @@ void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
 void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos) {
     const int e = CellOverhead();
     std::vector<RowCell> measured;
+    measured.reserve(entryCount(Rows));
     for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
         TCellList& row = *Rows[k];
         for (int j = 0; j < static_cast<int>(row.size()); ++j) {
