@@ -38,8 +38,8 @@ public:
             dir_ = tmpl;
         }
         const fs::path out = dir_ / key;
-        std::string cmd = std::string("'") + QP_PYTHON + "' '" + QP_GENPAGE + "' '" +
-                          out.string() + "' " + kind + " " + std::to_string(a);
+        std::string cmd = std::string("'") + QP_PYTHON + "' '" + QP_GENPAGE + "' '" + out.string() +
+                          "' " + kind + " " + std::to_string(a);
         if (b) cmd += " " + std::to_string(b);
         cmd += " >/dev/null";
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("genpage.py failed");
@@ -101,8 +101,13 @@ void BM_TableParseLayout(benchmark::State& state) {
     state.counters["cells"] = rows * 8;
 }
 BENCHMARK(BM_TableParseLayout)
-    ->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_TableLayout(benchmark::State& state) {
     layOutOnly(state, pages().get("table", static_cast<int>(state.range(0)), 8));
@@ -115,8 +120,13 @@ void BM_NestedParseLayout(benchmark::State& state) {
     state.SetComplexityN(depth);
 }
 BENCHMARK(BM_NestedParseLayout)
-    ->Arg(12)->Arg(25)->Arg(50)->Arg(100)->Arg(200)
-    ->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+    ->Arg(12)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 void BM_NestedLayout(benchmark::State& state) {
     layOutOnly(state, pages().get("nested", static_cast<int>(state.range(0))));
