@@ -255,6 +255,15 @@ TEST_F(Tables, EmptyCellsHaveNoFillOrFrame) {
     }
     EXPECT_EQ(fills, 1);
     EXPECT_EQ(lines, 8); // the cell's sunken frame and the grid's raised one
+    // The fill leaves the spacing free; the text sits inside the padding.
+    for (const auto& op : canvas.ops()) {
+        if (op.kind == platform::TestCanvas::Op::Kind::FillRect) {
+            EXPECT_EQ(op.rect, (platform::Rect{3, 3, 19, 31}));
+        }
+        if (op.kind == platform::TestCanvas::Op::Kind::Text) {
+            EXPECT_EQ((platform::Point{op.rect.left, op.rect.top}), (platform::Point{5, 23}));
+        }
+    }
     // On a white page silver stands in for the highlight, which would not show.
     auto highlights = [&] {
         int n = 0;
