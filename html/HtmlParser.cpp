@@ -4,6 +4,7 @@
 #include "html/Images.h"
 #include "layout/Cell.h"
 #include "layout/FormControls.h"
+#include "layout/HtmlTable.h"
 #include "layout/ListItems.h"
 #include "layout/PreFormated.h"
 #include "layout/Section.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace html {
 
@@ -109,9 +111,35 @@ void THtmlParser::Parse() {
         BuildFlow({});
     } catch (...) {
         Finish();
+        DropLostAnchors();
         throw;
     }
     Finish();
+}
+
+namespace {
+
+void CollectSections(const layout::TCell& Cell,
+                     std::unordered_set<const layout::TSectionBase*>& Out) {
+    for (const auto& section : Cell.Sections) {
+        Out.insert(section.get());
+        const auto* table = dynamic_cast<const layout::ThtmlTable*>(section.get());
+        if (!table) continue;
+        for (const auto& row : table->Rows)
+            for (const auto& cell : *row)
+                if (cell) CollectSections(cell->Cell, Out);
+        if (table->Caption) CollectSections(table->Caption->Cell, Out);
+    }
+}
+
+} // namespace
+
+void THtmlParser::DropLostAnchors() {
+    // An error inside a table unwinds the table under construction; anchors
+    // that named its sections must not outlive them.
+    std::unordered_set<const layout::TSectionBase*> kept;
+    CollectSections(Document, kept);
+    std::erase_if(AnchorNames, [&](const auto& entry) { return !kept.contains(entry.second); });
 }
 
 void THtmlParser::Finish() {

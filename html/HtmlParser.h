@@ -85,6 +85,8 @@ private:
     void CloseSection();
     // Before a section is freed without being added: no anchor may point to it.
     void ForgetAnchors(const layout::TSectionBase* Section);
+    // After an error: removes anchors whose sections did not reach the document.
+    void DropLostAnchors();
     void EnsureSection(int Level);
     void NewSection(int Level, int Align);
     layout::TMyFont& TopFont() { return FontStack.back(); }

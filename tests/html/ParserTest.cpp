@@ -373,3 +373,15 @@ TEST(Parser, PreKeepsTextAroundMapsAndAnchors) {
     }
     EXPECT_EQ(linked, "b");
 }
+
+TEST(Parser, AnAbortedParseLeavesNoDanglingAnchors) {
+    layout::TSectionList doc;
+    TAnchorNames anchors;
+    auto stream = StreamOf("<A NAME=kept>k<TABLE><TR><TD><A NAME=lost>a<BR>b<!-- open");
+    EXPECT_THROW(ParseHtmlStream(doc, anchors, stream), EParseError);
+    EXPECT_EQ(anchors.count("LOST"), 0u);
+    ASSERT_EQ(anchors.count("KEPT"), 1u);
+    bool found = false;
+    for (int i = 0; i < doc.Count(); ++i) found = found || &doc[i] == anchors["KEPT"];
+    EXPECT_TRUE(found);
+}
