@@ -169,10 +169,11 @@ TFormControlObj::TFormControlObj(TSectionList& NewOwner, int APos,
       Surface(static_cast<platform::FormSurface*>(NewOwner.PaintPanel)) {
     Pos = APos;
     const auto& forms = NewOwner.DocForms;
-    const bool current = OpenForm && OpenForm->OwnerDoc == &NewOwner &&
-                         std::find_if(forms.rbegin(), forms.rend(), [](const auto& f) {
-                             return f.get() == OpenForm;
-                         }) != forms.rend();
+    // OpenForm may outlive its document: only its address is compared, and
+    // only a form of this document is joined.
+    const bool current = OpenForm && std::find_if(forms.rbegin(), forms.rend(), [](const auto& f) {
+                                         return f.get() == OpenForm;
+                                     }) != forms.rend();
     if (!current) OpenForm = &ThtmlForm::Create(NewOwner, html::TAttributeList());
     OwnerForm = OpenForm;
 }

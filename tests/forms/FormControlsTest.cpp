@@ -319,6 +319,14 @@ TEST_F(Forms, ControlsOutsideAFormJoinAnImplicitOne) {
     auto& stranger = CreateFormControl(html::syInput, other, 0, attrs({}));
     EXPECT_NE(stranger.OwnerForm, e.OwnerForm);
     EXPECT_EQ(other.DocForms.size(), 1u);
+    // Nor one whose document is gone.
+    {
+        TSectionList gone;
+        OpenForm = &ThtmlForm::Create(gone, attrs({}));
+    }
+    auto& after = CreateFormControl(html::syInput, other, 1, attrs({}));
+    EXPECT_EQ(after.OwnerForm->OwnerDoc, &other);
+    EXPECT_EQ(other.DocForms.size(), 2u);
     OpenForm = nullptr;
 }
 
