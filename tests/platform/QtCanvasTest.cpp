@@ -212,6 +212,16 @@ TEST(QtImageDecoder, DecodesByFormatOnly) {
     for (auto f : {ImageFormat::Bmp, ImageFormat::Gif, ImageFormat::Jpeg, ImageFormat::Png})
         EXPECT_FALSE(decoder.decode(junk, f));
     EXPECT_FALSE(decoder.decode({}, ImageFormat::Png));
+
+    // A header that claims a picture of 30000 x 30000 over a few bytes is
+    // refused, not allocated.
+    std::vector<std::uint8_t> huge = Encode(pic, "BMP");
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(18, 30000);
+    put32(22, 30000);
+    EXPECT_FALSE(decoder.decode(huge, ImageFormat::Bmp));
 }
 
 int main(int argc, char** argv) {
