@@ -63,7 +63,7 @@ else
 fi
 # litehtml's table layout is exponential in the nesting depth: 12 levels
 # already take seconds, 50 would never end, so it gets the shallow page.
-chromium_pages=(empty.htm "${ordinary[@]}" table-2000x8.htm nested-50.htm)
+chromium_pages=(empty.htm "${ordinary[@]}" table-2000x8.htm nested-50.htm nested-12.htm)
 litehtml_pages=(empty.htm "${ordinary[@]}" table-2000x8.htm nested-12.htm)
 ours_pages=(empty.htm "${ordinary[@]}" table-2000x8.htm nested-50.htm nested-12.htm)
 
