@@ -6,8 +6,9 @@
 #   chromium_layout.sh [--reps N] [--timeout SECONDS] PAGE.htm...
 #
 # Prints per page one line of key=value pairs: the median of N runs, or
-# status=dnf when a run did not finish within the time-out. peak_rss_kb is
-# the peak of the largest process, the renderer.
+# status=dnf when a run did not finish within the time-out (status=failed when
+# the browser ended without a result). peak_rss_kb is the peak of the largest
+# process: the renderer on big pages.
 set -u
 
 reps=3
@@ -58,7 +59,7 @@ peak_of_group() {
 }
 
 run_page() {
-  local page=$1 name copy dir i out result
+  local page=$1 name copy dir i out result rc
   name=$(basename "$page")
   dir="$work/page"
   rm -rf "$dir" && mkdir -p "$dir"
@@ -82,10 +83,14 @@ run_page() {
     local runner=$!
     peak_of_group "$runner" >>"$work/rss"
     wait "$runner"
+    rc=$?
     out=$(cat "$work/out")
     result=$(grep -o 'QPBENCH[^<]*' <<<"$out")
-    if [ -z "$result" ]; then
+    if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
       echo "engine=chromium page=$name status=dnf timeout_s=$limit"
+      return
+    elif [ -z "$result" ]; then
+      echo "engine=chromium page=$name status=failed rc=$rc"
       return
     fi
     sed -n 's/.*nav_ms=\([0-9.]*\).*/\1/p' <<<"$result" >>"$work/nav"
