@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -13,6 +15,11 @@ Colour fromQRgb(QRgb c) {
 
 } // namespace
 
+QtBitmap::QtBitmap(QImage image) : image_(std::move(image)) {
+    static std::atomic<std::uint64_t> next{1};
+    serial_ = next++;
+}
+
 Colour QtBitmap::pixel(int x, int y) const {
     if (!image_.valid(x, y)) return 0;
     if (isMonochrome()) return image_.pixelIndex(x, y) ? 0xFFFFFF : 0;
@@ -20,7 +27,8 @@ Colour QtBitmap::pixel(int x, int y) const {
 }
 
 const QImage& QtBitmap::maskedBy(const Bitmap& mask) const {
-    if (maskedWith_ == &mask && !masked_.isNull()) return masked_;
+    const auto* qtMask = dynamic_cast<const QtBitmap*>(&mask);
+    if (qtMask && maskedWith_ == qtMask->serial_ && !masked_.isNull()) return masked_;
     masked_ = image_.convertToFormat(QImage::Format_ARGB32);
     const QImage m = toQImage(mask).convertToFormat(QImage::Format_Mono);
     const int w = std::min(masked_.width(), m.width()), h = std::min(masked_.height(), m.height());
@@ -29,7 +37,7 @@ const QImage& QtBitmap::maskedBy(const Bitmap& mask) const {
         for (int x = 0; x < w; ++x)
             if (m.pixelIndex(x, y)) line[x] = 0;
     }
-    maskedWith_ = &mask;
+    maskedWith_ = qtMask ? qtMask->serial_ : 0;
     return masked_;
 }
 

@@ -5,13 +5,15 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 namespace platform {
 
 // A platform bitmap held as a QImage. One-bit masks are Format_Mono with
 // bit 1 (white) for transparent pixels.
 class QtBitmap : public Bitmap {
 public:
-    explicit QtBitmap(QImage image) : image_(std::move(image)) {}
+    explicit QtBitmap(QImage image);
     int width() const override { return image_.width(); }
     int height() const override { return image_.height(); }
     bool isMonochrome() const override { return image_.depth() == 1; }
@@ -19,12 +21,15 @@ public:
     const QImage& image() const { return image_; }
 
     // The picture with the mask's white pixels made fully transparent;
-    // remembered for the last mask so repainting costs nothing.
+    // remembered for the last Qt mask so repainting costs nothing.
     const QImage& maskedBy(const Bitmap& mask) const;
 
 private:
     QImage image_;
-    mutable const Bitmap* maskedWith_ = nullptr;
+    // Bitmaps are told apart by serial number, not address: a freed mask's
+    // address may come back with another mask.
+    std::uint64_t serial_;
+    mutable std::uint64_t maskedWith_ = 0;
     mutable QImage masked_;
 };
 

@@ -168,6 +168,15 @@ TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
     EXPECT_EQ(out.pixel(2, 5), qRgb(255, 0, 0));
     EXPECT_EQ(out.pixel(17, 5), qRgb(255, 255, 255));
     EXPECT_EQ(out.pixel(17, 25), qRgb(0, 255, 0)); // unmasked copy
+
+    // Another mask on the same picture is not served the first one's result.
+    auto other = decoder.makeMask(*picture, rgb(255, 0, 0));
+    Surface t;
+    t.canvas->drawMasked(*picture, *mask, {0, 0, 20, 10});
+    t.canvas->drawMasked(*picture, *other, {0, 20, 20, 30});
+    out = t.done();
+    EXPECT_EQ(out.pixel(2, 25), qRgb(255, 255, 255));
+    EXPECT_EQ(out.pixel(17, 25), qRgb(0, 255, 0));
 }
 
 TEST(QtCanvas, FontPixelsFollowTheDeviceResolution) {
