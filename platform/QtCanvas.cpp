@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -130,10 +133,21 @@ void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colou
         QList<QPointF> positions;
         glyphs.reserve(static_cast<qsizetype>(text.size()));
         positions.reserve(static_cast<qsizetype>(text.size()));
+        // A character the face lacks stands as a blank in the run and is
+        // drawn on its own, so the font engine can find it in another face;
+        // control characters show as blanks.
+        std::vector<std::pair<int, unsigned char>> missing;
         int cx = 0;
         for (char c : text) {
             const auto b = static_cast<unsigned char>(c);
-            glyphs.push_back(f.glyphs[b]);
+            const char16_t u = windows1252ToUnicode(b);
+            const bool control = u < 32 || (u >= 0x7F && u < 0xA0);
+            quint32 glyph = f.glyphs[b];
+            if (glyph == 0 || control) {
+                if (!control) missing.emplace_back(cx, b);
+                glyph = f.glyphs[' '];
+            }
+            glyphs.push_back(glyph);
             positions.push_back(QPointF(cx, 0));
             cx += f.advances[b];
         }
@@ -144,6 +158,15 @@ void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colou
         run.setUnderline(font_.underline);
         run.setStrikeOut(font_.strikeOut);
         painter_.drawGlyphRun(QPointF(x, baselineY), run);
+        if (!missing.empty()) {
+            QFont plain = f.qfont;
+            plain.setUnderline(false);
+            plain.setStrikeOut(false);
+            painter_.setFont(plain);
+            for (const auto& [at, b] : missing)
+                painter_.drawText(QPointF(x + at, baselineY),
+                                  QString(QChar(windows1252ToUnicode(b))));
+        }
     }
     painter_.restore();
 }

@@ -126,6 +126,13 @@ TEST(QtCanvas, DrawnTextEndsWhereItWasMeasured) {
     }
 }
 
+TEST(QtCanvas, ControlCharactersDrawAsBlanks) {
+    Surface s;
+    s.canvas->setFont(Sans(12));
+    s.canvas->drawText(5, 40, std::string("\x01\t\x81\x9d", 4), 0);
+    EXPECT_TRUE(Inked(s.done()).isEmpty());
+}
+
 TEST(QtCanvas, RectanglesAndColours) {
     Surface s;
     s.canvas->fillRect({10, 10, 20, 20}, rgb(255, 0, 0));
