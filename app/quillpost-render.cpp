@@ -141,7 +141,9 @@ void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, const std:
     Image.fill(QColor(platform::red(Back), platform::green(Back), platform::blue(Back)));
     QPainter Painter(&Image);
     platform::QtCanvas Canvas(Painter);
-    Doc.Draw(Canvas, platform::Rect{0, 0, WindowWidth, Height}, WindowWidth, 0, 0);
+    // The viewer paints with a 10-pixel left margin and a clip width of 1300;
+    // the picture shows the page as the viewer would.
+    Doc.Draw(Canvas, platform::Rect{10, 1, WindowWidth, Height}, 1300, 10, 0);
     Painter.end();
     if (!Image.save(QString::fromStdString(Out), "PNG"))
         throw platform::Exception("cannot write " + Out);
