@@ -364,12 +364,16 @@ TEST_F(Tables, NestedTablesMeasureAndLayOutInLinearTime) {
 TEST_F(Tables, MovedCellsMatchAFreshLayout) {
     // Cells laid out once to learn their height are moved into place; the
     // result must be what laying them out there gives.
-    ThtmlTable& t = add(table({}, {{{{"a b c d e f", "g"}, {{html::syRowSpan, "2"}}},
-                                    {{"middle"}, {}, 1},
-                                    {{"bottom line"}, {}, 2}},
-                                   {{{"z"}, {{html::syColSpan, "2"}}}}}));
-    doc.Add(paragraph("after"));
-    reflow(120);
+    const std::vector<std::pair<const char*, Grid>> grids = {
+        {"row spans",
+         {{{{"a b c d e f", "g"}, {{html::syRowSpan, "2"}}},
+           {{"middle"}, {}, 1},
+           {{"bottom line"}, {}, 2}},
+          {{{"z"}, {{html::syColSpan, "2"}}}}}},
+        {"no row spans",
+         {{{{"a b c d e f", "g"}}, {{"middle"}, {}, 1}, {{"bottom line"}, {}, 2}},
+          {{{"z"}, {{html::syColSpan, "2"}}}, {{"w"}}}}},
+    };
     struct Placed {
         std::int32_t top, cursor, height;
         bool operator==(const Placed&) const = default;
@@ -380,19 +384,27 @@ TEST_F(Tables, MovedCellsMatchAFreshLayout) {
             v.push_back({c[i].LaidTop, c[i].FirstCursor, c[i].BlockHeight});
         return v;
     };
-    int checked = 0;
-    for (const auto& row : t.Rows)
-        for (const auto& c : *row) {
-            if (c->IsFiller() || !c->HasContent()) continue;
-            const auto moved = snapshot(c->Cell);
-            int sw = 0;
-            std::int32_t next = c->Cell.FirstCursor;
-            c->Cell.Reflow(canvas, c->Cell.FromY, c->CellWidth - t.CellOverhead(), sw, next);
-            EXPECT_EQ(moved, snapshot(c->Cell)) << checked;
-            ++checked;
-        }
-    EXPECT_EQ(checked, 4);
-    EXPECT_EQ(doc[1].FirstCursor, t.FirstCursor + t.Len);
+    for (const auto& [name, grid] : grids) {
+        doc.Clear();
+        doc.Add(paragraph("before"));
+        ThtmlTable& t = add(table({}, grid));
+        doc.Add(paragraph("after"));
+        reflow(120);
+        int checked = 0;
+        for (const auto& row : t.Rows)
+            for (const auto& c : *row) {
+                if (c->IsFiller() || !c->HasContent()) continue;
+                const auto moved = snapshot(c->Cell);
+                int sw = 0;
+                std::int32_t next = c->Cell.FirstCursor;
+                c->Cell.Reflow(canvas, c->Cell.FromY, c->CellWidth - t.CellOverhead(), sw, next);
+                EXPECT_EQ(moved, snapshot(c->Cell)) << name << " " << checked;
+                ++checked;
+            }
+        EXPECT_EQ(checked, static_cast<int>(grid[0].size() + grid[1].size())) << name;
+        EXPECT_EQ(doc[2].FirstCursor, t.FirstCursor + t.Len) << name;
+        EXPECT_EQ(doc[2].LaidTop, t.LaidTop + t.BlockHeight) << name;
+    }
 }
 
 TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
