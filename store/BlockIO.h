@@ -22,7 +22,6 @@ public:
     BlockReader(platform::Stream& source, std::int64_t limit, const CodingHooks& hooks);
 
     int get() { return cur_ != end_ || refill() ? *cur_++ : -1; }
-    std::int64_t consumed() const { return taken_ - (end_ - cur_); }
     std::uint32_t checksum() const { return checksum_; }
 
 private:

@@ -107,7 +107,7 @@ bool hasWebTrailer(platform::Stream& file) {
            WebTrailerMagic;
 }
 
-LoadedWeb LoadWebDirectory(platform::Stream& web) {
+LoadedWeb LoadWebDirectory(platform::Stream& web, double today) {
     std::int64_t size = web.size();
     if (!hasWebTrailer(web)) throw EStoreError("Not a web store: the trailer is missing");
     if (size < TrailerSize) damaged("the trailer is truncated");
@@ -157,6 +157,7 @@ LoadedWeb LoadWebDirectory(platform::Stream& web) {
     if ((o.WebFlags & WebFlags::Expires) && !std::isfinite(o.ExpiryDate)) {
         damaged("the expiry date is not a date");
     }
+    result.expired = isExpired(o, today);
     return result;
 }
 

@@ -11,20 +11,23 @@ namespace store {
 struct LoadedWeb {
     WebDirectory directory;
     WebOptions options;
+    // The web no longer opens (the shell shows expiryMessage and ends).
+    bool expired = false;
 };
 
 // True when the file ends in the web trailer's magic.
 bool hasWebTrailer(platform::Stream& file);
 
-// Reads the directory and options record of the web appended to `web`,
-// unscrambled. A store that cannot be trusted (counts, offsets or sizes
-// outside the file, strings over 255 bytes, a truncated record) raises
-// EStoreError naming the fault; nothing is read outside the file.
-LoadedWeb LoadWebDirectory(platform::Stream& web);
-
 // Date values as the options record holds them: 1 January of year 1 is day 1.
 double dateValue(int year, int month, int day);
 double todayDateValue();
+
+// Reads the directory and options record of the web appended to `web`,
+// unscrambled, and judges the expiry against `today`. A store that cannot
+// be trusted (counts, offsets or sizes outside the file, strings over 255
+// bytes, a truncated record) raises EStoreError naming the fault; nothing is
+// read outside the file.
+LoadedWeb LoadWebDirectory(platform::Stream& web, double today = todayDateValue());
 struct CivilDate {
     int year, month, day;
 };
@@ -45,6 +48,7 @@ public:
 
     const WebDirectory& directory() const { return web_.directory; }
     const WebOptions& options() const { return web_.options; }
+    bool expired() const { return web_.expired; }
     int FindEntry(std::string_view name) const { return web_.directory.FindEntry(name); }
 
     // Writes the entry's file at the target's position.

@@ -233,7 +233,8 @@ TEST(Compress, RandomDamageIsContained) {
                 std::size_t at = TCompress::HeaderSize + gen() % (b.size() - TCompress::HeaderSize);
                 b[at] = static_cast<std::uint8_t>(gen());
             }
-            if (trial % 3 == 0) b.resize(TCompress::HeaderSize + 1 + gen() % (b.size() - TCompress::HeaderSize));
+            if (trial % 3 == 0)
+                b.resize(TCompress::HeaderSize + 1 + gen() % (b.size() - TCompress::HeaderSize));
             MemoryStream source(b), target;
             try {
                 TCompress().ExpandStream(target, source);
