@@ -2,9 +2,12 @@
 #include "platform/QtImage.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,27 @@ TEST(QtCanvas, ControlCharactersDrawAsBlanks) {
     s.canvas->setFont(Sans(12));
     s.canvas->drawText(5, 40, std::string("\x01\t\x81\x9d", 4), 0);
     EXPECT_TRUE(Inked(s.done()).isEmpty());
+}
+
+TEST(QtCanvas, PaintsOnAPrinter) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("page.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    {
+        QPainter painter(&printer);
+        QtCanvas canvas(painter);
+        EXPECT_TRUE(canvas.isPrinter());
+        EXPECT_EQ(canvas.pixelsPerInch(), printer.resolution());
+        canvas.setFont(Sans(12));
+        // Twelve points are a sixth of an inch of pixels on any device.
+        EXPECT_NEAR(canvas.textMetrics().height, printer.resolution() / 6,
+                    printer.resolution() / 12);
+        canvas.drawText(100, 200, "Printed text", 0);
+        canvas.fillRect({100, 300, 400, 400}, rgb(255, 0, 0));
+    }
+    EXPECT_GT(QFileInfo(file).size(), 500);
 }
 
 TEST(QtCanvas, RectanglesAndColours) {
