@@ -439,3 +439,23 @@ TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
         EXPECT_EQ(cells, c.cellsDrawn) << c.name;
     }
 }
+
+TEST_F(Tables, CopyTakesCellsInDocumentOrder) {
+    auto tp = table({}, {{{{"ab"}}, {{"cd"}}}, {{{"ef"}}}});
+    tp->Caption->Cell.Add(paragraph("cap"));
+    tp->CaptionAbove = false;
+    add(std::move(tp));
+    reflow();
+    std::string copied;
+    doc.PutOnClipboard = [&](const std::string& t) { copied = t; };
+    doc.SelFrom = 1; // from the "b" of the first cell into the caption's "ca"
+    doc.SelTo = 8;
+    doc.CopySelectedText();
+    std::string flat;
+    for (char c : copied)
+        if (c != '\r' && c != '\n')
+            flat += c;
+        else if (flat.empty() || flat.back() != '|')
+            flat += '|';
+    EXPECT_EQ(flat, "b|cd|ef|ca|");
+}
