@@ -32,10 +32,15 @@ std::string ExtensionOf(const std::string& FileName) {
 bool ReadFile(const std::string& FileName, std::vector<std::uint8_t>& Bytes, std::uintmax_t Limit) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(FileName, ec)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(FileName, ec);
+    if (ec) return false;
     std::ifstream in(FileName, std::ios::binary);
     if (!in) return false;
-    Bytes.resize(static_cast<std::size_t>(Limit));
-    in.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(Limit));
+    // Size the buffer by the file, not by the limit: a small image must not
+    // cost the largest one's memory.
+    const std::uintmax_t want = std::min(size, Limit);
+    Bytes.resize(static_cast<std::size_t>(want));
+    in.read(reinterpret_cast<char*>(Bytes.data()), static_cast<std::streamsize>(want));
     Bytes.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
 }
