@@ -11,12 +11,14 @@
 
 #include "platform/Exception.h"
 #include "platform/QtCanvas.h"
+#include "platform/QtFormWidgets.h"
 #include "platform/QtImage.h"
 #include "platform/TestCanvas.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <cstdio>
 #include <filesystem>
@@ -131,7 +133,15 @@ void DumpDocument(const layout::TSectionList& Doc, const std::string& Title, con
     std::cout << Json.Text() << "\n";
 }
 
-void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, const std::string& Out) {
+// Form controls are real widgets on an off-screen panel; the paragraphs that
+// draw them move them into place, and the picture then takes their looks.
+void PaintControls(QWidget& Panel, QPainter& Painter) {
+    for (QWidget* Child : Panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!Child->isHidden()) Child->render(&Painter, Child->pos());
+}
+
+void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, QWidget* Panel,
+           const std::string& Out) {
     const int Height = std::max<std::int32_t>(1, L.MaxVert);
     QImage Image(WindowWidth, Height, QImage::Format_RGB32);
     if (Image.isNull())
@@ -143,7 +153,9 @@ void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, const std:
     platform::QtCanvas Canvas(Painter);
     // The viewer paints with a 10-pixel left margin and a clip width of 1300;
     // the picture shows the page as the viewer would.
+    if (Panel) Panel->resize(WindowWidth, Height);
     Doc.Draw(Canvas, platform::Rect{10, 1, WindowWidth, Height}, 1300, 10, 0);
+    if (Panel) PaintControls(*Panel, Painter);
     Painter.end();
     if (!Image.save(QString::fromStdString(Out), "PNG"))
         throw platform::Exception("cannot write " + Out);
@@ -162,7 +174,18 @@ int Run(int argc, char** argv) {
     static platform::QtImageDecoder Decoder;
     platform::setImageDecoder(&Decoder);
 
+    // Painting with real fonts shows real controls; test metrics keep the
+    // window-less stand-ins so their sizes stay the same on every machine.
+    // The panel outlives the document, whose controls are its children.
+    std::unique_ptr<QWidget> Panel;
+    std::unique_ptr<platform::QtFormSurface> Surface;
+    if (O.Png && !O.TestMetrics) {
+        Panel = std::make_unique<QWidget>();
+        Surface = std::make_unique<platform::QtFormSurface>(Panel.get());
+    }
+
     layout::TSectionList Doc;
+    if (Surface) Doc.PaintPanel = static_cast<platform::FormSurface*>(Surface.get());
     Doc.FontSize = O.FontSize;
     Doc.ImagesShown = O.Images;
     Doc.Background = 0xFFFFFF;
@@ -187,7 +210,7 @@ int Run(int argc, char** argv) {
         L = Layout(Doc, Canvas, LayoutWidth);
     }
     if (O.Dump) DumpDocument(Doc, Parsed.DocTitle, L);
-    if (O.Png) Paint(Doc, L, O.Width, *O.Png);
+    if (O.Png) Paint(Doc, L, O.Width, Panel.get(), *O.Png);
     if (O.Submit) return SubmitForm(Doc, *O.Submit);
     return 0;
 }
@@ -197,7 +220,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A renderer needs no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
+    QApplication App(argc, argv);
     try {
         return Run(argc, argv);
     } catch (const std::exception& E) {

@@ -176,7 +176,7 @@ public:
         holder->resize(13, 14);
         auto* button = new StickyRadio(holder);
         button->setAutoExclusive(false);
-        button->move(0, 0);
+        button->setGeometry(0, 0, 13, 14);
         return std::unique_ptr<CheckButton>(new QtCheckButton(holder, button));
     }
     bool isChecked() const override { return button_->isChecked(); }
