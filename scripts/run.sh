@@ -9,7 +9,10 @@ cmake --build "$build" -j "$(nproc)"
 if [ -x "$build/app/quillpost" ]; then
   exec "$build/app/quillpost" resources/demoweb/quillpost.htm "$@"
 fi
-# Until the viewer exists: pack the demo web into a store and list it.
+# Until the viewer exists: pack the demo web into a store and list it, and
+# paint its start page as the viewer will show it.
 out="$build/demoweb.qpw"
 "$build/app/quillpost-store" pack resources/demoweb "$out" --start QUILLPOST.HTM --caption "Quillpost demonstration"
-exec "$build/app/quillpost-store" list "$out"
+"$build/app/quillpost-store" list "$out"
+QT_QPA_PLATFORM=offscreen "$build/app/quillpost-render" resources/demoweb/quillpost.htm --png "$build/demoweb.png"
+echo "The start page as the viewer lays it out: $build/demoweb.png"
