@@ -170,7 +170,9 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
         Canvas.setFont(FontObj.RunFont);
         const platform::TextMetrics TM = Canvas.textMetrics();
         const int TextTop = Box.top + (ImageHeight - TM.height) / 2;
-        Canvas.drawText(PX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent, *Alt,
+        // Measured from the box, not the framed picture, so the text keeps the
+        // room sizing gave it on the right.
+        Canvas.drawText(BoxX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent, *Alt,
                         Colour);
         Canvas.frameRect(Box, Colour);
     } else if (FontObj.RunLink && Framed) {

@@ -6,6 +6,7 @@ namespace layout::testing {
 namespace {
 
 using Kind = platform::TestCanvas::Op::Kind;
+using TestOp = platform::TestCanvas::Op;
 
 struct Para {
     TSection* S;
@@ -63,18 +64,39 @@ TEST(Images, SizeFollowsPictureAttributesFramesAndAlt) {
 }
 
 TEST(Images, AltTextAndFrameAreDrawnBesideThePlaceholder) {
-    Doc D;
-    D.List.ImagesShown = false;
-    ImagePara(D, Attrs({{html::sySrc, "w40h30"}, {html::syAlt, "pic"}}));
-    D.Layout(800);
-    D.Draw();
-    bool Frame = false, Alt = false, Bitmap = false;
-    for (const auto& Op : D.Canvas.ops()) {
-        Frame |= Op.kind == Kind::FrameRect;
-        Alt |= Op.kind == Kind::Text && Op.text == "pic";
-        Bitmap |= Op.kind == Kind::Bitmap && Op.rect.width() == 32;
+    // The frame holds the box, the picture sits one pixel inside it, and the
+    // text starts 2 pixels after the picture's natural width from the box's
+    // left edge.
+    struct Case {
+        const char* Name;
+        bool Shown;
+        int Natural;
+    };
+    for (const Case& C : std::vector<Case>{{"images off", false, 32}, {"missing", true, 27}}) {
+        Doc D;
+        D.List.ImagesShown = C.Shown;
+        Para P = ImagePara(D, Attrs({{html::sySrc, "nope"}, {html::syAlt, "pic"}}));
+        D.Layout(800);
+        D.Draw();
+        const TestOp* Frame = nullptr;
+        const TestOp* Alt = nullptr;
+        const TestOp* Bitmap = nullptr;
+        for (const auto& Op : D.Canvas.ops()) {
+            if (Op.kind == Kind::FrameRect) Frame = &Op;
+            if (Op.kind == Kind::Text && Op.text == "pic") Alt = &Op;
+            if (Op.kind == Kind::Bitmap) Bitmap = &Op;
+        }
+        ASSERT_TRUE(Frame && Alt && Bitmap) << C.Name;
+        const platform::Rect Box = Frame->rect;
+        EXPECT_EQ(Box.width(), P.Img->ImageWidth) << C.Name;
+        EXPECT_EQ(Box.height(), P.Img->ImageHeight) << C.Name;
+        EXPECT_EQ(Bitmap->rect.left, Box.left + 1) << C.Name;
+        EXPECT_EQ(Bitmap->rect.top, Box.top + 1) << C.Name;
+        EXPECT_EQ(Bitmap->rect.width(), C.Natural) << C.Name;
+        EXPECT_EQ(Alt->rect.left, Box.left + C.Natural + 2) << C.Name;
+        // 20-pixel text centred in the box, drawn at its baseline.
+        EXPECT_EQ(Alt->rect.top, Box.top + (Box.height() - 20) / 2 + 15) << C.Name;
     }
-    EXPECT_TRUE(Frame && Alt && Bitmap);
 }
 
 TEST(Images, MissingPictureIsAskedForOnce) {
