@@ -322,10 +322,11 @@ int TSection::ChooseBreak(int P, int N) const {
     if (Chars[Q + 1] == ImageMark || Chars[Q + 1] == ControlMark) return N;
     if (DoubleByte()) {
         while (Q > P && KindAt(Q) == ByteKind::Single && !IsBreakChar(Q)) --Q;
-        if (KindAt(Q) == ByteKind::Lead) --Q; // its trail byte did not fit
-        if (Q >= P && (IsBreakChar(Q) || KindAt(Q) != ByteKind::Single)) return Q - P + 1;
-        // One double-byte character wider than the line still goes whole.
-        if (Q < P) return std::min(2, R);
+        // A lead byte whose trail did not fit: the line ends before that
+        // character, whatever stands before it. Alone it is wider than the
+        // line, and it still goes whole.
+        if (KindAt(Q) == ByteKind::Lead) return Q > P ? Q - P : std::min(2, R);
+        if (IsBreakChar(Q) || KindAt(Q) != ByteKind::Single) return Q - P + 1;
     } else {
         while (Q > P && !IsBreakChar(Q)) --Q;
         if (IsBreakChar(Q)) return Q - P + 1;

@@ -349,19 +349,34 @@ TEST(Section, LinkAtFindsTheRunUnderThePoint) {
 }
 
 TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
-    Doc D;
-    std::array<bool, 256> Lead{};
-    for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
-    D.List.LeadBytes = Lead;
-    std::string Text;
-    for (int I = 0; I < 6; ++I) Text += "\x82\xA0";
-    TSection& S = D.Para(Text);
-    D.Layout(55); // five bytes fit: the fifth is a lead byte whose trail does not
-    EXPECT_EQ(CharCounts(S), (std::vector<int>{4, 4, 4}));
-    // Single-byte words still break at blanks only.
-    TSection& T = D.Para("abc defgh");
-    D.Layout(55);
-    EXPECT_EQ(CharCounts(T), (std::vector<int>{4, 5}));
+    // W is one double-byte character: a lead and a trail byte, 20 pixels.
+    const std::string W = "\x82\xA0";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        int Width;
+        std::vector<int> Lines;
+    };
+    const std::vector<Case> Cases{
+        // Five bytes fit: the fifth is a lead byte whose trail does not.
+        {"double-byte only", W + W + W + W + W + W, 55, {4, 4, 4}},
+        // The lead byte that does not fit follows single-byte text: the
+        // line ends after that text.
+        {"single then double", "abc" + W + W, 40, {3, 4}},
+        {"one letter then double", "a" + W + W, 20, {1, 2, 2}},
+        {"double then single", W + "abc", 40, {2, 3}},
+        // Single-byte words still break at blanks only.
+        {"single-byte words", "abc defgh", 55, {4, 5}},
+    };
+    for (const Case& C : Cases) {
+        Doc D;
+        std::array<bool, 256> Lead{};
+        for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
+        D.List.LeadBytes = Lead;
+        TSection& S = D.Para(C.Text);
+        D.Layout(C.Width);
+        EXPECT_EQ(CharCounts(S), C.Lines) << C.Name;
+    }
 }
 
 TEST(Section, WidthRangeGivesWidestWordAndWholeText) {
