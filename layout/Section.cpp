@@ -28,6 +28,8 @@ public:
         Canvas.setFont(Run.RunFont);
         Last = &Run;
     }
+    // Images and printed controls select fonts of their own.
+    void Forget() { Last = nullptr; }
 
 private:
     platform::Canvas& Canvas;
@@ -512,6 +514,7 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
                     Img->Draw(Canvas, Margins.LeftEdge + Img->Indent,
                               AtStart ? BandTop : BandBottom, Baseline, Run);
                 }
+                Sel.Forget();
                 ++P;
                 continue;
             }
@@ -528,6 +531,7 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
                     else
                         Canvas.frameRect(Box, 0);
                     C->DrawPrinted(Canvas, Box);
+                    Sel.Forget();
                 } else if (C->HasWindow()) {
                     C->ShowAt(XX, Top);
                 }

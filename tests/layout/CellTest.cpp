@@ -120,6 +120,39 @@ TEST(Cell, PrintingDrawsControlOutlines) {
     EXPECT_FALSE(C.Visible);
 }
 
+// A printed control writes its value in a font of its own; the text that
+// follows it in the same run is still drawn and measured in the run's font.
+TEST(Cell, TextAfterAPrintedControlKeepsItsFont) {
+    class ValueControl : public FakeControl {
+    public:
+        void DrawPrinted(platform::Canvas& Canvas, const platform::Rect& Box) const override {
+            platform::Font F;
+            F.name = "Control";
+            F.pointSize = 30;
+            Canvas.setFont(F);
+            Canvas.drawText(Box.left, Box.bottom, "v", 0);
+        }
+    };
+    Doc D;
+    D.List.Printing = true;
+    ValueControl C;
+    auto S = D.Open();
+    S->AppendText("ab");
+    S->AddControl(C);
+    S->AppendText("cd");
+    D.List.Add(std::move(S));
+    D.Layout(400);
+    D.Draw(400, 1000);
+    const platform::TestCanvas::Op* After = nullptr;
+    for (const auto& Op : D.Canvas.ops())
+        if (Op.kind == platform::TestCanvas::Op::Kind::Text && Op.text == "cd") After = &Op;
+    ASSERT_TRUE(After);
+    EXPECT_EQ(After->font.name, "Serif");
+    EXPECT_EQ(After->font.pointSize, 10);
+    EXPECT_EQ(After->rect.left, 20 + 40);
+    EXPECT_EQ(After->rect.width(), 20);
+}
+
 TEST(Cell, SectionTopsAndLineTops) {
     Doc D;
     D.Para("aaaa bbbb cccc"); // two lines at width 100
