@@ -311,6 +311,14 @@ int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, 
     return Cnt;
 }
 
+bool TSection::FloatsOnly(int From, int To) const {
+    for (int I = From; I <= To; ++I) {
+        const TImageObj* Img = Chars[I] == ImageMark ? Images.ImageAt(I) : nullptr;
+        if (!Img || !Img->Floats()) return false;
+    }
+    return true;
+}
+
 int TSection::ChooseBreak(int P, int N) const {
     const int R = Len - P;
     if (N >= R) return R;
@@ -328,12 +336,14 @@ int TSection::ChooseBreak(int P, int N) const {
         // character, whatever stands before it. Alone it is wider than the
         // line, and it still goes whole.
         if (KindAt(Q) == ByteKind::Lead) return Q > P ? Q - P : std::min(2, R);
-        if (IsBreakChar(Q) || KindAt(Q) != ByteKind::Single) return Q - P + 1;
+        if (Q > P && !FloatsOnly(P, Q)) return Q - P + 1;
     } else {
         while (Q > P && !IsBreakChar(Q)) --Q;
-        if (IsBreakChar(Q)) return Q - P + 1;
+        if (Q > P && !FloatsOnly(P, Q)) return Q - P + 1;
     }
-    // One word longer than the line: it overflows to its end.
+    // No opportunity after the line start: the word overflows to its end.
+    // An object at the start gives none, nor do floats there: ending the
+    // line after them would only leave an empty line beside them.
     K = N;
     while (P + K < Len && !IsBreakChar(P + K)) ++K;
     while (P + K < Len && Chars[P + K] == ' ') ++K;

@@ -124,6 +124,8 @@ private:
     // are placed when Margins is given, later ones go to Deferred.
     int CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, std::int32_t Y,
                      IndentManager* Margins, int& ImgHt, std::vector<TImageObj*>* Deferred);
+    // Every character from From to To (both included) is a floating image.
+    bool FloatsOnly(int From, int To) const;
     // The length of the line that starts at P when N characters fit.
     int ChooseBreak(int P, int N) const;
     void FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t& Y,

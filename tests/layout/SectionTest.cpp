@@ -115,6 +115,47 @@ TEST(Section, LineEndsBeforeAnEmbeddedObject) {
     EXPECT_EQ(CharCounts(R), (std::vector<int>{7, 4}));
 }
 
+// A line that starts with an object and then meets a word too long for the
+// rest of it. Text is 10 pixels a character; "w30" is a 30-pixel picture.
+TEST(Section, WordTooLongAfterAnObjectAtTheLineStart) {
+    struct Case {
+        const char* Name;
+        std::string Before;
+        const char* Align; // of the picture
+        int Pictures;
+        std::string After;
+        int Width;
+        std::vector<int> Lines;
+    };
+    const std::vector<Case> Cases{
+        // No break opportunity after the line start: the word stays with
+        // the objects and overflows. Breaking after floats would only leave
+        // an empty line beside them.
+        {"left float", "", "left", 1, "abcdefgh", 60, {9}},
+        {"two left floats", "", "left", 2, "abcdefgh", 110, {10}},
+        {"right float", "", "right", 1, "abcdefgh", 60, {9}},
+        {"inline", "", "bottom", 1, "abcdefgh", 60, {9}},
+        // A picture wider than the line takes the blanks after it along, so
+        // the next line does not start with one.
+        {"inline then blank", "", "bottom", 1, " abc", 20, {2, 3}},
+        // Later in the line an object is a break opportunity as usual.
+        {"after a word", "ab", "bottom", 1, "abcdefgh", 60, {3, 8}},
+        {"after a word and a float", "ab", "left", 1, "abcdefgh", 60, {3, 8}},
+    };
+    for (const Case& C : Cases) {
+        Doc D;
+        auto S = D.Open();
+        S->AppendText(C.Before);
+        for (int I = 0; I < C.Pictures; ++I)
+            S->InsertImage(Attrs({{html::sySrc, "w30h30"}, {html::syAlign, C.Align}}));
+        S->AppendText(C.After);
+        TSection& R = *S;
+        D.List.Add(std::move(S));
+        D.Layout(C.Width);
+        EXPECT_EQ(CharCounts(R), C.Lines) << C.Name;
+    }
+}
+
 TEST(Section, JustificationPlacesTheLine) {
     struct Case {
         std::string Text;
