@@ -152,16 +152,21 @@ void THtmlScanner::SkipComment() {
     if (CurChar == '-') {
         TakeChar();
         if (CurChar == '-') {
-            // Ends at "--", then any blanks and line ends, then ">".
-            int dashes = 0;
+            // Ends at a run of two or more "-", then any blanks and line
+            // ends, then ">". A dash after such blanks starts a new run.
+            int run = 0;
+            bool afterDash = false;
             for (;;) {
                 TakeChar();
-                if (CurChar == '-')
-                    ++dashes;
-                else if (CurChar == '>' && dashes >= 2)
+                if (CurChar == '-') {
+                    run = afterDash ? run + 1 : 1;
+                    afterDash = true;
+                } else if (CurChar == '>' && run >= 2) {
                     return;
-                else if (!(IsBlankOrLineEnd(CurChar) && dashes >= 2))
-                    dashes = 0;
+                } else {
+                    afterDash = false;
+                    if (!IsBlankOrLineEnd(CurChar)) run = 0;
+                }
             }
         }
     }

@@ -58,6 +58,10 @@ TEST(Scanner, TextEntitiesAndComments) {
         {"<!-- a -- b -->x", "[x]"},
         {"<!-- a -- >x", "[x]"},
         {"<!-- a->b -->x", "[x]"},
+        {"<!-- a -- ->b-->x", "[x]"},  // a single dash before ">" does not close it
+        {"<!-- a --\r\n -->x", "[x]"}, // blanks and line ends may follow the run
+        {"<!-- a --->x", "[x]"},
+        {"<!--->b-->x", "[x]"},
         {"<!DOCTYPE html><!--c-->x", "[x]"},
         {"a<!-- one --><!-- two -->b", "[ab]"}, // removed at the character level
         {"a  \r\n\t b", "[a b]"},
