@@ -344,8 +344,11 @@ int TSection::ChooseBreak(int P, int N) const {
     // No opportunity after the line start: the word overflows to its end.
     // An object at the start gives none, nor do floats there: ending the
     // line after them would only leave an empty line beside them.
+    // In double-byte text the next double-byte character starts a word of
+    // its own, so the overflow ends before it.
+    const bool DB = DoubleByte();
     K = N;
-    while (P + K < Len && !IsBreakChar(P + K)) ++K;
+    while (P + K < Len && !IsBreakChar(P + K) && !(DB && KindAt(P + K) == ByteKind::Lead)) ++K;
     while (P + K < Len && Chars[P + K] == ' ') ++K;
     return K;
 }

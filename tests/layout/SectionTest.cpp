@@ -397,6 +397,7 @@ TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
         std::string Text;
         int Width;
         std::vector<int> Lines;
+        bool Picture = false; // a 30-pixel inline picture comes first
     };
     const std::vector<Case> Cases{
         // Five bytes fit: the fifth is a lead byte whose trail does not.
@@ -408,13 +409,21 @@ TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
         {"double then single", W + "abc", 40, {2, 3}},
         // Single-byte words still break at blanks only.
         {"single-byte words", "abc defgh", 55, {4, 5}},
+        // A word too long for the line overflows only to the next
+        // double-byte character, which starts a word of its own.
+        {"long word then double", "abcdef" + W, 30, {6, 2}},
+        {"picture then double", W + W + W, 20, {1, 2, 2, 2}, true},
     };
     for (const Case& C : Cases) {
         Doc D;
         std::array<bool, 256> Lead{};
         for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
         D.List.LeadBytes = Lead;
-        TSection& S = D.Para(C.Text);
+        auto Open = D.Open();
+        if (C.Picture) Open->InsertImage(Attrs({{html::sySrc, "w30h10"}}));
+        Open->AppendText(C.Text);
+        TSection& S = *Open;
+        D.List.Add(std::move(Open));
         D.Layout(C.Width);
         EXPECT_EQ(CharCounts(S), C.Lines) << C.Name;
     }
