@@ -22,7 +22,7 @@ QtBitmap::QtBitmap(QImage image) : image_(std::move(image)) {
 
 Colour QtBitmap::pixel(int x, int y) const {
     if (!image_.valid(x, y)) return 0;
-    if (isMonochrome()) return image_.pixelIndex(x, y) ? 0xFFFFFF : 0;
+    // One-bit images answer through their colour table, whichever order it has.
     return fromQRgb(image_.pixel(x, y));
 }
 
@@ -31,11 +31,13 @@ const QImage& QtBitmap::maskedBy(const Bitmap& mask) const {
     if (qtMask && maskedWith_ == qtMask->serial_ && !masked_.isNull()) return masked_;
     masked_ = image_.convertToFormat(QImage::Format_ARGB32);
     const QImage m = toQImage(mask).convertToFormat(QImage::Format_Mono);
+    // Qt's own conversions put white first, the decoder's masks black first.
+    const int white = m.colorCount() == 2 && qGray(m.color(1)) > qGray(m.color(0)) ? 1 : 0;
     const int w = std::min(masked_.width(), m.width()), h = std::min(masked_.height(), m.height());
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(masked_.scanLine(y));
         for (int x = 0; x < w; ++x)
-            if (m.pixelIndex(x, y)) line[x] = 0;
+            if (m.pixelIndex(x, y) == white) line[x] = 0;
     }
     maskedWith_ = qtMask ? qtMask->serial_ : 0;
     return masked_;

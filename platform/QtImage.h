@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// A platform bitmap held as a QImage. One-bit masks are Format_Mono with
-// bit 1 (white) for transparent pixels.
+// A platform bitmap held as a QImage. One-bit masks are Format_Mono whose
+// white pixels are the transparent ones, in either colour-table order.
 class QtBitmap : public Bitmap {
 public:
     explicit QtBitmap(QImage image);

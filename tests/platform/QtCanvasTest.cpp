@@ -210,6 +210,30 @@ TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
     EXPECT_EQ(out.pixel(17, 25), qRgb(0, 255, 0));
 }
 
+TEST(QtCanvas, MasksFromAnySourceMakeTheirWhitePixelsTransparent) {
+    // White means transparent whatever the mask's colour table: a mask made
+    // without the decoder, and one in Qt's own one-bit order (white first).
+    QImage pic(2, 1, QImage::Format_RGB32);
+    pic.setPixel(0, 0, qRgb(255, 0, 0));
+    pic.setPixel(1, 0, qRgb(0, 255, 0));
+    auto plain = std::make_shared<PixelBitmap>(2, 1, 0, true);
+    plain->setPixel(1, 0, 0xFFFFFF);
+    QImage rgbMask(2, 1, QImage::Format_RGB32);
+    rgbMask.setPixel(0, 0, qRgb(0, 0, 0));
+    rgbMask.setPixel(1, 0, qRgb(255, 255, 255));
+    auto qtOrder = std::make_shared<QtBitmap>(rgbMask.convertToFormat(QImage::Format_Mono));
+    ASSERT_TRUE(qtOrder->isMonochrome());
+    for (const BitmapPtr& mask : {BitmapPtr(plain), BitmapPtr(qtOrder)}) {
+        EXPECT_EQ(mask->pixel(0, 0), 0);
+        EXPECT_EQ(mask->pixel(1, 0), 0xFFFFFF);
+        Surface s;
+        s.canvas->drawMasked(QtBitmap(pic), *mask, {0, 0, 20, 10});
+        QImage out = s.done();
+        EXPECT_EQ(out.pixel(2, 5), qRgb(255, 0, 0));
+        EXPECT_EQ(out.pixel(17, 5), qRgb(255, 255, 255));
+    }
+}
+
 TEST(QtCanvas, FontPixelsFollowTheDeviceResolution) {
     // The same point size on a device of twice the resolution (a printer
     // page, say) is twice as many pixels.
