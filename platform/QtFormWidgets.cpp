@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace platform {
 
@@ -192,6 +193,18 @@ private:
     QAbstractButton* button_;
 };
 
+// Rows exactly one line of text high: the box's client height is sized as
+// rows x text height, and the style's item padding would hide the last one.
+class LineRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(option.fontMetrics.height());
+        return s;
+    }
+};
+
 class QtListBox : public QtWidget<ItemList> {
 public:
     QtListBox(QWidget* panel, bool multiple) : QtListBox(new QListWidget(panel), multiple) {}
@@ -220,6 +233,7 @@ public:
 
 private:
     QtListBox(QListWidget* l, bool multiple) : QtWidget(l, l, l->frameWidth()), list_(l) {
+        list_->setItemDelegate(new LineRows(list_));
         list_->setSelectionMode(multiple ? QAbstractItemView::MultiSelection
                                          : QAbstractItemView::SingleSelection);
     }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,6 +142,24 @@ TEST_F(QtFormWidgets, ClientSizeAddsFrameAndFontsApply) {
     list->setFont(fixed);
     EXPECT_EQ(list->font(), fixed);
     EXPECT_EQ(q->font().pointSize(), 10);
+}
+
+TEST_F(QtFormWidgets, ListBoxShowsAsManyRowsAsItsHeightHolds) {
+    // A list box is sized as rows x text height: each of those rows must
+    // show whole, however the style pads its items.
+    for (int rows : {1, 3, 8}) {
+        auto list = surface.createListBox(false);
+        auto* q = panel.findChildren<QListWidget*>().back();
+        list->setFont(Font{"Monospace", 10});
+        for (int i = 0; i < rows + 2; ++i) list->addItem("item " + std::to_string(i));
+        const int line = QFontMetrics(q->font()).height();
+        list->setClientSize({100, rows * line});
+        panel.show();
+        QApplication::processEvents();
+        const QRect last = q->visualItemRect(q->item(rows - 1));
+        EXPECT_LE(last.bottom(), q->viewport()->height() - 1) << rows;
+        EXPECT_EQ(last.height(), line) << rows;
+    }
 }
 
 TEST_F(QtFormWidgets, EmptyTextAreaHasNoLinesAndWidgetsLeaveThePanel) {
