@@ -180,9 +180,9 @@ void THtmlParser::BuildSelect(layout::TFormControlBase* Control) {
     std::string text, value;
     bool selected = false, inOption = false;
     auto flush = [&] {
-        const std::string t = trimmed(text);
-        if (t.empty()) return; // an empty option's value goes to the next one
-        if (inOption && list) list->AppendOption(value, selected, t);
+        text = trimmed(text);
+        if (text.empty()) return; // an empty option's value goes to the next one
+        if (inOption && list) list->AppendOption(value, selected, text);
         text.clear();
         value.clear();
         selected = false;

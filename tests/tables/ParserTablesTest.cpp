@@ -187,6 +187,31 @@ TEST(ParserTables, FormsAndControls) {
     EXPECT_EQ(implicit.MemberControls.size(), 1u);
 }
 
+TEST(ParserTables, OptionTexts) {
+    const std::string eighty(80, 'a');
+    struct Case {
+        const char* name;
+        std::string options;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"entities decoded, blanks trimmed", "<OPTION> x &lt; y </OPTION>", {"x < y"}},
+        {"cut to 80 characters", "<OPTION>" + eighty + "b", {eighty}},
+        // The blank of an empty option is trimmed away, not carried into the next.
+        {"after an empty option", "<OPTION> <OPTION>" + eighty, {eighty}},
+        {"text outside options dropped", "lost<OPTION>in</OPTION>out<OPTION>on", {"in", "on"}},
+    };
+    for (const auto& c : cases) {
+        Parsed p("<SELECT NAME=s>" + c.options + "</SELECT>");
+        ASSERT_EQ(p.doc.DocForms.size(), 1u) << c.name;
+        auto& f = dynamic_cast<ThtmlForm&>(*p.doc.DocForms[0]);
+        auto& list = dynamic_cast<TListBoxFormControlObj&>(*f.MemberControls[0]);
+        std::vector<std::string> texts;
+        for (const auto& o : list.OptionList) texts.push_back(o.Text);
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+}
+
 TEST(ParserTables, LargeSelectsAndTextAreas) {
     std::string options = "<SELECT NAME=s MULTIPLE>";
     for (int i = 0; i < 10000; ++i) options += "<OPTION SELECTED>o" + std::to_string(i);
