@@ -1,11 +1,11 @@
 #include "html/Images.h"
 
 #include "html/BuiltinImages.h"
+#include "html/HtmlScanner.h"
 #include "platform/ImageDecoder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -230,10 +230,8 @@ int ToInt(std::string_view s) {
     auto first = s.find_first_not_of(' ');
     if (first == std::string_view::npos) return 0;
     s = s.substr(first, s.find_last_not_of(' ') - first + 1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int v = 0;
-    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (err != std::errc() || end != s.data() + s.size()) return 0;
+    std::int32_t v = 0;
+    if (!StrToInt(s, v)) return 0;
     // Map coordinates are 16-bit; clamping keeps the region arithmetic exact.
     return std::clamp(v, -32768, 32767);
 }

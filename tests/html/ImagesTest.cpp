@@ -258,6 +258,21 @@ TEST(ClientMap, CoordinateReading) {
         map.AppendArea(Area({{syCoords, 0, c.coords}, {syHref, 0, "t"}}));
         EXPECT_EQ(map.Areas.size(), c.added ? 1u : 0u) << c.coords;
     }
+    // Each piece is one decimal number; a piece that does not convert is 0.
+    struct Value {
+        const char* coords;
+        int x;
+        bool inside;
+    } values[] = {{"-5,0,10,10", -3, true},  {"+-5,0,10,10", -3, false}, {"--5,0,10,10", -3, false},
+                  {"+5,0,10,10", 3, false},  {"+5,0,10,10", 6, true},    {"5x,0,10,10", 3, true},
+                  {" -5 ,0,10,10", -3, true}};
+    for (const auto& v : values) {
+        TMapItem map;
+        map.AppendArea(Area({{syCoords, 0, v.coords}, {syHref, 0, "t"}}));
+        std::string url;
+        EXPECT_EQ(map.LinkAt(v.x, 5, url), v.inside) << v.coords << " at " << v.x;
+    }
+
     // A self-crossing star: winding fill includes the centre.
     TMapItem star;
     star.AppendArea(Area(
