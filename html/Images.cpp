@@ -50,10 +50,11 @@ bool ReadFile(const std::string& FileName, std::vector<std::uint8_t>& Bytes, std
 // --- Cache -----------------------------------------------------------------
 
 std::string TStringBitmapList::KeyFor(std::string_view Source) {
-    auto first = Source.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    auto last = Source.find_last_not_of(" \t\r\n");
-    std::string key(Source.substr(first, last - first + 1));
+    // Trimmed as names are everywhere: of blanks and every control character.
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!Source.empty() && blank(Source.front())) Source.remove_prefix(1);
+    while (!Source.empty() && blank(Source.back())) Source.remove_suffix(1);
+    std::string key(Source);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
 }

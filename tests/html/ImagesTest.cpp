@@ -166,6 +166,8 @@ TEST(ImageCache, AgesOutUnusedImages) {
     auto pic = std::make_shared<platform::PixelBitmap>(1, 1);
     const std::string key = TStringBitmapList::KeyFor("  Pics/A.gif ");
     EXPECT_EQ(key, "PICS/A.GIF");
+    EXPECT_EQ(TStringBitmapList::KeyFor("\x01\tpics/a.gif\x1f"), "PICS/A.GIF"); // all controls
+    EXPECT_EQ(TStringBitmapList::KeyFor("\x01 \x02"), "");
     cache.AddObject(key, {0, tmNone, pic, nullptr});
     cache.AddObject("KEPT", {0, tmNone, pic, nullptr});
     EXPECT_EQ(cache.CacheLimit(), 4);
