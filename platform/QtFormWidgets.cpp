@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace platform {
@@ -155,11 +157,32 @@ private:
     QPushButton* button_;
 };
 
+// Check boxes and radio buttons are windows of 13 pixels; styles draw
+// larger marks, which the window would cut. Draw the mark alone, fitted.
+template <class Button> class FittedMark : public Button {
+public:
+    FittedMark(QStyle::PrimitiveElement mark, QWidget* parent) : Button(parent), mark_(mark) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        this->initStyleOption(&o);
+        const int side = std::min(this->width(), this->height());
+        o.rect = QRect(0, 0, side, side);
+        p.drawPrimitive(mark_, o);
+    }
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+
+private:
+    QStyle::PrimitiveElement mark_;
+};
+
 // Clicking a checked radio button leaves it checked, as with grouped ones,
 // although no group exists: groups are the form's business.
-class StickyRadio : public QRadioButton {
+class StickyRadio : public FittedMark<QRadioButton> {
 public:
-    using QRadioButton::QRadioButton;
+    explicit StickyRadio(QWidget* parent) : FittedMark(QStyle::PE_IndicatorRadioButton, parent) {}
 
 protected:
     void nextCheckState() override { setChecked(true); }
@@ -168,7 +191,7 @@ protected:
 class QtCheckButton : public QtWidget<CheckButton> {
 public:
     static std::unique_ptr<CheckButton> checkBox(QWidget* panel) {
-        auto* box = new QCheckBox(panel);
+        auto* box = new FittedMark<QCheckBox>(QStyle::PE_IndicatorCheckBox, panel);
         box->resize(13, 13);
         return std::unique_ptr<CheckButton>(new QtCheckButton(box, box));
     }

@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -102,6 +104,48 @@ TEST_F(QtFormWidgets, RadioStaysCheckedCheckBoxToggles) {
     EXPECT_TRUE(box->isChecked());
     click(buttons[2]);
     EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(QtFormWidgets, MarksShowWholeInTheirWindows) {
+    // Each side of the window, within two pixels of its edge, carries the
+    // mark's outline: the style must not draw a mark larger than the
+    // 13-pixel window and lose a side of it.
+    auto box = surface.createCheckBox();
+    auto radio = surface.createRadioButton();
+    panel.show();
+    auto buttons = panel.findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const char* kind = k == 0 ? "check box" : "radio button";
+        const QImage im = buttons[k]->grab().toImage();
+        const int side = std::min(im.width(), im.height());
+        ASSERT_EQ(side, 13) << kind;
+        const int inside = qGray(im.pixel(side / 2, side / 2));
+        // Along the middle of a side (corners of a square would show anyway).
+        auto sideShows = [&](auto pixelAt) {
+            for (int depth = 0; depth < 2; ++depth)
+                for (int i = 4; i < side - 4; ++i)
+                    if (qGray(pixelAt(depth, i)) < inside - 40) return true;
+            return false;
+        };
+        const int last = side - 1;
+        EXPECT_TRUE(sideShows([&](int d, int i) { return im.pixel(d, i); })) << kind << " left";
+        EXPECT_TRUE(sideShows([&](int d, int i) { return im.pixel(i, d); })) << kind << " top";
+        EXPECT_TRUE(sideShows([&](int d, int i) { return im.pixel(last - d, i); }))
+            << kind << " right";
+        EXPECT_TRUE(sideShows([&](int d, int i) { return im.pixel(i, last - d); }))
+            << kind << " bottom";
+    }
+    // Clicks anywhere in the window still toggle.
+    QAbstractButton* q = buttons[0];
+    const QPointF corner(12, 12);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, corner, q->mapToGlobal(corner), Qt::LeftButton,
+                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(q, &e);
+    }
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST_F(QtFormWidgets, ListSelections) {
