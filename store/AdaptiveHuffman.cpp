@@ -1,6 +1,11 @@
 #include "store/AdaptiveHuffman.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace store {
 
@@ -13,15 +18,15 @@ constexpr std::uint16_t RebuildAt = 0x8000;
 AdaptiveHuffman::AdaptiveHuffman() {
     for (int i = 0; i < Symbols; ++i) {
         freq_[i] = 1;
-        son_[i] = i + Nodes;
-        parent_[i + Nodes] = i;
+        son_[i] = static_cast<std::int16_t>(i + Nodes);
+        parent_[i + Nodes] = static_cast<std::int16_t>(i);
     }
     for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
-        freq_[j] = freq_[i] + freq_[i + 1];
-        son_[j] = i;
-        parent_[i] = parent_[i + 1] = j;
+        freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
+        son_[j] = static_cast<std::int16_t>(i);
+        parent_[i] = parent_[i + 1] = static_cast<std::int16_t>(j);
     }
-    std::fill(freq_.begin() + Nodes, freq_.end(), 0xffffffffu);
+    std::fill(freq_.begin() + Nodes, freq_.end(), 0xffff);
     parent_[Root] = 0;
 }
 
@@ -66,27 +71,44 @@ int AdaptiveHuffman::decode(BitReader& in) {
     return c;
 }
 
+int AdaptiveHuffman::lastBelow(int c, unsigned k) const {
+    // The counts ascend, so those below k after c form a run; measure it
+    // eight at a time.
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi16(static_cast<short>(k));
+    for (;;) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq_[c + 1]));
+        // Lanes where k <= count, i.e. where the run has ended.
+        __m128i done = _mm_cmpeq_epi16(_mm_subs_epu16(key, f), _mm_setzero_si128());
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(done));
+        if (mask != 0) return c + std::countr_zero(mask) / 2;
+        c += 8;
+    }
+#else
+    while (k > freq_[c + 1]) ++c;
+    return c;
+#endif
+}
+
 void AdaptiveHuffman::update(int symbol) {
     if (freq_[Root] == RebuildAt) rebuild();
     int c = parent_[symbol + Nodes];
     do {
-        std::uint32_t k = ++freq_[c];
+        unsigned k = ++freq_[c];
         // Keep the counts in order: swap the node with the last one of a
-        // smaller count. The counts ascend, so the search may stride.
-        int l = c + 1;
-        if (k > freq_[l]) {
-            while (k > freq_[l + 4]) l += 4;
-            while (k > freq_[l + 1]) ++l;
+        // smaller count.
+        if (k > freq_[c + 1]) {
+            int l = lastBelow(c + 1, k);
             freq_[c] = freq_[l];
-            freq_[l] = k;
+            freq_[l] = static_cast<std::uint16_t>(k);
             int i = son_[c];
-            parent_[i] = l;
-            if (i < Nodes) parent_[i + 1] = l;
+            parent_[i] = static_cast<std::int16_t>(l);
+            if (i < Nodes) parent_[i + 1] = static_cast<std::int16_t>(l);
             int j = son_[l];
-            son_[l] = i;
-            parent_[j] = c;
-            if (j < Nodes) parent_[j + 1] = c;
-            son_[c] = j;
+            son_[l] = static_cast<std::int16_t>(i);
+            parent_[j] = static_cast<std::int16_t>(c);
+            if (j < Nodes) parent_[j + 1] = static_cast<std::int16_t>(c);
+            son_[c] = static_cast<std::int16_t>(j);
             c = l;
         }
         c = parent_[c];
@@ -98,29 +120,26 @@ void AdaptiveHuffman::rebuild() {
     int j = 0;
     for (int i = 0; i < Nodes; ++i) {
         if (son_[i] >= Nodes) {
-            freq_[j] = (freq_[i] + 1) / 2;
+            freq_[j] = static_cast<std::uint16_t>((freq_[i] + 1) / 2);
             son_[j] = son_[i];
             ++j;
         }
     }
     // Join the two lowest pairs in turn, inserting each sum in order.
     for (int i = 0, n = Symbols; n < Nodes; i += 2, ++n) {
-        std::uint32_t f = freq_[i] + freq_[i + 1];
+        std::uint16_t f = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
         int k = n - 1;
         while (f < freq_[k]) --k;
         ++k;
         std::copy_backward(freq_.begin() + k, freq_.begin() + n, freq_.begin() + n + 1);
         freq_[k] = f;
         std::copy_backward(son_.begin() + k, son_.begin() + n, son_.begin() + n + 1);
-        son_[k] = i;
+        son_[k] = static_cast<std::int16_t>(i);
     }
     for (int i = 0; i < Nodes; ++i) {
         int k = son_[i];
-        if (k >= Nodes) {
-            parent_[k] = i;
-        } else {
-            parent_[k] = parent_[k + 1] = i;
-        }
+        parent_[k] = static_cast<std::int16_t>(i);
+        if (k < Nodes) parent_[k + 1] = static_cast<std::int16_t>(i);
     }
 }
 

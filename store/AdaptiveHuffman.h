@@ -25,13 +25,17 @@ private:
     void update(int symbol);
     void rebuild();
 
-    // Counts, in ascending order by node; the entries from Nodes on are
-    // sentinels larger than any count.
-    std::array<std::uint32_t, Nodes + 8> freq_;
+    // Finds the last node after c whose count is below k.
+    int lastBelow(int c, unsigned k) const;
+
+    // Counts, in ascending order by node; the root never exceeds 0x8000, and
+    // the entries from Nodes on are sentinels larger than any count, enough
+    // for an 8-wide search from the root.
+    std::array<std::uint16_t, Nodes + 8> freq_;
     // Parent of each node; entries from Nodes on are the parents of leaves.
-    std::array<std::int32_t, Nodes + Symbols> parent_;
+    std::array<std::int16_t, Nodes + Symbols> parent_;
     // Lower child of each internal node, or Nodes + symbol for a leaf.
-    std::array<std::int32_t, Nodes> son_;
+    std::array<std::int16_t, Nodes> son_;
 };
 
 } // namespace store

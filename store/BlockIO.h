@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace store {
@@ -45,6 +46,17 @@ public:
     void put(std::uint8_t byte) {
         *cur_++ = byte;
         if (cur_ == buffer_.end()) flush();
+    }
+    void put(const std::uint8_t* bytes, std::size_t n) {
+        while (n > 0) {
+            std::size_t room = static_cast<std::size_t>(buffer_.end() - cur_);
+            std::size_t k = n < room ? n : room;
+            std::memcpy(cur_, bytes, k);
+            cur_ += k;
+            bytes += k;
+            n -= k;
+            if (cur_ == buffer_.end()) flush();
+        }
     }
     void flush();
     std::int64_t written() const { return flushed_ + (cur_ - buffer_.data()); }

@@ -4,7 +4,9 @@
 #include "store/BitStream.h"
 #include "store/MatchFinder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -52,6 +54,23 @@ int decodePosition(BitReader& in) {
     std::uint32_t byte = in.peek(8);
     in.skip(Positions.upperLength[byte]);
     return Positions.upper[byte] << 6 | static_cast<int>(in.get(6));
+}
+
+// Copies `length` bytes from `gap` bytes back to position r of the window,
+// byte by byte in effect: a gap shorter than the length repeats the bytes.
+void copyMatch(std::uint8_t* window, int r, int gap, int length) {
+    int from = (r - gap) & (N - 1);
+    if (r + length > N || from + length > N) {
+        for (int k = 0; k < length; ++k) window[(r + k) & (N - 1)] = window[(from + k) & (N - 1)];
+    } else if (from > r || gap >= length) {
+        std::memmove(window + r, window + from, static_cast<std::size_t>(length));
+    } else if (gap == 1) {
+        std::memset(window + r, window[from], static_cast<std::size_t>(length));
+    } else {
+        for (int k = 0; k < length; k += gap)
+            std::memcpy(window + r + k, window + from + k,
+                        static_cast<std::size_t>(std::min(gap, length - k)));
+    }
 }
 
 struct Encoder {
@@ -115,14 +134,12 @@ bool lzhDecode(BlockReader& in, BlockWriter& out, std::int64_t size) {
             r = (r + 1) & (N - 1);
             ++done;
         } else {
-            int from = r - decodePosition(bits) - 1;
-            std::int64_t length = std::min<std::int64_t>(c - LengthBias, size - done);
-            for (std::int64_t k = 0; k < length; ++k) {
-                std::uint8_t b = window[(from + k) & (N - 1)];
-                out.put(b);
-                window[r] = b;
-                r = (r + 1) & (N - 1);
-            }
+            int gap = decodePosition(bits) + 1;
+            int length = static_cast<int>(std::min<std::int64_t>(c - LengthBias, size - done));
+            copyMatch(window, r, gap, length);
+            out.put(window + r, static_cast<std::size_t>(std::min(length, N - r)));
+            if (r + length > N) out.put(window, static_cast<std::size_t>(r + length - N));
+            r = (r + length) & (N - 1);
             done += length;
         }
         if (bits.overrun()) return false;

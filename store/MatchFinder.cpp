@@ -5,6 +5,14 @@
 
 namespace store {
 
+namespace {
+
+std::uint64_t byteSwap(std::uint64_t v) {
+    return __builtin_bswap64(v);
+}
+
+} // namespace
+
 MatchFinder::MatchFinder() {
     nodes_.fill({{Nil, Nil}, Nil, 0});
 }
@@ -38,17 +46,29 @@ void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
 void MatchFinder::insert(int r) {
     Node& node = nodes_[r];
     node.child[0] = node.child[1] = Nil;
-    matchLength_ = 0;
+    // Best match so far as length * N + (N - 1 - distance): the larger wins,
+    // and of equal lengths the nearer.
+    int best = 0;
     int p = N + 1 + key(r);
-    int c = nodes_[p].child[1];
     int dir = 1;
     int length = 0;
-    if (c != Nil) {
-        length = commonPrefix(r, c, 0);
-        dir = length < F && text_[r + length] > text_[c + length];
-    }
-    while (c != Nil) {
-        if (length >= 3) consider(r, c, length);
+    for (;;) {
+        int c = nodes_[p].child[dir];
+        if (c == Nil) break;
+        // What c shares with p settles the comparison up to the shorter of
+        // that and what r shares with p; only the bytes after it are read.
+        // (Roots record 0, and r starts knowing nothing.)
+        int s = nodes_[c].share;
+        int known = s < length ? s : length;
+        std::uint64_t x, y;
+        std::memcpy(&x, text_.data() + r + known, 8);
+        std::memcpy(&y, text_.data() + c + known, 8);
+        std::uint64_t d = x ^ y;
+        length = d ? known + std::countr_zero(d) / 8 : commonPrefix(r, c, known + 8);
+        if (length > F) length = F;
+        dir = d ? byteSwap(x) > byteSwap(y) : text_[r + length] > text_[c + length];
+        int score = length * N + (N - 1) - (((r - c) & (N - 1)) - 1);
+        if (score > best) best = score;
         if (length == F) {
             // Same 60 bytes: the new position takes the old one's place.
             Node& old = nodes_[c];
@@ -57,28 +77,18 @@ void MatchFinder::insert(int r) {
             nodes_[old.child[1]].parent = static_cast<std::int16_t>(r);
             replaceChild(old.parent, c, r);
             old.parent = Nil;
-            return;
+            p = Nil;
+            break;
         }
-        // Derive the comparison with the child from what it shares with c
-        // where that settles it; compare bytes only where it does not.
         p = c;
-        int known = length;
-        c = nodes_[p].child[dir];
-        if (c == Nil) break;
-        int s = nodes_[c].share;
-        if (s < known) {
-            length = s;
-            dir ^= 1;
-        } else if (s > known) {
-            length = known;
-        } else {
-            length = commonPrefix(r, c, known);
-            dir = length < F && text_[r + length] > text_[c + length];
-        }
     }
-    nodes_[p].child[dir] = static_cast<std::int16_t>(r);
-    node.parent = static_cast<std::int16_t>(p);
-    node.share = static_cast<std::uint8_t>(p < N ? length : 0);
+    if (p != Nil) {
+        nodes_[p].child[dir] = static_cast<std::int16_t>(r);
+        node.parent = static_cast<std::int16_t>(p);
+        node.share = static_cast<std::uint8_t>(p < N ? length : 0);
+    }
+    matchLength_ = best >= 3 * N ? best / N : 0;
+    if (matchLength_ > 0) matchDistance_ = N - 1 - best % N;
 }
 
 void MatchFinder::remove(int p) {

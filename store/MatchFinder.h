@@ -47,13 +47,6 @@ private:
     int commonPrefix(int a, int b, int from) const;
     void setShare(int node);
     void replaceChild(int parent, int oldChild, int newChild);
-    void consider(int r, int c, int length) {
-        int distance = ((r - c) & (N - 1)) - 1;
-        if (length > matchLength_ || (length == matchLength_ && distance < matchDistance_)) {
-            matchLength_ = length;
-            matchDistance_ = distance;
-        }
-    }
 
     struct Node {
         std::int16_t child[2]; // left, right
