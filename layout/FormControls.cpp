@@ -65,15 +65,12 @@ private:
 class DetachedEdit : public Detached<platform::LineEdit> {
 public:
     std::string text() const override { return text_; }
-    void setText(const std::string& t) override {
-        text_ = max_ > 0 && t.size() > static_cast<std::size_t>(max_) ? t.substr(0, max_) : t;
-    }
-    void setMaxLength(int n) override { max_ = n; }
+    void setText(const std::string& t) override { text_ = t; }
+    void setMaxLength(int) override {} // only typing is limited
     void setPassword(bool) override {}
 
 private:
     std::string text_;
-    int max_ = 0;
 };
 
 class DetachedButton : public Detached<platform::PushButton> {

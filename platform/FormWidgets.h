@@ -38,6 +38,7 @@ class LineEdit : public FormWidget {
 public:
     virtual std::string text() const = 0;
     virtual void setText(const std::string& text) = 0;
+    // Limits what can be typed; a longer text given by setText stays whole.
     virtual void setMaxLength(int length) = 0;
     virtual void setPassword(bool password) = 0;
     std::function<void()> onEnter; // Enter typed in the field

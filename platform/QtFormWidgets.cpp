@@ -124,8 +124,15 @@ class QtLineEdit : public QtWidget<LineEdit> {
 public:
     explicit QtLineEdit(QWidget* panel) : QtLineEdit(new QLineEdit(panel)) {}
     std::string text() const override { return toAnsi(edit_->text()); }
-    void setText(const std::string& t) override { edit_->setText(fromAnsi(t)); }
-    void setMaxLength(int n) override { edit_->setMaxLength(std::max(0, n)); }
+    void setText(const std::string& t) override {
+        edit_->setMaxLength(Unlimited);
+        edit_->setText(fromAnsi(t));
+        fitLimit();
+    }
+    void setMaxLength(int n) override {
+        limit_ = std::max(0, n);
+        fitLimit();
+    }
     void setPassword(bool on) override {
         edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
         // Every character shows as "*", not the style's bullet.
@@ -138,8 +145,18 @@ private:
         QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
             if (onEnter) onEnter();
         });
+        QObject::connect(edit_, &QLineEdit::textChanged, [this] { fitLimit(); });
     }
+    // The limit stops typing and cuts what is pasted; a longer text that was
+    // set stays whole (Qt's own limit would cut it), so the edit's limit
+    // never goes below the text's length.
+    void fitLimit() {
+        const int length = static_cast<int>(edit_->text().size());
+        edit_->setMaxLength(limit_ > 0 ? std::max(limit_, length) : Unlimited);
+    }
+    static constexpr int Unlimited = 32767;
     QLineEdit* edit_;
+    int limit_ = 0;
 };
 
 class QtPushButton : public QtWidget<PushButton> {

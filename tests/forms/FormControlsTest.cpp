@@ -169,6 +169,12 @@ TEST_F(Forms, SubmissionLinesOfEveryKind) {
              f.control(html::syInput, {{html::syType, "reset"}});
          },
          {}},
+        {"MAXLENGTH limits typing, not the page's value",
+         [](Forms& f) {
+             f.control(html::syInput,
+                       {{html::syName, "q"}, {html::syValue, "abcdef"}, {html::syMaxLength, "3"}});
+         },
+         {"q=abcdef"}},
         {"long lines are cut to 255",
          [](Forms& f) { f.edit("n", std::string(300, 'v').c_str()); },
          {"n=" + std::string(253, 'v')}},

@@ -71,8 +71,8 @@ TEST_F(QtFormWidgets, EnterAndMaxLength) {
     int entered = 0;
     edit->onEnter = [&] { ++entered; };
     edit->setMaxLength(3);
-    edit->setText("abcdef");
-    EXPECT_EQ(edit->text(), "abc");
+    edit->setText("abcdef"); // the limit is for typing: a given text stays whole
+    EXPECT_EQ(edit->text(), "abcdef");
     auto* q = panel.findChild<QLineEdit*>();
     ASSERT_NE(q, nullptr);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -80,7 +80,37 @@ TEST_F(QtFormWidgets, EnterAndMaxLength) {
     EXPECT_EQ(entered, 1);
     edit->setPassword(true);
     EXPECT_EQ(q->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_EQ(edit->text(), "abcdef");
+}
+
+TEST_F(QtFormWidgets, MaxLengthLimitsTyping) {
+    auto edit = surface.createLineEdit();
+    auto* q = panel.findChild<QLineEdit*>();
+    ASSERT_NE(q, nullptr);
+    auto type = [&](const std::string& keys) {
+        for (char k : keys) {
+            const bool back = k == '<';
+            QKeyEvent e(QEvent::KeyPress, back ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier,
+                        back ? QString() : QString(QChar(k)));
+            QApplication::sendEvent(q, &e);
+        }
+    };
+    struct Case {
+        const char* start;
+        int limit;
+        const char* keys; // "<" is a backspace
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"ab", 3, "xy", "abx"},       {"ab", 0, "xy", "abxy"},        {"abcdef", 3, "z", "abcdef"},
+        {"abcdef", 3, "<z", "abcde"}, {"abcdef", 3, "<<<<zz", "abz"},
+    };
+    for (const auto& c : cases) {
+        edit->setMaxLength(c.limit);
+        edit->setText(c.start);
+        type(c.keys);
+        EXPECT_EQ(edit->text(), c.result) << c.start << " " << c.keys;
+    }
 }
 
 TEST_F(QtFormWidgets, RadioStaysCheckedCheckBoxToggles) {
