@@ -18,13 +18,13 @@ constexpr std::uint16_t RebuildAt = 0x8000;
 AdaptiveHuffman::AdaptiveHuffman() {
     for (int i = 0; i < Symbols; ++i) {
         freq_[i] = 1;
-        son_[i] = static_cast<std::int16_t>(i + Nodes);
-        parent_[i + Nodes] = static_cast<std::int16_t>(i);
+        son_[i] = static_cast<std::uint16_t>(i + Nodes);
+        parent_[i + Nodes] = static_cast<std::uint16_t>(i);
     }
     for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
         freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
-        son_[j] = static_cast<std::int16_t>(i);
-        parent_[i] = parent_[i + 1] = static_cast<std::int16_t>(j);
+        son_[j] = static_cast<std::uint16_t>(i);
+        parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(j);
     }
     std::fill(freq_.begin() + Nodes, freq_.end(), 0xffff);
     parent_[Root] = 0;
@@ -34,19 +34,20 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
     // The path is collected leaf to root; the root end goes out first.
     std::uint64_t code = 0;
     int length = 0;
-    for (int k = parent_[symbol + Nodes]; k != Root; k = parent_[k]) {
+    unsigned leaf = parent_[static_cast<unsigned>(symbol) + Nodes];
+    for (unsigned k = leaf; k != Root; k = parent_[k]) {
         code |= static_cast<std::uint64_t>(k & 1) << length;
         if (++length == 56) { // deeper than the halving ever lets a tree grow
             std::array<std::uint8_t, Nodes> path{};
             int depth = 0;
-            for (int n = parent_[symbol + Nodes]; n != Root; n = parent_[n]) path[depth++] = n & 1;
+            for (unsigned n = leaf; n != Root; n = parent_[n]) path[depth++] = n & 1;
             while (depth > 0) out.put(path[--depth], 1);
             length = 0;
             break;
         }
     }
     if (length > 0) out.put(code, length);
-    update(symbol);
+    update(static_cast<unsigned>(symbol));
 }
 
 int AdaptiveHuffman::decode(BitReader& in) {
@@ -54,24 +55,24 @@ int AdaptiveHuffman::decode(BitReader& in) {
     // take the slow path.
     std::uint32_t bits = in.peek(32);
     int used = 0;
-    int c = son_[Root];
+    unsigned c = son_[Root];
     while (c < Nodes) {
         if (used == 32) {
             in.skip(used);
             bits = in.peek(32);
             used = 0;
         }
-        c = son_[c + static_cast<int>(bits >> 31)];
+        c = son_[c + (bits >> 31)];
         bits <<= 1;
         ++used;
     }
     in.skip(used);
     c -= Nodes;
     update(c);
-    return c;
+    return static_cast<int>(c);
 }
 
-int AdaptiveHuffman::lastBelow(int c, unsigned k) const {
+unsigned AdaptiveHuffman::lastBelow(unsigned c, unsigned k) const {
     // The counts ascend, so those below k after c form a run; measure it
     // eight at a time.
 #if defined(__SSE2__)
@@ -81,7 +82,7 @@ int AdaptiveHuffman::lastBelow(int c, unsigned k) const {
         // Lanes where k <= count, i.e. where the run has ended.
         __m128i done = _mm_cmpeq_epi16(_mm_subs_epu16(key, f), _mm_setzero_si128());
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(done));
-        if (mask != 0) return c + std::countr_zero(mask) / 2;
+        if (mask != 0) return c + static_cast<unsigned>(std::countr_zero(mask)) / 2;
         c += 8;
     }
 #else
@@ -90,25 +91,25 @@ int AdaptiveHuffman::lastBelow(int c, unsigned k) const {
 #endif
 }
 
-void AdaptiveHuffman::update(int symbol) {
+void AdaptiveHuffman::update(unsigned symbol) {
     if (freq_[Root] == RebuildAt) rebuild();
-    int c = parent_[symbol + Nodes];
+    unsigned c = parent_[symbol + Nodes];
     do {
         unsigned k = ++freq_[c];
         // Keep the counts in order: swap the node with the last one of a
         // smaller count.
         if (k > freq_[c + 1]) {
-            int l = lastBelow(c + 1, k);
+            unsigned l = lastBelow(c + 1, k);
             freq_[c] = freq_[l];
             freq_[l] = static_cast<std::uint16_t>(k);
-            int i = son_[c];
-            parent_[i] = static_cast<std::int16_t>(l);
-            if (i < Nodes) parent_[i + 1] = static_cast<std::int16_t>(l);
-            int j = son_[l];
-            son_[l] = static_cast<std::int16_t>(i);
-            parent_[j] = static_cast<std::int16_t>(c);
-            if (j < Nodes) parent_[j + 1] = static_cast<std::int16_t>(c);
-            son_[c] = static_cast<std::int16_t>(j);
+            unsigned i = son_[c];
+            parent_[i] = static_cast<std::uint16_t>(l);
+            if (i < Nodes) parent_[i + 1] = static_cast<std::uint16_t>(l);
+            unsigned j = son_[l];
+            son_[l] = static_cast<std::uint16_t>(i);
+            parent_[j] = static_cast<std::uint16_t>(c);
+            if (j < Nodes) parent_[j + 1] = static_cast<std::uint16_t>(c);
+            son_[c] = static_cast<std::uint16_t>(j);
             c = l;
         }
         c = parent_[c];
@@ -134,12 +135,12 @@ void AdaptiveHuffman::rebuild() {
         std::copy_backward(freq_.begin() + k, freq_.begin() + n, freq_.begin() + n + 1);
         freq_[k] = f;
         std::copy_backward(son_.begin() + k, son_.begin() + n, son_.begin() + n + 1);
-        son_[k] = static_cast<std::int16_t>(i);
+        son_[k] = static_cast<std::uint16_t>(i);
     }
     for (int i = 0; i < Nodes; ++i) {
         int k = son_[i];
-        parent_[k] = static_cast<std::int16_t>(i);
-        if (k < Nodes) parent_[k + 1] = static_cast<std::int16_t>(i);
+        parent_[k] = static_cast<std::uint16_t>(i);
+        if (k < Nodes) parent_[k + 1] = static_cast<std::uint16_t>(i);
     }
 }
 

@@ -22,20 +22,21 @@ public:
     int decode(BitReader& in);
 
 private:
-    void update(int symbol);
+    void update(unsigned symbol);
     void rebuild();
 
     // Finds the last node after c whose count is below k.
-    int lastBelow(int c, unsigned k) const;
+    unsigned lastBelow(unsigned c, unsigned k) const;
 
     // Counts, in ascending order by node; the root never exceeds 0x8000, and
     // the entries from Nodes on are sentinels larger than any count, enough
     // for an 8-wide search from the root.
     std::array<std::uint16_t, Nodes + 8> freq_;
     // Parent of each node; entries from Nodes on are the parents of leaves.
-    std::array<std::int16_t, Nodes + Symbols> parent_;
+    // Unsigned indices load straight into address registers.
+    std::array<std::uint16_t, Nodes + Symbols> parent_;
     // Lower child of each internal node, or Nodes + symbol for a leaf.
-    std::array<std::int16_t, Nodes> son_;
+    std::array<std::uint16_t, Nodes> son_;
 };
 
 } // namespace store

@@ -13,12 +13,14 @@ public:
     explicit BitWriter(BlockWriter& out) : out_(out) {}
 
     void put(std::uint64_t code, int length) {
-        acc_ = (acc_ << length) | code;
-        count_ += length;
-        while (count_ >= 8) {
-            count_ -= 8;
-            out_.put(static_cast<std::uint8_t>(acc_ >> count_));
+        std::uint64_t acc = (acc_ << length) | code;
+        int count = count_ + length;
+        while (count >= 8) {
+            count -= 8;
+            out_.put(static_cast<std::uint8_t>(acc >> count));
         }
+        acc_ = acc;
+        count_ = count;
     }
     // Pads the last partial byte with zero bits.
     void flush() {
@@ -65,15 +67,20 @@ public:
 
 private:
     void refill() {
-        while (count_ <= 56) {
+        // Locals keep the accumulator in a register across the byte reads.
+        std::uint64_t acc = acc_;
+        int count = count_;
+        while (count <= 56) {
             int c = in_.get();
             if (c < 0) {
                 c = 0;
                 padding_ += 8;
             }
-            acc_ |= static_cast<std::uint64_t>(c) << (56 - count_);
-            count_ += 8;
+            acc |= static_cast<std::uint64_t>(c) << (56 - count);
+            count += 8;
         }
+        acc_ = acc;
+        count_ = count;
     }
 
     BlockReader& in_;

@@ -40,7 +40,7 @@ void MatchFinder::setShare(int node) {
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
     Node& n = nodes_[parent];
-    n.child[n.child[1] == oldChild] = static_cast<std::int16_t>(newChild);
+    n.child[n.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
 }
 
 void MatchFinder::insert(int r) {
@@ -49,33 +49,35 @@ void MatchFinder::insert(int r) {
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
     // and of equal lengths the nearer.
     int best = 0;
-    int p = N + 1 + key(r);
+    unsigned p = N + 1 + key(r);
     int dir = 1;
     int length = 0;
     for (;;) {
-        int c = nodes_[p].child[dir];
+        unsigned c = nodes_[p].child[dir];
         if (c == Nil) break;
         // What c shares with p settles the comparison up to the shorter of
         // that and what r shares with p; only the bytes after it are read.
         // (Roots record 0, and r starts knowing nothing.)
         int s = nodes_[c].share;
         int known = s < length ? s : length;
+        const std::uint8_t* pc = text_.data() + c;
         std::uint64_t x, y;
         std::memcpy(&x, text_.data() + r + known, 8);
-        std::memcpy(&y, text_.data() + c + known, 8);
+        std::memcpy(&y, pc + known, 8);
         std::uint64_t d = x ^ y;
-        length = d ? known + std::countr_zero(d) / 8 : commonPrefix(r, c, known + 8);
+        length =
+            d ? known + std::countr_zero(d) / 8 : commonPrefix(r, static_cast<int>(c), known + 8);
         if (length > F) length = F;
-        dir = d ? byteSwap(x) > byteSwap(y) : text_[r + length] > text_[c + length];
-        int score = length * N + (N - 1) - (((r - c) & (N - 1)) - 1);
+        dir = d ? byteSwap(x) > byteSwap(y) : text_[r + length] > pc[length];
+        int score = length * N + N - static_cast<int>((r - c) & (N - 1));
         if (score > best) best = score;
         if (length == F) {
             // Same 60 bytes: the new position takes the old one's place.
             Node& old = nodes_[c];
             node = old;
-            nodes_[old.child[0]].parent = static_cast<std::int16_t>(r);
-            nodes_[old.child[1]].parent = static_cast<std::int16_t>(r);
-            replaceChild(old.parent, c, r);
+            nodes_[old.child[0]].parent = static_cast<std::uint16_t>(r);
+            nodes_[old.child[1]].parent = static_cast<std::uint16_t>(r);
+            replaceChild(old.parent, static_cast<int>(c), r);
             old.parent = Nil;
             p = Nil;
             break;
@@ -83,8 +85,8 @@ void MatchFinder::insert(int r) {
         p = c;
     }
     if (p != Nil) {
-        nodes_[p].child[dir] = static_cast<std::int16_t>(r);
-        node.parent = static_cast<std::int16_t>(p);
+        nodes_[p].child[dir] = static_cast<std::uint16_t>(r);
+        node.parent = static_cast<std::uint16_t>(p);
         node.share = static_cast<std::uint8_t>(p < N ? length : 0);
     }
     matchLength_ = best >= 3 * N ? best / N : 0;
@@ -107,15 +109,15 @@ void MatchFinder::remove(int p) {
             while (nodes_[q].child[1] != Nil);
             int qParent = nodes_[q].parent;
             int qLeft = nodes_[q].child[0];
-            nodes_[qParent].child[1] = static_cast<std::int16_t>(qLeft);
-            nodes_[qLeft].parent = static_cast<std::int16_t>(qParent);
+            nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
+            nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
             setShare(qLeft);
             nodes_[q].child[0] = n.child[0];
-            nodes_[n.child[0]].parent = static_cast<std::int16_t>(q);
+            nodes_[n.child[0]].parent = static_cast<std::uint16_t>(q);
             setShare(n.child[0]);
         }
         nodes_[q].child[1] = n.child[1];
-        nodes_[n.child[1]].parent = static_cast<std::int16_t>(q);
+        nodes_[n.child[1]].parent = static_cast<std::uint16_t>(q);
         setShare(n.child[1]);
     }
     nodes_[q].parent = n.parent;

@@ -49,8 +49,8 @@ private:
     void replaceChild(int parent, int oldChild, int newChild);
 
     struct Node {
-        std::int16_t child[2]; // left, right
-        std::int16_t parent;
+        std::uint16_t child[2]; // left, right
+        std::uint16_t parent;
         std::uint8_t share; // bytes shared with the parent (unused for roots)
     };
 
