@@ -62,6 +62,9 @@ void copyMatch(std::uint8_t* window, int r, int gap, int length) {
     int from = (r - gap) & (N - 1);
     if (r + length > N || from + length > N) {
         for (int k = 0; k < length; ++k) window[(r + k) & (N - 1)] = window[(from + k) & (N - 1)];
+    } else if (length <= 16) {
+        // Short copies are cheaper inline than through a library call.
+        for (int k = 0; k < length; ++k) window[r + k] = window[from + k];
     } else if (from > r || gap >= length) {
         std::memmove(window + r, window + from, static_cast<std::size_t>(length));
     } else if (gap == 1) {

@@ -7,8 +7,17 @@ namespace store {
 
 namespace {
 
+// Byte order of the 8-byte comparisons and of the node words below.
+static_assert(std::endian::native == std::endian::little);
+
 std::uint64_t byteSwap(std::uint64_t v) {
     return __builtin_bswap64(v);
+}
+
+std::uint64_t load64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
 } // namespace
@@ -35,7 +44,7 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
 void MatchFinder::setShare(int node) {
     if (node == Nil) return;
     int p = nodes_[node].parent;
-    nodes_[node].share = p < N ? static_cast<std::uint8_t>(commonPrefix(node, p, 0)) : 0;
+    nodes_[node].share = p < N ? static_cast<std::uint16_t>(commonPrefix(node, p, 0)) : 0;
 }
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
@@ -52,18 +61,22 @@ void MatchFinder::insert(int r) {
     unsigned p = N + 1 + key(r);
     int dir = 1;
     int length = 0;
+    // Each node is read as one word (left, right, parent, share), so the
+    // share and the next link come from a single load per level.
+    static_assert(sizeof(Node) == 8);
+    std::uint64_t pw = load64(&nodes_[p]);
     for (;;) {
-        unsigned c = nodes_[p].child[dir];
+        unsigned c = static_cast<std::uint16_t>(pw >> (16 * dir));
         if (c == Nil) break;
+        std::uint64_t cw = load64(&nodes_[c]);
         // What c shares with p settles the comparison up to the shorter of
         // that and what r shares with p; only the bytes after it are read.
         // (Roots record 0, and r starts knowing nothing.)
-        int s = nodes_[c].share;
+        int s = static_cast<int>(cw >> 48);
         int known = s < length ? s : length;
         const std::uint8_t* pc = text_.data() + c;
-        std::uint64_t x, y;
-        std::memcpy(&x, text_.data() + r + known, 8);
-        std::memcpy(&y, pc + known, 8);
+        std::uint64_t x = load64(text_.data() + r + known);
+        std::uint64_t y = load64(pc + known);
         std::uint64_t d = x ^ y;
         length =
             d ? known + std::countr_zero(d) / 8 : commonPrefix(r, static_cast<int>(c), known + 8);
@@ -83,11 +96,12 @@ void MatchFinder::insert(int r) {
             break;
         }
         p = c;
+        pw = cw;
     }
     if (p != Nil) {
         nodes_[p].child[dir] = static_cast<std::uint16_t>(r);
         node.parent = static_cast<std::uint16_t>(p);
-        node.share = static_cast<std::uint8_t>(p < N ? length : 0);
+        node.share = static_cast<std::uint16_t>(p < N ? length : 0);
     }
     matchLength_ = best >= 3 * N ? best / N : 0;
     if (matchLength_ > 0) matchDistance_ = N - 1 - best % N;

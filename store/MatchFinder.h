@@ -51,7 +51,7 @@ private:
     struct Node {
         std::uint16_t child[2]; // left, right
         std::uint16_t parent;
-        std::uint8_t share; // bytes shared with the parent (unused for roots)
+        std::uint16_t share; // bytes shared with the parent (unused for roots)
     };
 
     std::array<std::uint8_t, N + F - 1 + 8> text_{};
