@@ -496,7 +496,7 @@ void THtmlParser::HandleTag(int Level) {
     case syInput:
     case sySelect:
     case syTextArea:
-        HandleControl();
+        HandleControl(Level);
         return;
     case syForm:
     case syFormEnd:
@@ -693,7 +693,7 @@ void THtmlParser::BuildPre(int Level) {
             case sySelect:
             case syTextArea:
                 FlushPre();
-                HandleControl();
+                HandleControl(Level);
                 break;
             case syForm:
             case syFormEnd:

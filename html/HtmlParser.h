@@ -77,7 +77,7 @@ private:
     // symbol that follows what it consumed.
     void BuildTable();                                     // CurSym syTable
     void HandleFormTag();                                  // syForm, syFormEnd
-    void HandleControl();                                  // syInput, sySelect, syTextArea
+    void HandleControl(int Level);                         // syInput, sySelect, syTextArea
     void BuildSelect(layout::TFormControlBase* Control);   // after a SELECT's control
     void BuildTextArea(layout::TFormControlBase* Control); // after a TEXTAREA's control
 

@@ -162,9 +162,9 @@ void THtmlParser::HandleFormTag() {
     if (!S.InPre) Next();
 }
 
-void THtmlParser::HandleControl() {
+void THtmlParser::HandleControl(int Level) {
     const THtmlSymbol which = S.CurSym;
-    EnsureSection(0);
+    EnsureSection(Level);
     layout::TFormControlBase* control =
         CurrentSection->InsertControl(which, Document, S.Attributes);
     if (which == sySelect)

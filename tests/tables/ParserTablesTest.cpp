@@ -187,6 +187,29 @@ TEST(ParserTables, FormsAndControls) {
     EXPECT_EQ(implicit.MemberControls.size(), 1u);
 }
 
+TEST(ParserTables, ControlsOpenSectionsAtTheListLevel) {
+    // A heading inside a list closes the item's paragraph; what follows it
+    // opens a new one at the list's level, whether it is text or a control.
+    struct Case {
+        const char* html;
+        int level;
+    };
+    for (auto [html, level] : std::vector<Case>{
+             {"<UL><LI>a<H3>h</H3><INPUT NAME=x>b</UL>", 1},
+             {"<UL><LI>a<H3>h</H3>b</UL>", 1},
+             {"<UL><UL><LI>a<H3>h</H3><SELECT NAME=s><OPTION>o</SELECT></UL></UL>", 2},
+             {"<INPUT NAME=x>", 0},
+         }) {
+        Parsed p(html);
+        const TSection* last = nullptr;
+        for (int i = 0; i < p.doc.Count(); ++i)
+            if (auto* s = dynamic_cast<const TSection*>(&p.doc[i]); s && !s->Chars.empty())
+                last = s;
+        ASSERT_NE(last, nullptr) << html;
+        EXPECT_EQ(last->Level, level) << html;
+    }
+}
+
 TEST(ParserTables, OptionTexts) {
     const std::string eighty(80, 'a');
     struct Case {
