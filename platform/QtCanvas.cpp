@@ -203,6 +203,19 @@ void QtCanvas::frameRect(const Rect& r, Colour colour) {
 }
 
 void QtCanvas::drawLine(Point from, Point to, Colour colour, int width) {
+    // A line covers its start point and stops one pixel short of its end,
+    // whichever way it runs, so that frames drawn corner to corner close.
+    if (width <= 1 && (from.x == to.x || from.y == to.y)) {
+        if (from == to) return;
+        const int dx = to.x > from.x ? 1 : to.x < from.x ? -1 : 0;
+        const int dy = to.y > from.y ? 1 : to.y < from.y ? -1 : 0;
+        const Point last{to.x - dx, to.y - dy};
+        const QColor c = qcolour(colour);
+        painter_.fillRect(QRect(QPoint(std::min(from.x, last.x), std::min(from.y, last.y)),
+                                QPoint(std::max(from.x, last.x), std::max(from.y, last.y))),
+                          c);
+        return;
+    }
     painter_.save();
     QPen pen(qcolour(colour));
     pen.setWidth(std::max(width, 1));

@@ -172,6 +172,30 @@ TEST(QtCanvas, RectanglesAndColours) {
     EXPECT_EQ(out.pixel(50, 15), qRgb(255, 255, 255));
 }
 
+TEST(QtCanvas, LinesCoverTheirStartAndStopBeforeTheirEnd) {
+    struct Case {
+        Point from, to;
+        QRect covered;
+    };
+    for (auto [from, to, covered] : std::vector<Case>{
+             {{10, 5}, {20, 5}, QRect(10, 5, 10, 1)},  // rightwards: 10..19
+             {{20, 7}, {10, 7}, QRect(11, 7, 10, 1)},  // leftwards: 20..11
+             {{5, 10}, {5, 20}, QRect(5, 10, 1, 10)},  // downwards
+             {{7, 20}, {7, 10}, QRect(7, 11, 1, 10)},  // upwards
+         }) {
+        Surface s;
+        s.canvas->drawLine(from, to, 0);
+        EXPECT_EQ(Inked(s.done()), covered) << from.x << "," << from.y << " to " << to.x << ","
+                                            << to.y;
+    }
+    // A frame drawn corner to corner, as raised and sunken borders are, closes.
+    Surface s;
+    const Point corners[] = {{10, 40}, {10, 10}, {40, 10}, {40, 40}, {10, 40}};
+    for (int i = 0; i < 4; ++i) s.canvas->drawLine(corners[i], corners[i + 1], 0);
+    QImage out = s.done();
+    for (Point p : corners) EXPECT_EQ(out.pixel(p.x, p.y), qRgb(0, 0, 0)) << p.x << "," << p.y;
+}
+
 TEST(QtCanvas, MaskedBitmapLeavesTransparentPixels) {
     // A 2x1 picture: red and green; the mask makes green transparent.
     QImage pic(2, 1, QImage::Format_RGB32);
