@@ -137,7 +137,8 @@ void DumpDocument(const layout::TSectionList& Doc, const std::string& Title, con
 // draw them move them into place, and the picture then takes their looks.
 void PaintControls(QWidget& Panel, QPainter& Painter) {
     for (QWidget* Child : Panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!Child->isHidden()) Child->render(&Painter, Child->pos());
+        if (!Child->isHidden())
+            Child->render(&Painter, Child->pos(), QRegion(), QWidget::DrawChildren);
 }
 
 void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, QWidget* Panel,
