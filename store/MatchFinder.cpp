@@ -57,32 +57,36 @@ void MatchFinder::insert(int r) {
     node.child[0] = node.child[1] = Nil;
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
     // and of equal lengths the nearer.
-    int best = 0;
+    std::size_t best = 0;
     unsigned p = N + 1 + key(r);
-    int dir = 1;
-    int length = 0;
+    unsigned c = nodes_[p].child[1];
+    bool greater = true;
+    std::size_t length = 0;
+    const std::uint8_t* pr = text_.data() + r;
     // Each node is read as one word (left, right, parent, share), so the
-    // share and the next link come from a single load per level.
+    // share and both links come from a single load per level, and the next
+    // link is a select on the comparison.
     static_assert(sizeof(Node) == 8);
-    std::uint64_t pw = load64(&nodes_[p]);
-    for (;;) {
-        unsigned c = static_cast<std::uint16_t>(pw >> (16 * dir));
-        if (c == Nil) break;
+    while (c != Nil) {
         std::uint64_t cw = load64(&nodes_[c]);
         // What c shares with p settles the comparison up to the shorter of
         // that and what r shares with p; only the bytes after it are read.
         // (Roots record 0, and r starts knowing nothing.)
-        int s = static_cast<int>(cw >> 48);
-        int known = s < length ? s : length;
+        std::size_t s = cw >> 48;
+        std::size_t known = s < length ? s : length;
         const std::uint8_t* pc = text_.data() + c;
-        std::uint64_t x = load64(text_.data() + r + known);
+        std::uint64_t x = load64(pr + known);
         std::uint64_t y = load64(pc + known);
-        std::uint64_t d = x ^ y;
-        length =
-            d ? known + std::countr_zero(d) / 8 : commonPrefix(r, static_cast<int>(c), known + 8);
+        if (std::uint64_t d = x ^ y) {
+            length = known + static_cast<std::size_t>(std::countr_zero(d)) / 8;
+            greater = byteSwap(x) > byteSwap(y);
+        } else {
+            length = static_cast<std::size_t>(
+                commonPrefix(r, static_cast<int>(c), static_cast<int>(known) + 8));
+            greater = pr[length] > pc[length];
+        }
         if (length > F) length = F;
-        dir = d ? byteSwap(x) > byteSwap(y) : text_[r + length] > pc[length];
-        int score = length * N + N - static_cast<int>((r - c) & (N - 1));
+        std::size_t score = length * N + N - ((static_cast<unsigned>(r) - c) & (N - 1));
         if (score > best) best = score;
         if (length == F) {
             // Same 60 bytes: the new position takes the old one's place.
@@ -96,15 +100,17 @@ void MatchFinder::insert(int r) {
             break;
         }
         p = c;
-        pw = cw;
+        unsigned left = static_cast<std::uint16_t>(cw);
+        unsigned right = static_cast<std::uint16_t>(cw >> 16);
+        c = greater ? right : left;
     }
     if (p != Nil) {
-        nodes_[p].child[dir] = static_cast<std::uint16_t>(r);
+        nodes_[p].child[greater] = static_cast<std::uint16_t>(r);
         node.parent = static_cast<std::uint16_t>(p);
         node.share = static_cast<std::uint16_t>(p < N ? length : 0);
     }
-    matchLength_ = best >= 3 * N ? best / N : 0;
-    if (matchLength_ > 0) matchDistance_ = N - 1 - best % N;
+    matchLength_ = best >= 3 * N ? static_cast<int>(best / N) : 0;
+    if (matchLength_ > 0) matchDistance_ = static_cast<int>(N - 1 - best % N);
 }
 
 void MatchFinder::remove(int p) {
