@@ -69,21 +69,26 @@ void MatchFinder::insert(int r) {
     static_assert(sizeof(Node) == 8);
     while (c != Nil) {
         std::uint64_t cw = load64(&nodes_[c]);
-        // What c shares with p settles the comparison up to the shorter of
-        // that and what r shares with p; only the bytes after it are read.
+        // r shares `length` bytes with p and c shares s with p. With s the
+        // smaller, r and c part at byte s, on the other side of c than r is
+        // of p. Otherwise they agree up to `length` and the bytes from there
+        // decide; these are read at once, beside the node itself.
         // (Roots record 0, and r starts knowing nothing.)
-        std::size_t s = cw >> 48;
-        std::size_t known = s < length ? s : length;
         const std::uint8_t* pc = text_.data() + c;
-        std::uint64_t x = load64(pr + known);
-        std::uint64_t y = load64(pc + known);
-        if (std::uint64_t d = x ^ y) {
-            length = known + static_cast<std::size_t>(std::countr_zero(d)) / 8;
-            greater = byteSwap(x) > byteSwap(y);
-        } else {
+        std::uint64_t x = load64(pr + length);
+        std::uint64_t y = load64(pc + length);
+        std::uint64_t d = x ^ y;
+        std::size_t s = cw >> 48;
+        bool fewer = s < length;
+        if (!fewer && d == 0) {
             length = static_cast<std::size_t>(
-                commonPrefix(r, static_cast<int>(c), static_cast<int>(known) + 8));
+                commonPrefix(r, static_cast<int>(c), static_cast<int>(length) + 8));
             greater = pr[length] > pc[length];
+        } else {
+            std::size_t parted = length + static_cast<std::size_t>(std::countr_zero(d)) / 8;
+            bool above = byteSwap(x) > byteSwap(y);
+            length = fewer ? s : parted;
+            greater = fewer ? !greater : above;
         }
         if (length > F) length = F;
         std::size_t score = length * N + N - ((static_cast<unsigned>(r) - c) & (N - 1));
