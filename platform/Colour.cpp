@@ -40,7 +40,8 @@ constexpr std::array<Colour, 25> systemColours = {
 Colour resolveColour(Colour c) {
     if (c < 0) {
         int index = -c - 1;
-        if (index >= 0 && index < static_cast<int>(systemColours.size())) return systemColours[index];
+        if (index >= 0 && index < static_cast<int>(systemColours.size()))
+            return systemColours[index];
         return 0;
     }
     return c & 0x00ffffff;

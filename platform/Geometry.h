@@ -27,7 +27,9 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
-    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     bool intersects(const Rect& r) const {
         return std::max(left, r.left) < std::min(right, r.right) &&
                std::max(top, r.top) < std::min(bottom, r.bottom);
@@ -40,8 +42,8 @@ inline int mulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;
     std::int64_t p = static_cast<std::int64_t>(number) * numerator;
     std::int64_t half = (denominator < 0 ? -denominator : denominator) / 2;
-    std::int64_t r = ((p < 0) != (denominator < 0)) ? (p - half) / denominator
-                                                    : (p + half) / denominator;
+    std::int64_t r =
+        ((p < 0) != (denominator < 0)) ? (p - half) / denominator : (p + half) / denominator;
     return static_cast<int>(r);
 }
 

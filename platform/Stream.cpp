@@ -32,9 +32,15 @@ void Stream::readExact(std::span<std::uint8_t> buffer) {
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::Create:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     fd_ = ::open(path.c_str(), flags, 0644);
     if (fd_ < 0) fail("Cannot open file", path);
@@ -102,7 +108,8 @@ void MemoryStream::seek(std::int64_t position) {
 
 std::size_t MemoryStream::read(std::span<std::uint8_t> buffer) {
     if (position_ >= size()) return 0;
-    std::size_t n = std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(size() - position_));
+    std::size_t n =
+        std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(size() - position_));
     std::memcpy(buffer.data(), bytes_.data() + position_, n);
     position_ += static_cast<std::int64_t>(n);
     return n;
@@ -153,7 +160,8 @@ void SaveFile::commit() {
 }
 
 void copyStream(Stream& source, Stream& target, std::int64_t count) {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, 65536)));
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::int64_t>(count, 65536)));
     while (count > 0) {
         std::size_t n = source.read(std::span(buffer).first(
             static_cast<std::size_t>(std::min<std::int64_t>(count, buffer.size()))));

@@ -16,10 +16,10 @@ public:
     struct Op {
         enum class Kind { Text, FillRect, FrameRect, Line, Ellipse, Polygon, Bitmap, Masked };
         Kind kind;
-        Rect rect;           // text: x, baseline, x + extent, baseline; line: from/to corners
-        std::string text;    // text ops only
-        Colour colour = 0;   // text or pen colour
-        Font font;           // text ops only
+        Rect rect;         // text: x, baseline, x + extent, baseline; line: from/to corners
+        std::string text;  // text ops only
+        Colour colour = 0; // text or pen colour
+        Font font;         // text ops only
     };
 
     void setFont(const Font& font) override { font_ = font; }

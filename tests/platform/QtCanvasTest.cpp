@@ -178,15 +178,15 @@ TEST(QtCanvas, LinesCoverTheirStartAndStopBeforeTheirEnd) {
         QRect covered;
     };
     for (auto [from, to, covered] : std::vector<Case>{
-             {{10, 5}, {20, 5}, QRect(10, 5, 10, 1)},  // rightwards: 10..19
-             {{20, 7}, {10, 7}, QRect(11, 7, 10, 1)},  // leftwards: 20..11
-             {{5, 10}, {5, 20}, QRect(5, 10, 1, 10)},  // downwards
-             {{7, 20}, {7, 10}, QRect(7, 11, 1, 10)},  // upwards
+             {{10, 5}, {20, 5}, QRect(10, 5, 10, 1)}, // rightwards: 10..19
+             {{20, 7}, {10, 7}, QRect(11, 7, 10, 1)}, // leftwards: 20..11
+             {{5, 10}, {5, 20}, QRect(5, 10, 1, 10)}, // downwards
+             {{7, 20}, {7, 10}, QRect(7, 11, 1, 10)}, // upwards
          }) {
         Surface s;
         s.canvas->drawLine(from, to, 0);
-        EXPECT_EQ(Inked(s.done()), covered) << from.x << "," << from.y << " to " << to.x << ","
-                                            << to.y;
+        EXPECT_EQ(Inked(s.done()), covered)
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
     }
     // A frame drawn corner to corner, as raised and sunken borders are, closes.
     Surface s;

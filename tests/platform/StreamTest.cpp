@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@ using namespace platform;
 
 namespace {
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 std::string readAll(Stream& s) {
     std::string out(static_cast<std::size_t>(s.remaining()), '\0');

@@ -28,9 +28,15 @@ TEST(TestCanvas, RecordsText) {
 }
 
 TEST(MulDiv, RoundsToNearest) {
-    struct Case { int n, num, den, want; };
-    for (auto [n, num, den, want] : std::vector<Case>{
-             {12, 12, 12, 12}, {10, 24, 12, 20}, {12, 15, 12, 15}, {10, 15, 12, 13},
-             {12, 9, 12, 9}, {-10, 15, 12, -13}, {5, 1, 0, -1}})
+    struct Case {
+        int n, num, den, want;
+    };
+    for (auto [n, num, den, want] : std::vector<Case>{{12, 12, 12, 12},
+                                                      {10, 24, 12, 20},
+                                                      {12, 15, 12, 15},
+                                                      {10, 15, 12, 13},
+                                                      {12, 9, 12, 9},
+                                                      {-10, 15, 12, -13},
+                                                      {5, 1, 0, -1}})
         EXPECT_EQ(mulDiv(n, num, den), want) << n << "*" << num << "/" << den;
 }
