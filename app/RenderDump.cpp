@@ -102,16 +102,6 @@ std::string Utf8FromWindows1252(std::string_view Text) {
     return R;
 }
 
-std::vector<SectionDumper>& ExtraSectionDumpers() {
-    static std::vector<SectionDumper> Dumpers;
-    return Dumpers;
-}
-
-std::vector<ParagraphDumper>& ExtraParagraphDumpers() {
-    static std::vector<ParagraphDumper> Dumpers;
-    return Dumpers;
-}
-
 namespace {
 
 void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
@@ -144,7 +134,7 @@ void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
         Json.EndObject();
     }
     Json.EndArray();
-    for (const ParagraphDumper& D : ExtraParagraphDumpers()) D(S, Json);
+    DumpControls(S, Json);
 }
 
 } // namespace
@@ -168,8 +158,7 @@ void DumpSections(const layout::TCell& Cell, JsonWriter& Json, std::string_view 
         } else if (const auto* H = dynamic_cast<const layout::THeadingSpace*>(&S)) {
             Json.Field("HeadingLevel", std::int64_t{H->HeadingLevel});
         } else {
-            for (const SectionDumper& D : ExtraSectionDumpers())
-                if (D(S, Json)) break;
+            DumpTable(S, Json);
         }
         Json.EndObject();
     }

@@ -39,14 +39,11 @@ std::string Utf8FromWindows1252(std::string_view Text);
 // Writes every section of Cell in order, as one array named Key.
 void DumpSections(const layout::TCell& Cell, JsonWriter& Json, std::string_view Key = "Sections");
 
-// Section kinds dumped elsewhere (tables) add their own fields: a dumper
-// writes them and answers true when the section is of its kind.
-using SectionDumper = std::function<bool(const layout::TSectionBase&, JsonWriter&)>;
-std::vector<SectionDumper>& ExtraSectionDumpers();
+// The table fields of S when it is a table; answers whether it was one.
+bool DumpTable(const layout::TSectionBase& S, JsonWriter& Json);
 
-// Paragraph contents dumped elsewhere (form controls) add their own fields.
-using ParagraphDumper = std::function<void(const layout::TSectionBase&, JsonWriter&)>;
-std::vector<ParagraphDumper>& ExtraParagraphDumpers();
+// The form controls of a paragraph.
+void DumpControls(const layout::TSectionBase& S, JsonWriter& Json);
 
 // --submit N: submits form N (0 is the first) with its initial values and
 // prints Action, Method and the result lines; defined with the table dump.

@@ -24,6 +24,8 @@ void DumpCellObj(const layout::TCellObj& C, JsonWriter& Json) {
     Json.EndObject();
 }
 
+} // namespace
+
 bool DumpTable(const layout::TSectionBase& S, JsonWriter& Json) {
     const auto* T = dynamic_cast<const layout::ThtmlTable*>(&S);
     if (!T) return false;
@@ -71,14 +73,6 @@ void DumpControls(const layout::TSectionBase& S, JsonWriter& Json) {
     }
     Json.EndArray();
 }
-
-const bool Registered = [] {
-    ExtraSectionDumpers().push_back(DumpTable);
-    ExtraParagraphDumpers().push_back(DumpControls);
-    return true;
-}();
-
-} // namespace
 
 int SubmitForm(layout::TSectionList& Doc, int N) {
     if (N < 0 || N >= static_cast<int>(Doc.DocForms.size()))
