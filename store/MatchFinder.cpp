@@ -24,6 +24,7 @@ std::uint64_t load64(const void* p) {
 
 MatchFinder::MatchFinder() {
     nodes_.fill({{Nil, Nil}, Nil, 0});
+    roots_.fill(Nil);
 }
 
 int MatchFinder::commonPrefix(int a, int b, int from) const {
@@ -48,6 +49,10 @@ void MatchFinder::setShare(int node) {
 }
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
+    if (parent > N) {
+        roots_[parent - N - 1] = static_cast<std::uint16_t>(newChild);
+        return;
+    }
     Node& n = nodes_[parent];
     n.child[n.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
 }
@@ -59,7 +64,7 @@ void MatchFinder::insert(int r) {
     // and of equal lengths the nearer.
     std::size_t best = 0;
     unsigned p = N + 1 + key(r);
-    unsigned c = nodes_[p].child[1];
+    unsigned c = roots_[p - N - 1];
     bool greater = true;
     std::size_t length = 0;
     const std::uint8_t* pr = text_.data() + r;
@@ -110,7 +115,10 @@ void MatchFinder::insert(int r) {
         c = greater ? right : left;
     }
     if (p != Nil) {
-        nodes_[p].child[greater] = static_cast<std::uint16_t>(r);
+        if (p > N)
+            roots_[p - N - 1] = static_cast<std::uint16_t>(r);
+        else
+            nodes_[p].child[greater] = static_cast<std::uint16_t>(r);
         node.parent = static_cast<std::uint16_t>(p);
         node.share = static_cast<std::uint16_t>(p < N ? length : 0);
     }

@@ -55,9 +55,10 @@ private:
     };
 
     std::array<std::uint8_t, N + F - 1 + 8> text_{};
-    // Indices from N + 1 are the pseudo-parents of the roots (their right
-    // child is the root); N is the empty link.
-    std::array<Node, N + 1 + Trees> nodes_;
+    // N is the empty link. A root's parent is N + 1 + its tree; the roots
+    // sit apart, densely, so the nodes alone fit the first-level cache.
+    std::array<Node, N + 1> nodes_;
+    std::array<std::uint16_t, Trees> roots_;
     int matchLength_ = 0;
     int matchDistance_ = 0;
 };
