@@ -62,7 +62,13 @@ int AdaptiveHuffman::decode(BitReader& in) {
             bits = in.peek(32);
             used = 0;
         }
-        c = son_[c + (bits >> 31)];
+        // Choosing the array half by the bit keeps the add off the chain of
+        // dependent loads.
+        const std::uint16_t* half = son_.data() + (bits >> 31);
+#if defined(__GNUC__)
+        asm("" : "+r"(half)); // the compiler would fold the bit back into the index
+#endif
+        c = half[c];
         bits <<= 1;
         ++used;
     }
