@@ -70,7 +70,8 @@ void MatchFinder::insert(int r) {
     const std::uint8_t* pr = text_.data() + r;
     // Each node is read as one word (left, right, parent, share), so the
     // share and both links come from a single load per level, and the next
-    // link is a select on the comparison.
+    // link is that word shifted by the comparison (the compiler turned a
+    // select into a branch, and the direction is hard to guess).
     static_assert(sizeof(Node) == 8);
     while (c != Nil) {
         std::uint64_t cw = load64(&nodes_[c]);
@@ -110,9 +111,7 @@ void MatchFinder::insert(int r) {
             break;
         }
         p = c;
-        unsigned left = static_cast<std::uint16_t>(cw);
-        unsigned right = static_cast<std::uint16_t>(cw >> 16);
-        c = greater ? right : left;
+        c = static_cast<std::uint16_t>(cw >> (16 * greater));
     }
     if (p != Nil) {
         if (p > N)
