@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <unordered_set>
 
 namespace html {
@@ -299,24 +300,48 @@ void THtmlParser::DoBody() {
         if (old && section == old) section = CurrentSection.get();
 }
 
-bool THtmlParser::HandlesTag(THtmlSymbol Sym) const {
+namespace {
+
+// The tags that switch bold, italic or underline on or off.
+struct StyleSwitch {
+    layout::TFontStyles Style;
+    bool On;
+};
+
+std::optional<StyleSwitch> StyleSwitchOf(THtmlSymbol Sym) {
     switch (Sym) {
-    case syP:
-    case syPEnd:
     case syB:
     case syStrong:
+        return StyleSwitch{layout::fsBold, true};
     case syBEnd:
     case syStrongEnd:
+        return StyleSwitch{layout::fsBold, false};
     case syI:
     case syEm:
     case syCite:
     case syVar:
+        return StyleSwitch{layout::fsItalic, true};
     case syIEnd:
     case syEmEnd:
     case syCiteEnd:
     case syVarEnd:
+        return StyleSwitch{layout::fsItalic, false};
     case syU:
+        return StyleSwitch{layout::fsUnderline, true};
     case syUEnd:
+        return StyleSwitch{layout::fsUnderline, false};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool THtmlParser::HandlesTag(THtmlSymbol Sym) const {
+    if (StyleSwitchOf(Sym)) return true;
+    switch (Sym) {
+    case syP:
+    case syPEnd:
     case sySub:
     case sySup:
     case sySubEnd:
@@ -380,32 +405,6 @@ void THtmlParser::HandleTag(int Level) {
         NewSection(Level, align);
         return;
     }
-    case syB:
-    case syStrong:
-        SetStyle(layout::fsBold, true);
-        break;
-    case syBEnd:
-    case syStrongEnd:
-        SetStyle(layout::fsBold, false);
-        break;
-    case syI:
-    case syEm:
-    case syCite:
-    case syVar:
-        SetStyle(layout::fsItalic, true);
-        break;
-    case syIEnd:
-    case syEmEnd:
-    case syCiteEnd:
-    case syVarEnd:
-        SetStyle(layout::fsItalic, false);
-        break;
-    case syU:
-        SetStyle(layout::fsUnderline, true);
-        break;
-    case syUEnd:
-        SetStyle(layout::fsUnderline, false);
-        break;
     case sySub:
     case sySup:
     case sySubEnd:
@@ -513,7 +512,8 @@ void THtmlParser::HandleTag(int Level) {
     case syMap:
         BuildMap();
         return;
-    default: // syTextAreaEnd and anything else: ignored
+    default: // style switches; syTextAreaEnd and anything else is ignored
+        if (auto sw = StyleSwitchOf(sym)) SetStyle(sw->Style, sw->On);
         break;
     }
     Next();
@@ -650,32 +650,6 @@ void THtmlParser::BuildPre(int Level) {
                 endLine();
                 if (S.CurChar == CR) S.Advance();
                 break;
-            case syB:
-            case syStrong:
-            case syBEnd:
-            case syStrongEnd:
-            case syI:
-            case syEm:
-            case syCite:
-            case syVar:
-            case syIEnd:
-            case syEmEnd:
-            case syCiteEnd:
-            case syVarEnd:
-            case syU:
-            case syUEnd: {
-                FlushPre();
-                const THtmlSymbol sym = S.CurSym;
-                const bool on = sym == syB || sym == syStrong || sym == syI || sym == syEm ||
-                                sym == syCite || sym == syVar || sym == syU;
-                const layout::TFontStyles style =
-                    (sym == syB || sym == syStrong || sym == syBEnd || sym == syStrongEnd)
-                        ? layout::fsBold
-                    : (sym == syU || sym == syUEnd) ? layout::fsUnderline
-                                                    : layout::fsItalic;
-                SetStyle(style, on);
-                break;
-            }
             case syPreEnd:
                 done = true;
                 break;
@@ -713,6 +687,10 @@ void THtmlParser::BuildPre(int Level) {
                 BuildMap();
                 break;
             default:
+                if (auto sw = StyleSwitchOf(S.CurSym)) {
+                    FlushPre();
+                    SetStyle(sw->Style, sw->On);
+                }
                 break;
             }
         } else if (S.CurChar == CR) {
