@@ -348,4 +348,33 @@ TEST(Compress, LzhInteroperatesWithTheReferenceCoder) {
     }
 }
 
+// The match finder's choices fix the bytes written: a plain keyed-tree coder,
+// comparing whole strings, must write exactly what the store's coder writes.
+TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
+    Bytes picture; // rows that repeat with small changes, like a bitmap
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            picture.push_back(static_cast<std::uint8_t>(160 + (x * y % 7 == 0)));
+            picture.push_back(static_cast<std::uint8_t>(y * 255 / 300));
+            picture.push_back(static_cast<std::uint8_t>(x * 255 / 480));
+        }
+    }
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"page text", testdata::html(300000)},
+        {"skewed", testdata::skewed(200000)},
+        {"incompressible", testdata::random(40000)},
+        {"picture", picture},
+        {"one byte repeated", Bytes(20000, 'a')},
+        {"leading spaces", Bytes(9000, ' ')},
+        {"short", testdata::bytes("abcabcabcabcabcabcabcabcabcabcabcabcabc")},
+    };
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lzhCode(data), lzhuf::encode(data, nullptr, lzhuf::Trees::Keyed));
+    }
+    // The first-byte trees meet other matches first, so the test above tells
+    // the two apart.
+    EXPECT_NE(lzhCode(cases[0].second), lzhuf::encode(cases[0].second));
+}
+
 } // namespace

@@ -147,17 +147,27 @@ struct BitIn {
 struct Coder {
     unsigned char text_buf[N + F - 1];
     int match_position = 0, match_length = 0;
-    int lson[N + 1], rson[N + 257], dad[N + 1];
+    // Roots of the trees sit at N + 1 onwards.
+    int lson[N + 1], rson[N + 1 + 4096], dad[N + 1];
+    Trees trees;
 
-    Coder() {
-        for (int i = N + 1; i <= N + 256; i++) rson[i] = NIL;
+    explicit Coder(Trees t) : trees(t) {
+        for (int i = N + 1; i < N + 1 + 4096; i++) rson[i] = NIL;
         for (int i = 0; i < N; i++) dad[i] = NIL;
+    }
+
+    // Strings in one tree share their first byte either way, so the
+    // comparison may start at the second.
+    int tree(const unsigned char* key) const {
+        if (trees == Trees::FirstByte) return key[0];
+        int x = key[1] ^ key[2];
+        return key[0] + 256 * ((x ^ (x >> 4)) & 15);
     }
 
     void InsertNode(int r) {
         int cmp = 1;
         unsigned char* key = &text_buf[r];
-        int p = N + 1 + key[0];
+        int p = N + 1 + tree(key);
         rson[r] = lson[r] = NIL;
         match_length = 0;
         for (;;) {
@@ -285,8 +295,9 @@ int DecodePosition(BitIn& in) {
 
 } // namespace
 
-std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& input, int* longestCode) {
-    auto coder = std::make_unique<Coder>();
+std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& input, int* longestCode,
+                                 Trees trees) {
+    auto coder = std::make_unique<Coder>(trees);
     Huff huff;
     BitOut out;
     longest = 0;
