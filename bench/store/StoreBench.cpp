@@ -1,6 +1,7 @@
-// Throughput of the block codecs beside zlib on the same corpus, and the
-// cost of opening and searching a large store.
+// Throughput of the block codecs beside zlib and the 1988 LZHUF coder on the
+// same corpus, and the cost of opening and searching a large store.
 
+#include "ClassicLzhuf.h"
 #include "Corpus.h"
 
 #include "store/Compress.h"
@@ -11,7 +12,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -27,9 +31,13 @@ std::vector<const Bytes*> select(int kind) {
     return out;
 }
 
-enum Codec { Lzh, Rle, Zlib6 };
+// codec:0 our LZH, 1 RLE, 2 zlib level 6, 3 the classic LZHUF; the rows'
+// labels name them.
+enum Codec { Lzh, Rle, Zlib6, Classic };
+const char* const CodecNames[] = {"LZH", "RLE", "zlib-6", "classic LZHUF"};
 
 Bytes encode(Codec codec, const Bytes& data) {
+    if (codec == Classic) return classic::encode(data);
     if (codec == Zlib6) {
         uLongf size = compressBound(static_cast<uLong>(data.size()));
         Bytes out(size);
@@ -43,6 +51,10 @@ Bytes encode(Codec codec, const Bytes& data) {
 }
 
 void decode(Codec codec, const Bytes& block, std::size_t size) {
+    if (codec == Classic) {
+        benchmark::DoNotOptimize(classic::decode(block, size).data());
+        return;
+    }
     if (codec == Zlib6) {
         Bytes out(size);
         uLongf n = static_cast<uLongf>(size);
@@ -55,14 +67,46 @@ void decode(Codec codec, const Bytes& block, std::size_t size) {
     benchmark::DoNotOptimize(target.bytes().data());
 }
 
+[[noreturn]] void fail(const char* what, std::size_t file) {
+    std::fprintf(stderr, "classic LZHUF: %s (corpus file %zu)\n", what, file);
+    std::abort();
+}
+
+// The classic rows only compare speeds if the classic coder is the same
+// format as ours: it must read back its own output and our LZH blocks.
+void checkClassic() {
+    static const bool checked = [] {
+        const auto& files = corpus::files();
+        std::size_t blocks = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const Bytes& data = files[i].data;
+            if (classic::decode(classic::encode(data), data.size()) != data)
+                fail("does not read back its own output", i);
+            Bytes block = encode(Lzh, data);
+            // Our blocks start with a header, unless coding did not pay and
+            // the data is stored as it is.
+            bool coded = block.size() > static_cast<std::size_t>(store::TCompress::HeaderSize) &&
+                         std::memcmp(block.data(), "WRAX\x1aLZH", 8) == 0;
+            if (!coded) continue;
+            Bytes body(block.begin() + store::TCompress::HeaderSize, block.end());
+            if (classic::decode(body, data.size()) != data) fail("does not read our LZH block", i);
+            ++blocks;
+        }
+        if (blocks == 0) fail("met no coded LZH block to read", files.size());
+        return true;
+    }();
+    benchmark::DoNotOptimize(checked);
+}
+
 void setCounters(benchmark::State& state, std::int64_t raw, std::int64_t coded) {
     state.SetBytesProcessed(state.iterations() * raw);
     state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(raw);
-    state.SetLabel(Kinds[state.range(1)]);
+    state.SetLabel(std::string(CodecNames[state.range(0)]) + " " + Kinds[state.range(1)]);
 }
 
 void BM_Compress(benchmark::State& state) {
     auto codec = static_cast<Codec>(state.range(0));
+    if (codec == Classic) checkClassic();
     auto data = select(static_cast<int>(state.range(1)));
     std::int64_t raw = 0, coded = 0;
     for (auto _ : state) {
@@ -77,6 +121,7 @@ void BM_Compress(benchmark::State& state) {
 
 void BM_Expand(benchmark::State& state) {
     auto codec = static_cast<Codec>(state.range(0));
+    if (codec == Classic) checkClassic();
     std::vector<std::pair<Bytes, std::size_t>> blocks;
     std::int64_t raw = 0, coded = 0;
     for (const Bytes* d : select(static_cast<int>(state.range(1)))) {
@@ -93,7 +138,7 @@ void BM_Expand(benchmark::State& state) {
 void codecArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"codec", "kind"});
     for (int kind = 0; kind < 6; ++kind) {
-        for (int codec : {Lzh, Rle, Zlib6}) b->Args({codec, kind});
+        for (int codec : {Lzh, Rle, Zlib6, Classic}) b->Args({codec, kind});
     }
     b->Unit(benchmark::kMillisecond);
 }
