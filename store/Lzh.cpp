@@ -91,32 +91,65 @@ struct Decoder {
 void lzhEncode(BlockReader& in, BlockWriter& out) {
     auto state = std::make_unique<Encoder>();
     MatchFinder& finder = state->finder;
+    AdaptiveHuffman& model = state->model;
     BitWriter bits(out);
-    std::uint8_t* text = finder.text();
+    const std::uint8_t* text = finder.text();
     for (int i = 0; i < Start; ++i) finder.store(i, ' ');
     int len = 0;
     for (int c; len < F && (c = in.get()) >= 0; ++len)
         finder.store(Start + len, static_cast<std::uint8_t>(c));
     if (len == 0) return;
     for (int i = 1; i <= F; ++i) finder.insert(Start - i);
-    finder.insert(Start);
-    int r = Start, s = 0;
-    while (len > 0) {
-        int matchLength = std::min(finder.matchLength(), len);
-        if (matchLength <= Threshold) {
-            matchLength = 1;
-            state->model.encode(text[r], bits);
-        } else {
-            state->model.encode(LengthBias + matchLength, bits);
-            encodePosition(finder.matchDistance(), bits);
+
+    // Sends the token at position r for its match; returns the bytes it covers.
+    auto send = [&](int r, MatchFinder::Match match) {
+        int length = std::min(match.length, len);
+        if (length <= Threshold) {
+            model.encode(text[r], bits);
+            return 1;
         }
-        for (int i = 0; i < matchLength; ++i) {
+        model.encode(LengthBias + length, bits);
+        encodePosition(match.distance, bits);
+        return length;
+    };
+    constexpr int Mask = N - 1;
+    int r = Start, s = 0;
+    int owed = send(r, finder.insert(Start)); // bytes of the last token still to pass
+    // Each byte passed removes the oldest position s, stores the next source
+    // byte there (the end of the new look-ahead) and inserts the new current
+    // position. The source is read a byte ahead so that two such steps can go
+    // together when their trees are apart.
+    int next = in.get();
+    for (;;) {
+        int after = -1;
+        if (next >= 0 && finder.independent((r + 1) & Mask, (r + 2) & Mask, (s + 1) & Mask) &&
+            (after = in.get()) >= 0) {
             finder.remove(s);
-            int c = in.get();
-            if (c >= 0) finder.store(s, static_cast<std::uint8_t>(c));
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            if (c >= 0 || --len > 0) finder.insert(r);
+            finder.store(s, static_cast<std::uint8_t>(next));
+            finder.remove((s + 1) & Mask);
+            finder.store((s + 1) & Mask, static_cast<std::uint8_t>(after));
+            auto [first, second] = finder.insertPair((r + 1) & Mask, (r + 2) & Mask);
+            next = in.get();
+            s = (s + 2) & Mask;
+            r = (r + 1) & Mask;
+            if (--owed == 0) owed = send(r, first);
+            r = (r + 1) & Mask;
+            if (--owed == 0) owed = send(r, second);
+            continue;
+        }
+        finder.remove(s);
+        int c = next;
+        if (c >= 0) {
+            finder.store(s, static_cast<std::uint8_t>(c));
+            next = after >= 0 ? after : in.get();
+        }
+        s = (s + 1) & Mask;
+        r = (r + 1) & Mask;
+        MatchFinder::Match match;
+        if (c >= 0 || --len > 0) match = finder.insert(r);
+        if (--owed == 0) {
+            if (len == 0) break;
+            owed = send(r, match);
         }
     }
     bits.flush();

@@ -57,72 +57,105 @@ void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
     n.child[n.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
 }
 
-void MatchFinder::insert(int r) {
+MatchFinder::Descent MatchFinder::start(int r) {
     Node& node = nodes_[r];
     node.child[0] = node.child[1] = Nil;
-    // Best match so far as length * N + (N - 1 - distance): the larger wins,
-    // and of equal lengths the nearer.
-    std::size_t best = 0;
-    unsigned p = N + 1 + key(r);
-    unsigned c = roots_[p - N - 1];
-    bool greater = true;
-    std::size_t length = 0;
-    const std::uint8_t* pr = text_.data() + r;
+    unsigned root = N + 1 + static_cast<unsigned>(key(r));
+    return {static_cast<unsigned>(r), root, roots_[root - N - 1]};
+}
+
+// One level of a descent. r shares `length` bytes with p and c shares s with
+// p. With s the smaller, r and c part at byte s, on the other side of c than
+// r is of p. Otherwise they agree up to `length` and the bytes from there
+// decide; these are read at once, beside the node itself. (Roots record 0,
+// and r starts knowing nothing.)
+inline void MatchFinder::step(Descent& d) {
     // Each node is read as one word (left, right, parent, share), so the
     // share and both links come from a single load per level, and the next
     // link is that word shifted by the comparison (the compiler turned a
     // select into a branch, and the direction is hard to guess).
     static_assert(sizeof(Node) == 8);
-    while (c != Nil) {
-        std::uint64_t cw = load64(&nodes_[c]);
-        // r shares `length` bytes with p and c shares s with p. With s the
-        // smaller, r and c part at byte s, on the other side of c than r is
-        // of p. Otherwise they agree up to `length` and the bytes from there
-        // decide; these are read at once, beside the node itself.
-        // (Roots record 0, and r starts knowing nothing.)
-        const std::uint8_t* pc = text_.data() + c;
-        std::uint64_t x = load64(pr + length);
-        std::uint64_t y = load64(pc + length);
-        std::uint64_t d = x ^ y;
-        std::size_t s = cw >> 48;
-        bool fewer = s < length;
-        if (!fewer && d == 0) {
-            length = static_cast<std::size_t>(
-                commonPrefix(r, static_cast<int>(c), static_cast<int>(length) + 8));
-            greater = pr[length] > pc[length];
-        } else {
-            std::size_t parted = length + static_cast<std::size_t>(std::countr_zero(d)) / 8;
-            bool above = byteSwap(x) > byteSwap(y);
-            length = fewer ? s : parted;
-            greater = fewer ? !greater : above;
-        }
-        if (length > F) length = F;
-        std::size_t score = length * N + N - ((static_cast<unsigned>(r) - c) & (N - 1));
-        if (score > best) best = score;
-        if (length == F) {
-            // Same 60 bytes: the new position takes the old one's place.
-            Node& old = nodes_[c];
-            node = old;
-            nodes_[old.child[0]].parent = static_cast<std::uint16_t>(r);
-            nodes_[old.child[1]].parent = static_cast<std::uint16_t>(r);
-            replaceChild(old.parent, static_cast<int>(c), r);
-            old.parent = Nil;
-            p = Nil;
-            break;
-        }
-        p = c;
-        c = static_cast<std::uint16_t>(cw >> (16 * greater));
+    unsigned c = d.c;
+    std::uint64_t cw = load64(&nodes_[c]);
+    const std::uint8_t* pr = text_.data() + d.r;
+    const std::uint8_t* pc = text_.data() + c;
+    std::size_t length = d.length;
+    std::uint64_t x = load64(pr + length);
+    std::uint64_t y = load64(pc + length);
+    std::uint64_t diff = x ^ y;
+    std::size_t s = cw >> 48;
+    bool fewer = s < length;
+    bool greater;
+    if (!fewer && diff == 0) {
+        length = static_cast<std::size_t>(
+            commonPrefix(static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
+        greater = pr[length] > pc[length];
+    } else {
+        std::size_t parted = length + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+        bool above = byteSwap(x) > byteSwap(y);
+        length = fewer ? s : parted;
+        greater = fewer ? !d.greater : above;
     }
-    if (p != Nil) {
-        if (p > N)
-            roots_[p - N - 1] = static_cast<std::uint16_t>(r);
+    if (length > F) length = F;
+    // Best match so far as length * N + (N - 1 - distance): the larger wins,
+    // and of equal lengths the nearer.
+    std::size_t score = length * N + N - ((d.r - c) & (N - 1));
+    if (score > d.best) d.best = score;
+    d.length = length;
+    d.greater = greater;
+    if (length == F) {
+        // Same 60 bytes: the new position takes the old one's place.
+        Node& old = nodes_[c];
+        nodes_[d.r] = old;
+        nodes_[old.child[0]].parent = static_cast<std::uint16_t>(d.r);
+        nodes_[old.child[1]].parent = static_cast<std::uint16_t>(d.r);
+        replaceChild(old.parent, static_cast<int>(c), static_cast<int>(d.r));
+        old.parent = Nil;
+        d.p = Nil;
+        d.c = Nil;
+        return;
+    }
+    d.p = c;
+    d.c = static_cast<std::uint16_t>(cw >> (16 * greater));
+}
+
+MatchFinder::Match MatchFinder::finish(const Descent& d) {
+    if (d.p != Nil) {
+        Node& node = nodes_[d.r];
+        if (d.p > N)
+            roots_[d.p - N - 1] = static_cast<std::uint16_t>(d.r);
         else
-            nodes_[p].child[greater] = static_cast<std::uint16_t>(r);
-        node.parent = static_cast<std::uint16_t>(p);
-        node.share = static_cast<std::uint16_t>(p < N ? length : 0);
+            nodes_[d.p].child[d.greater] = static_cast<std::uint16_t>(d.r);
+        node.parent = static_cast<std::uint16_t>(d.p);
+        node.share = static_cast<std::uint16_t>(d.p < N ? d.length : 0);
     }
-    matchLength_ = best >= 3 * N ? static_cast<int>(best / N) : 0;
-    if (matchLength_ > 0) matchDistance_ = static_cast<int>(N - 1 - best % N);
+    if (d.best < 3 * N) return {};
+    return {static_cast<int>(d.best / N), static_cast<int>(N - 1 - d.best % N)};
+}
+
+MatchFinder::Match MatchFinder::insert(int r) {
+    Descent d = start(r);
+    while (d.c != Nil) step(d);
+    return finish(d);
+}
+
+bool MatchFinder::independent(int r, int r2, int oldest) const {
+    int tree = key(r);
+    return tree != key(r2) && tree != key(oldest);
+}
+
+std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r, int r2) {
+    // Two descents in separate trees, a level of each in turn, so that the
+    // latency of one hides behind the other's.
+    Descent a = start(r), b = start(r2);
+    while (a.c != Nil && b.c != Nil) {
+        step(a);
+        step(b);
+    }
+    while (a.c != Nil) step(a);
+    while (b.c != Nil) step(b);
+    Match first = finish(a);
+    return {first, finish(b)};
 }
 
 void MatchFinder::remove(int p) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace store {
 
@@ -28,14 +30,23 @@ public:
         if (pos < F - 1) text_[pos + N] = byte;
     }
 
-    // Adds position r; afterwards matchLength() and matchDistance() describe
-    // the best earlier string (length 0 when none of 3 bytes or more).
-    void insert(int r);
+    // The best earlier string for a position: length 0 when none of 3 bytes
+    // or more; the distance is less one, as the position code sends it.
+    struct Match {
+        int length = 0;
+        int distance = 0;
+    };
+
+    // Adds position r and returns its best match.
+    Match insert(int r);
     void remove(int p);
 
-    int matchLength() const { return matchLength_; }
-    // Distance minus one, as the position code sends it.
-    int matchDistance() const { return matchDistance_; }
+    // Whether inserting r and then r2, with the oldest position removed in
+    // between, may be done together by insertPair: so when r lives in a tree
+    // of its own, apart from both.
+    bool independent(int r, int r2, int oldest) const;
+    // Inserts r and r2 (independent as above) at once.
+    std::pair<Match, Match> insertPair(int r, int r2);
 
 private:
     static constexpr int Trees = 4096;
@@ -44,6 +55,17 @@ private:
         int x = text_[pos + 1] ^ text_[pos + 2];
         return text_[pos] + 256 * ((x ^ (x >> 4)) & 15);
     }
+    // A walk down one tree: r is being placed below p, c is the next node.
+    struct Descent {
+        unsigned r, p, c;
+        bool greater = true;    // r lies to the right of p
+        std::size_t length = 0; // bytes r shares with p
+        std::size_t best = 0;   // best match met, as length * N + N - 1 - distance
+    };
+    Descent start(int r);
+    void step(Descent& d);
+    Match finish(const Descent& d);
+
     int commonPrefix(int a, int b, int from) const;
     void setShare(int node);
     void replaceChild(int parent, int oldChild, int newChild);
@@ -59,8 +81,6 @@ private:
     // sit apart, densely, so the nodes alone fit the first-level cache.
     std::array<Node, N + 1> nodes_;
     std::array<std::uint16_t, Trees> roots_;
-    int matchLength_ = 0;
-    int matchDistance_ = 0;
 };
 
 } // namespace store
