@@ -1,5 +1,6 @@
 #include "store/MatchFinder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -42,10 +43,11 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
     return F;
 }
 
-void MatchFinder::setShare(int node) {
+void MatchFinder::setShare(int node, std::size_t known) {
     if (node == Nil) return;
     int p = nodes_[node].parent;
-    nodes_[node].share = p < N ? static_cast<std::uint16_t>(commonPrefix(node, p, 0)) : 0;
+    nodes_[node].share =
+        p < N ? static_cast<std::uint16_t>(commonPrefix(node, p, static_cast<int>(known))) : 0;
 }
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
@@ -159,36 +161,51 @@ std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r,
 }
 
 void MatchFinder::remove(int p) {
+    // Nodes that move get their shares recomputed from a floor they are known
+    // to reach: strings a and c share at least what each shares with a third.
     Node& n = nodes_[p];
     if (n.parent == Nil) return;
+    std::size_t up = n.share;
     int q;
+    std::size_t qUp; // at most what q shares with p
     if (n.child[1] == Nil) {
         q = n.child[0];
+        qUp = nodes_[q].share;
     } else if (n.child[0] == Nil) {
         q = n.child[1];
+        qUp = nodes_[q].share;
     } else {
         // Two children: the in-order predecessor takes p's place.
-        q = n.child[0];
+        int left = n.child[0], right = n.child[1];
+        q = left;
+        qUp = nodes_[left].share;
         if (nodes_[q].child[1] != Nil) {
-            do q = nodes_[q].child[1];
-            while (nodes_[q].child[1] != Nil);
+            // Down the right spine the strings ascend, so left and q share
+            // exactly the least of the shares met.
+            std::size_t spine = F;
+            do {
+                q = nodes_[q].child[1];
+                spine = std::min<std::size_t>(spine, nodes_[q].share);
+            } while (nodes_[q].child[1] != Nil);
             int qParent = nodes_[q].parent;
             int qLeft = nodes_[q].child[0];
+            std::size_t qShare = nodes_[q].share;
             nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
             nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
-            setShare(qLeft);
-            nodes_[q].child[0] = n.child[0];
-            nodes_[n.child[0]].parent = static_cast<std::uint16_t>(q);
-            setShare(n.child[0]);
+            setShare(qLeft, std::min<std::size_t>(nodes_[qLeft].share, qShare));
+            qUp = std::min<std::size_t>(spine, nodes_[left].share);
+            nodes_[q].child[0] = static_cast<std::uint16_t>(left);
+            nodes_[left].parent = static_cast<std::uint16_t>(q);
+            setShare(left, spine);
         }
-        nodes_[q].child[1] = n.child[1];
-        nodes_[n.child[1]].parent = static_cast<std::uint16_t>(q);
-        setShare(n.child[1]);
+        nodes_[q].child[1] = static_cast<std::uint16_t>(right);
+        nodes_[right].parent = static_cast<std::uint16_t>(q);
+        setShare(right, std::min<std::size_t>(nodes_[right].share, qUp));
     }
     nodes_[q].parent = n.parent;
     replaceChild(n.parent, p, q);
     n.parent = Nil;
-    setShare(q);
+    setShare(q, std::min(qUp, up));
 }
 
 } // namespace store

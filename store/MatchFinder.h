@@ -67,7 +67,7 @@ private:
     Match finish(const Descent& d);
 
     int commonPrefix(int a, int b, int from) const;
-    void setShare(int node);
+    void setShare(int node, std::size_t known);
     void replaceChild(int parent, int oldChild, int newChild);
 
     struct Node {
