@@ -99,7 +99,11 @@ void checkClassic() {
 }
 
 void setCounters(benchmark::State& state, std::int64_t raw, std::int64_t coded) {
+    // bytes_per_second counts in MiB; MB_per_second in 10^6 bytes, the unit
+    // the goals are given in.
     state.SetBytesProcessed(state.iterations() * raw);
+    state.counters["MB_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * raw), benchmark::Counter::kIsRate);
     state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(raw);
     state.SetLabel(std::string(CodecNames[state.range(0)]) + " " + Kinds[state.range(1)]);
 }
