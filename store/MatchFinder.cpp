@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace store {
 
 namespace {
@@ -26,6 +30,27 @@ std::uint64_t load64(const void* p) {
 MatchFinder::MatchFinder() {
     nodes_.fill({{Nil, Nil}, Nil, 0});
     roots_.fill(Nil);
+}
+
+int MatchFinder::longCommonPrefix(int a, int b, int from) const {
+#if defined(__SSE2__)
+    // The strings already agree on 8 bytes or more here, and often run on
+    // to the end: 64 bytes at once, with no loop whose end must be guessed.
+    const std::uint8_t* pa = text_.data() + a + from;
+    const std::uint8_t* pb = text_.data() + b + from;
+    std::uint64_t equal = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 16 * i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 16 * i));
+        equal |= static_cast<std::uint64_t>(
+                     static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))))
+                 << (16 * i);
+    }
+    int n = from + std::countr_one(equal);
+    return n < F ? n : F;
+#else
+    return commonPrefix(a, b, from);
+#endif
 }
 
 int MatchFinder::commonPrefix(int a, int b, int from) const {
@@ -89,8 +114,8 @@ inline void MatchFinder::step(Descent& d) {
     bool fewer = s < length;
     bool greater;
     if (!fewer && diff == 0) {
-        length = static_cast<std::size_t>(
-            commonPrefix(static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
+        length = static_cast<std::size_t>(longCommonPrefix(
+            static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
         greater = pr[length] > pc[length];
     } else {
         std::size_t parted = length + static_cast<std::size_t>(std::countr_zero(diff)) / 8;

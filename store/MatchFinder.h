@@ -23,7 +23,8 @@ public:
     MatchFinder();
 
     // The window, with the first F - 1 bytes mirrored past its end so that
-    // F-byte comparisons never wrap; a few spare bytes allow 8-byte reads.
+    // F-byte comparisons never wrap; spare bytes allow reads of 64 bytes from
+    // any point short of the end of a string.
     std::uint8_t* text() { return text_.data(); }
     void store(int pos, std::uint8_t byte) {
         text_[pos] = byte;
@@ -67,6 +68,7 @@ private:
     Match finish(const Descent& d);
 
     int commonPrefix(int a, int b, int from) const;
+    int longCommonPrefix(int a, int b, int from) const;
     void setShare(int node, std::size_t known);
     void replaceChild(int parent, int oldChild, int newChild);
 
@@ -76,7 +78,7 @@ private:
         std::uint16_t share; // bytes shared with the parent (unused for roots)
     };
 
-    std::array<std::uint8_t, N + F - 1 + 8> text_{};
+    std::array<std::uint8_t, N + F - 1 + 8 + 64> text_{};
     // N is the empty link. A root's parent is N + 1 + its tree; the roots
     // sit apart, densely, so the nodes alone fit the first-level cache.
     std::array<Node, N + 1> nodes_;
