@@ -118,17 +118,22 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
     // Each byte passed removes the oldest position s, stores the next source
     // byte there (the end of the new look-ahead) and inserts the new current
     // position. The source is read a byte ahead so that two such steps can go
-    // together when their trees are apart.
+    // together.
+    // Two steps may go together when the first position to insert has a
+    // tree of its own, apart from the second's and from that of the oldest
+    // position, which leaves the window in between: then neither insertion
+    // meets what the other changes, nor the byte the second step stores.
     int next = in.get();
     for (;;) {
         int after = -1;
-        if (next >= 0 && finder.independent((r + 1) & Mask, (r + 2) & Mask, (s + 1) & Mask) &&
+        int tree = finder.tree((r + 1) & Mask), tree2 = finder.tree((r + 2) & Mask);
+        if (next >= 0 && tree != tree2 && tree != finder.tree((s + 1) & Mask) &&
             (after = in.get()) >= 0) {
             finder.remove(s);
             finder.store(s, static_cast<std::uint8_t>(next));
             finder.remove((s + 1) & Mask);
             finder.store((s + 1) & Mask, static_cast<std::uint8_t>(after));
-            auto [first, second] = finder.insertPair((r + 1) & Mask, (r + 2) & Mask);
+            auto [first, second] = finder.insertPair((r + 1) & Mask, tree, (r + 2) & Mask, tree2);
             next = in.get();
             s = (s + 2) & Mask;
             r = (r + 1) & Mask;

@@ -84,11 +84,10 @@ void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
     n.child[n.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
 }
 
-MatchFinder::Descent MatchFinder::start(int r) {
+MatchFinder::Descent MatchFinder::start(int r, int tree) {
     Node& node = nodes_[r];
     node.child[0] = node.child[1] = Nil;
-    unsigned root = N + 1 + static_cast<unsigned>(key(r));
-    return {static_cast<unsigned>(r), root, roots_[root - N - 1]};
+    return {static_cast<unsigned>(r), static_cast<unsigned>(N + 1 + tree), roots_[tree]};
 }
 
 // One level of a descent. r shares `length` bytes with p and c shares s with
@@ -161,20 +160,16 @@ MatchFinder::Match MatchFinder::finish(const Descent& d) {
 }
 
 MatchFinder::Match MatchFinder::insert(int r) {
-    Descent d = start(r);
+    Descent d = start(r, tree(r));
     while (d.c != Nil) step(d);
     return finish(d);
 }
 
-bool MatchFinder::independent(int r, int r2, int oldest) const {
-    int tree = key(r);
-    return tree != key(r2) && tree != key(oldest);
-}
-
-std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r, int r2) {
+std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r, int tree, int r2,
+                                                                          int tree2) {
     // Two descents in separate trees, a level of each in turn, so that the
     // latency of one hides behind the other's.
-    Descent a = start(r), b = start(r2);
+    Descent a = start(r, tree), b = start(r2, tree2);
     while (a.c != Nil && b.c != Nil) {
         step(a);
         step(b);

@@ -42,20 +42,18 @@ public:
     Match insert(int r);
     void remove(int p);
 
-    // Whether inserting r and then r2, with the oldest position removed in
-    // between, may be done together by insertPair: so when r lives in a tree
-    // of its own, apart from both.
-    bool independent(int r, int r2, int oldest) const;
-    // Inserts r and r2 (independent as above) at once.
-    std::pair<Match, Match> insertPair(int r, int r2);
+    // The tree a position belongs in, by its first three bytes.
+    int tree(int pos) const {
+        int x = text_[pos + 1] ^ text_[pos + 2];
+        return text_[pos] + 256 * ((x ^ (x >> 4)) & 15);
+    }
+    // Inserts r and then r2, given their trees, at once: for positions whose
+    // insertions do not touch each other's trees (the caller makes sure).
+    std::pair<Match, Match> insertPair(int r, int tree, int r2, int tree2);
 
 private:
     static constexpr int Trees = 4096;
 
-    int key(int pos) const {
-        int x = text_[pos + 1] ^ text_[pos + 2];
-        return text_[pos] + 256 * ((x ^ (x >> 4)) & 15);
-    }
     // A walk down one tree: r is being placed below p, c is the next node.
     struct Descent {
         unsigned r, p, c;
@@ -63,7 +61,7 @@ private:
         std::size_t length = 0; // bytes r shares with p
         std::size_t best = 0;   // best match met, as length * N + N - 1 - distance
     };
-    Descent start(int r);
+    Descent start(int r, int tree);
     void step(Descent& d);
     Match finish(const Descent& d);
 
