@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,25 +17,29 @@ constexpr std::uint16_t RebuildAt = 0x8000;
 } // namespace
 
 AdaptiveHuffman::AdaptiveHuffman() {
-    for (int i = 0; i < Symbols; ++i) {
+    std::fill(freq_.begin(), freq_.end(), 0xffff);
+    parent_.fill(0);
+    for (unsigned i = 0; i < Symbols; ++i) {
+        unsigned leaf = Leaf + 2 * i;
         freq_[i] = 1;
-        son_[i] = static_cast<std::uint16_t>(i + Nodes);
-        parent_[i + Nodes] = static_cast<std::uint16_t>(i);
+        son_[i] = static_cast<std::uint16_t>(leaf);
+        son_[leaf] = son_[leaf + 1] = static_cast<std::uint16_t>(leaf);
+        parent_[leaf] = static_cast<std::uint16_t>(i);
     }
     for (int i = 0, j = Symbols; j <= Root; i += 2, ++j) {
         freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
         son_[j] = static_cast<std::uint16_t>(i);
         parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(j);
     }
-    std::fill(freq_.begin() + Nodes, freq_.end(), 0xffff);
-    parent_[Root] = 0;
+    parent_[Root] = Done;
+    parent_[Done] = Done;
 }
 
 void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
     // The path is collected leaf to root; the root end goes out first.
     std::uint64_t code = 0;
     int length = 0;
-    unsigned leaf = parent_[static_cast<unsigned>(symbol) + Nodes];
+    unsigned leaf = parent_[Leaf + 2 * static_cast<unsigned>(symbol)];
     for (unsigned k = leaf; k != Root; k = parent_[k]) {
         code |= static_cast<std::uint64_t>(k & 1) << length;
         if (++length == 56) { // deeper than the halving ever lets a tree grow
@@ -50,13 +55,13 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
     update(static_cast<unsigned>(symbol));
 }
 
-int AdaptiveHuffman::decode(BitReader& in) {
+unsigned AdaptiveHuffman::walk(BitReader& in) const {
     // Walk with a local copy of the next bits; trees deeper than 32 levels
     // take the slow path.
     std::uint32_t bits = in.peek(32);
     int used = 0;
-    unsigned c = son_[Root];
-    while (c < Nodes) {
+    std::size_t c = son_[Root];
+    do {
         if (used == 32) {
             in.skip(used);
             bits = in.peek(32);
@@ -71,11 +76,66 @@ int AdaptiveHuffman::decode(BitReader& in) {
         c = half[c];
         bits <<= 1;
         ++used;
-    }
+    } while (c < Nodes);
     in.skip(used);
-    c -= Nodes;
-    update(c);
-    return static_cast<int>(c);
+    return static_cast<unsigned>(c - Leaf) / 2;
+}
+
+int AdaptiveHuffman::decode(BitReader& in) {
+    unsigned symbol;
+    if (pending_ < 0 || freq_[Root] == RebuildAt) {
+        if (pending_ >= 0) update(static_cast<unsigned>(pending_));
+        symbol = walk(in);
+    } else {
+        // Decode the next symbol (c) while counting the last one (u). Both
+        // walks stay put once done, so the loop runs without a branch on
+        // either until both are. The decode reads the tree before the
+        // count's swaps reach it; a swap of an entry it has read sends it
+        // back to read the swapped tree. Entries swapped before it reads
+        // them it reads as they end up.
+        const std::uint32_t call = ++call_;
+        std::uint32_t bits = in.peek(32);
+        std::size_t c = son_[Root];
+        unsigned u = parent_[Leaf + 2 * static_cast<unsigned>(pending_)];
+        unsigned used = 0;
+        bool stale = false;
+        freq_[Done] = 0;
+        for (int step = 0; step < 32; ++step) {
+            unsigned bit = bits >> 31;
+            used += c < Nodes;
+            read_[c + bit] = call;
+            const std::uint16_t* half = son_.data() + bit;
+#if defined(__GNUC__)
+            asm("" : "+r"(half));
+#endif
+            c = half[c];
+            bits <<= 1;
+
+            unsigned k = ++freq_[u];
+            if (k > freq_[u + 1]) {
+                unsigned l = swapUp(u, k);
+                stale |= (read_[u] == call) | (read_[l] == call);
+                u = l;
+            }
+            u = parent_[u];
+            if ((c >= Nodes) & (u == Done)) break;
+        }
+        if (c < Nodes || u != Done || stale) [[unlikely]] {
+            // Deeper than 32 levels, or the decode read what the count
+            // swapped: finish the count, then decode again.
+            while (u != Done) {
+                unsigned k = ++freq_[u];
+                if (k > freq_[u + 1]) u = swapUp(u, k);
+                u = parent_[u];
+            }
+            symbol = walk(in);
+        } else {
+            in.skip(static_cast<int>(used));
+            symbol = static_cast<unsigned>(c - Leaf) / 2;
+        }
+    }
+    pending_ = static_cast<int>(symbol);
+    return static_cast<int>(symbol);
 }
 
 unsigned AdaptiveHuffman::lastBelow(unsigned c, unsigned k) const {
@@ -97,29 +157,31 @@ unsigned AdaptiveHuffman::lastBelow(unsigned c, unsigned k) const {
 #endif
 }
 
+unsigned AdaptiveHuffman::swapUp(unsigned c, unsigned k) {
+    unsigned l = lastBelow(c + 1, k);
+    freq_[c] = freq_[l];
+    freq_[l] = static_cast<std::uint16_t>(k);
+    // Both children of an internal node move; a leaf link's second parent
+    // entry is a spare, so writing it saves a branch.
+    unsigned i = son_[c];
+    parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(l);
+    unsigned j = son_[l];
+    son_[l] = static_cast<std::uint16_t>(i);
+    parent_[j] = parent_[j + 1] = static_cast<std::uint16_t>(c);
+    son_[c] = static_cast<std::uint16_t>(j);
+    return l;
+}
+
 void AdaptiveHuffman::update(unsigned symbol) {
     if (freq_[Root] == RebuildAt) rebuild();
-    unsigned c = parent_[symbol + Nodes];
+    unsigned c = parent_[Leaf + 2 * symbol];
     do {
         unsigned k = ++freq_[c];
         // Keep the counts in order: swap the node with the last one of a
         // smaller count.
-        if (k > freq_[c + 1]) {
-            unsigned l = lastBelow(c + 1, k);
-            freq_[c] = freq_[l];
-            freq_[l] = static_cast<std::uint16_t>(k);
-            unsigned i = son_[c];
-            parent_[i] = static_cast<std::uint16_t>(l);
-            if (i < Nodes) parent_[i + 1] = static_cast<std::uint16_t>(l);
-            unsigned j = son_[l];
-            son_[l] = static_cast<std::uint16_t>(i);
-            parent_[j] = static_cast<std::uint16_t>(c);
-            if (j < Nodes) parent_[j + 1] = static_cast<std::uint16_t>(c);
-            son_[c] = static_cast<std::uint16_t>(j);
-            c = l;
-        }
+        if (k > freq_[c + 1]) c = swapUp(c, k);
         c = parent_[c];
-    } while (c != 0);
+    } while (c != Done);
 }
 
 void AdaptiveHuffman::rebuild() {

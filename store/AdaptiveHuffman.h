@@ -10,6 +10,10 @@ namespace store {
 // The adaptive Huffman model of LZHUF: 314 symbols (256 literals and the
 // match lengths 3 to 60), a 627-node tree kept in frequency order, halved and
 // rebuilt when the root count reaches 0x8000.
+//
+// A model either encodes or decodes. Decoding counts each symbol during the
+// next call, in the same walk that decodes the next symbol: the two chains of
+// dependent loads then overlap, and one loop exit serves both.
 class AdaptiveHuffman {
 public:
     static constexpr int Symbols = 314;
@@ -22,21 +26,42 @@ public:
     int decode(BitReader& in);
 
 private:
+    // A leaf's link: Leaf + 2 * symbol. Its own two son_ entries point back
+    // at it, so a walk that has reached a leaf stays there whatever the bits.
+    static constexpr unsigned Leaf = Nodes;
+    // Past the root: a node whose count is scratch and whose parent is
+    // itself, so a counting walk that has passed the root stays there.
+    static constexpr unsigned Done = Nodes + 2 * Symbols;
+
     void update(unsigned symbol);
+    // Moves node c, whose count has just become k, behind the last node of a
+    // smaller count; returns the node it now occupies.
+    unsigned swapUp(unsigned c, unsigned k);
     void rebuild();
+    // Decodes without counting.
+    unsigned walk(BitReader& in) const;
 
     // Finds the last node after c whose count is below k.
     unsigned lastBelow(unsigned c, unsigned k) const;
 
     // Counts, in ascending order by node; the root never exceeds 0x8000, and
     // the entries from Nodes on are sentinels larger than any count, enough
-    // for an 8-wide search from the root.
-    std::array<std::uint16_t, Nodes + 8> freq_;
-    // Parent of each node; entries from Nodes on are the parents of leaves.
-    // Unsigned indices load straight into address registers.
-    std::array<std::uint16_t, Nodes + Symbols> parent_;
-    // Lower child of each internal node, or Nodes + symbol for a leaf.
-    std::array<std::uint16_t, Nodes> son_;
+    // for an 8-wide search from the root. Done's count is scratch, the next
+    // one a sentinel.
+    std::array<std::uint16_t, Done + 2> freq_;
+    // Parent of each node and of each leaf link (the odd links are spare
+    // slots), and Done's, itself. Unsigned indices load straight into address
+    // registers.
+    std::array<std::uint16_t, Done + 1> parent_;
+    // Lower child of each internal node or the link of a leaf; then the leaf
+    // links' own entries.
+    std::array<std::uint16_t, Leaf + 2 * Symbols> son_;
+    // The call that last read each son_ entry while decoding ahead of a
+    // count: a swap of such an entry means the decode must be repeated.
+    std::array<std::uint32_t, Leaf + 2 * Symbols> read_{};
+    std::uint32_t call_ = 0;
+    // The symbol decoded last, not yet counted; -1 if none.
+    int pending_ = -1;
 };
 
 } // namespace store

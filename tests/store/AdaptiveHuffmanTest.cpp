@@ -72,4 +72,46 @@ TEST(AdaptiveHuffman, SymbolsRoundTripThroughRebuilds) {
     EXPECT_FALSE(bits.overrun());
 }
 
+// The decoder counts each symbol while it decodes the next; a count that
+// swaps part of the tree the next decode has walked makes it walk again.
+// Repeats and near repeats swap the very leaves the next symbol reaches.
+TEST(AdaptiveHuffman, SymbolsRoundTripWhenACountMovesTheNextCode) {
+    struct Case {
+        const char* name;
+        std::vector<int> symbols;
+    };
+    std::vector<Case> cases = {{"one symbol repeated", std::vector<int>(70000, 97)},
+                               {"two symbols alternating", {}},
+                               {"runs of varying length", {}},
+                               {"every symbol in turn", {}}};
+    for (int i = 0; i < 70000; ++i) cases[1].symbols.push_back(i % 2 ? 300 : 5);
+    std::mt19937 gen(11);
+    while (cases[2].symbols.size() < 70000) {
+        int s = static_cast<int>(gen() % AdaptiveHuffman::Symbols);
+        cases[2].symbols.insert(cases[2].symbols.end(), 1 + gen() % 9, s);
+    }
+    for (int i = 0; i < 70000; ++i) cases[3].symbols.push_back(i % AdaptiveHuffman::Symbols);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryStream stream;
+        CodingHooks hooks;
+        {
+            BlockWriter out(stream, hooks);
+            BitWriter bits(out);
+            AdaptiveHuffman encoder;
+            for (int s : c.symbols) encoder.encode(s, bits);
+            bits.flush();
+            out.flush();
+        }
+        stream.seek(0);
+        BlockReader in(stream, stream.size(), hooks);
+        BitReader bits(in);
+        AdaptiveHuffman decoder;
+        for (std::size_t i = 0; i < c.symbols.size(); ++i) {
+            ASSERT_EQ(decoder.decode(bits), c.symbols[i]) << "at symbol " << i;
+        }
+        EXPECT_FALSE(bits.overrun());
+    }
+}
+
 } // namespace
