@@ -100,7 +100,25 @@ int AdaptiveHuffman::decode(BitReader& in) {
         unsigned used = 0;
         bool stale = false;
         freq_[Done] = 0;
-        for (int step = 0; step < 32; ++step) {
+        // The count's first step is at a leaf, where a swap is as likely as
+        // not: swap without a branch, with itself when the next count is
+        // not smaller.
+        {
+            unsigned bit = bits >> 31;
+            used += c < Nodes;
+            read_[c + bit] = call;
+            c = son_[c + bit];
+            bits <<= 1;
+
+            unsigned k = ++freq_[u];
+            unsigned l = lastBelow(u, k);
+            stale |= (l != u) & ((read_[u] == call) | (read_[l] == call));
+            swap(u, l, k);
+            u = parent_[l];
+        }
+        // Both walks end: the count at the root, the decode at a leaf even
+        // when the bits run out, which the bit count then tells.
+        for (;;) {
             unsigned bit = bits >> 31;
             used += c < Nodes;
             read_[c + bit] = call;
@@ -118,16 +136,11 @@ int AdaptiveHuffman::decode(BitReader& in) {
                 u = l;
             }
             u = parent_[u];
-            if ((c >= Nodes) & (u == Done)) break;
+            if (c >= Nodes && u == Done) break;
         }
-        if (c < Nodes || u != Done || stale) [[unlikely]] {
+        if (used > 32 || stale) [[unlikely]] {
             // Deeper than 32 levels, or the decode read what the count
-            // swapped: finish the count, then decode again.
-            while (u != Done) {
-                unsigned k = ++freq_[u];
-                if (k > freq_[u + 1]) u = swapUp(u, k);
-                u = parent_[u];
-            }
+            // swapped: decode again.
             symbol = walk(in);
         } else {
             in.skip(static_cast<int>(used));
@@ -159,6 +172,11 @@ unsigned AdaptiveHuffman::lastBelow(unsigned c, unsigned k) const {
 
 unsigned AdaptiveHuffman::swapUp(unsigned c, unsigned k) {
     unsigned l = lastBelow(c + 1, k);
+    swap(c, l, k);
+    return l;
+}
+
+void AdaptiveHuffman::swap(unsigned c, unsigned l, unsigned k) {
     freq_[c] = freq_[l];
     freq_[l] = static_cast<std::uint16_t>(k);
     // Both children of an internal node move; a leaf link's second parent
@@ -169,7 +187,6 @@ unsigned AdaptiveHuffman::swapUp(unsigned c, unsigned k) {
     son_[l] = static_cast<std::uint16_t>(i);
     parent_[j] = parent_[j + 1] = static_cast<std::uint16_t>(c);
     son_[c] = static_cast<std::uint16_t>(j);
-    return l;
 }
 
 void AdaptiveHuffman::update(unsigned symbol) {

@@ -37,6 +37,9 @@ private:
     // Moves node c, whose count has just become k, behind the last node of a
     // smaller count; returns the node it now occupies.
     unsigned swapUp(unsigned c, unsigned k);
+    // Exchanges the subtrees at c and l, l taking count k; with l == c,
+    // sets the count only.
+    void swap(unsigned c, unsigned l, unsigned k);
     void rebuild();
     // Decodes without counting.
     unsigned walk(BitReader& in) const;
