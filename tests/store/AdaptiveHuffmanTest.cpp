@@ -83,7 +83,8 @@ TEST(AdaptiveHuffman, SymbolsRoundTripWhenACountMovesTheNextCode) {
     std::vector<Case> cases = {{"one symbol repeated", std::vector<int>(70000, 97)},
                                {"two symbols alternating", {}},
                                {"runs of varying length", {}},
-                               {"every symbol in turn", {}}};
+                               {"every symbol in turn", {}},
+                               {"one symbol beside the root", {}}};
     for (int i = 0; i < 70000; ++i) cases[1].symbols.push_back(i % 2 ? 300 : 5);
     std::mt19937 gen(11);
     while (cases[2].symbols.size() < 70000) {
@@ -91,6 +92,13 @@ TEST(AdaptiveHuffman, SymbolsRoundTripWhenACountMovesTheNextCode) {
         cases[2].symbols.insert(cases[2].symbols.end(), 1 + gen() % 9, s);
     }
     for (int i = 0; i < 70000; ++i) cases[3].symbols.push_back(i % AdaptiveHuffman::Symbols);
+    // Its leaf sits beside the root and, its share swinging between a third
+    // and two thirds, keeps overtaking the rest of the tree there: the swap
+    // comes at the first step of the next decode.
+    for (int i = 0; i < 70000; ++i) {
+        bool more = i / 3000 % 2 == 0;
+        cases[4].symbols.push_back(i % 3 == 0 || (more && i % 3 == 1) ? 65 : 66 + i % 200);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::MemoryStream stream;
