@@ -51,9 +51,12 @@ void encodePosition(int d, BitWriter& out) {
 }
 
 int decodePosition(BitReader& in) {
-    std::uint32_t byte = in.peek(8);
-    in.skip(Positions.upperLength[byte]);
-    return Positions.upper[byte] << 6 | static_cast<int>(in.get(6));
+    // The longest code and the six low bits in one look.
+    std::uint32_t bits = in.peek(14);
+    std::uint32_t byte = bits >> 6;
+    int length = Positions.upperLength[byte];
+    in.skip(length + 6);
+    return Positions.upper[byte] << 6 | static_cast<int>(bits >> (8 - length) & 63);
 }
 
 // Copies `length` bytes from `gap` bytes back to position r of the window,
