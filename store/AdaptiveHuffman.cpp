@@ -96,8 +96,8 @@ int AdaptiveHuffman::decode(BitReader& in) {
         const std::uint32_t call = ++call_;
         std::uint32_t bits = in.peek(32);
         std::size_t c = son_[Root];
-        unsigned u = parent_[Leaf + 2 * static_cast<unsigned>(pending_)];
-        unsigned used = 0;
+        std::size_t u = parent_[Leaf + 2 * static_cast<unsigned>(pending_)];
+        std::size_t used = 0;
         bool stale = false;
         freq_[Done] = 0;
         // The count's first step is at a leaf, where a swap is as likely as
@@ -111,9 +111,9 @@ int AdaptiveHuffman::decode(BitReader& in) {
             bits <<= 1;
 
             unsigned k = ++freq_[u];
-            unsigned l = lastBelow(u, k);
+            std::size_t l = lastBelow(static_cast<unsigned>(u), k);
             stale |= (l != u) & ((read_[u] == call) | (read_[l] == call));
-            swap(u, l, k);
+            swap(static_cast<unsigned>(u), static_cast<unsigned>(l), k);
             u = parent_[l];
         }
         // Both walks end: the count at the root, the decode at a leaf even
@@ -131,7 +131,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
 
             unsigned k = ++freq_[u];
             if (k > freq_[u + 1]) {
-                unsigned l = swapUp(u, k);
+                std::size_t l = swapUp(static_cast<unsigned>(u), k);
                 stale |= (read_[u] == call) | (read_[l] == call);
                 u = l;
             }
