@@ -367,6 +367,11 @@ TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
         {"one byte repeated", Bytes(20000, 'a')},
         {"leading spaces", Bytes(9000, ' ')},
         {"short", testdata::bytes("abcabcabcabcabcabcabcabcabcabcabcabcabc")},
+        // around the first look-ahead, where the source runs out early
+        {"one byte", testdata::bytes("x")},
+        {"60 bytes", testdata::html(60)},
+        {"61 bytes", testdata::html(61)},
+        {"62 bytes", testdata::html(62)},
     };
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
