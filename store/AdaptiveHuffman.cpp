@@ -155,16 +155,19 @@ int AdaptiveHuffman::decode(BitReader& in) {
 
 unsigned AdaptiveHuffman::lastBelow(unsigned c, unsigned k) const {
     // The counts ascend, so those below k after c form a run; measure it
-    // eight at a time.
+    // sixteen at a time, which covers nearly every run in one go.
 #if defined(__SSE2__)
     const __m128i key = _mm_set1_epi16(static_cast<short>(k));
     for (;;) {
         __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq_[c + 1]));
+        __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq_[c + 9]));
         // Lanes where k <= count, i.e. where the run has ended.
         __m128i done = _mm_cmpeq_epi16(_mm_subs_epu16(key, f), _mm_setzero_si128());
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(done));
+        __m128i done2 = _mm_cmpeq_epi16(_mm_subs_epu16(key, g), _mm_setzero_si128());
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(done)) |
+                        static_cast<unsigned>(_mm_movemask_epi8(done2)) << 16;
         if (mask != 0) return c + static_cast<unsigned>(std::countr_zero(mask)) / 2;
-        c += 8;
+        c += 16;
     }
 #else
     while (k > freq_[c + 1]) ++c;

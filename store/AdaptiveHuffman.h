@@ -49,7 +49,7 @@ private:
 
     // Counts, in ascending order by node; the root never exceeds 0x8000, and
     // the entries from Nodes on are sentinels larger than any count, enough
-    // for an 8-wide search from the root. Done's count is scratch, the next
+    // for a 16-wide search from the root. Done's count is scratch, the next
     // one a sentinel.
     std::array<std::uint16_t, Done + 2> freq_;
     // Parent of each node and of each leaf link (the odd links are spare
