@@ -1,8 +1,8 @@
 // Throughput of the block codecs beside zlib and the 1988 LZHUF coder on the
 // same corpus, and the cost of opening and searching a large store.
 
-#include "ClassicLzhuf.h"
 #include "Corpus.h"
+#include "LzhufReference.h"
 
 #include "store/Compress.h"
 #include "store/WebReader.h"
@@ -37,7 +37,7 @@ enum Codec { Lzh, Rle, Zlib6, Classic };
 const char* const CodecNames[] = {"LZH", "RLE", "zlib-6", "classic LZHUF"};
 
 Bytes encode(Codec codec, const Bytes& data) {
-    if (codec == Classic) return classic::encode(data);
+    if (codec == Classic) return lzhuf::encode(data);
     if (codec == Zlib6) {
         uLongf size = compressBound(static_cast<uLong>(data.size()));
         Bytes out(size);
@@ -52,7 +52,7 @@ Bytes encode(Codec codec, const Bytes& data) {
 
 void decode(Codec codec, const Bytes& block, std::size_t size) {
     if (codec == Classic) {
-        benchmark::DoNotOptimize(classic::decode(block, size).data());
+        benchmark::DoNotOptimize(lzhuf::decode(block, size).data());
         return;
     }
     if (codec == Zlib6) {
@@ -80,7 +80,7 @@ void checkClassic() {
         std::size_t blocks = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             const Bytes& data = files[i].data;
-            if (classic::decode(classic::encode(data), data.size()) != data)
+            if (lzhuf::decode(lzhuf::encode(data), data.size()) != data)
                 fail("does not read back its own output", i);
             Bytes block = encode(Lzh, data);
             // Our blocks start with a header, unless coding did not pay and
@@ -89,7 +89,7 @@ void checkClassic() {
                          std::memcmp(block.data(), "WRAX\x1aLZH", 8) == 0;
             if (!coded) continue;
             Bytes body(block.begin() + store::TCompress::HeaderSize, block.end());
-            if (classic::decode(body, data.size()) != data) fail("does not read our LZH block", i);
+            if (lzhuf::decode(body, data.size()) != data) fail("does not read our LZH block", i);
             ++blocks;
         }
         if (blocks == 0) fail("met no coded LZH block to read", files.size());

@@ -375,7 +375,7 @@ TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
     };
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(lzhCode(data), lzhuf::encode(data, nullptr, lzhuf::Trees::Keyed));
+        EXPECT_EQ(lzhCode(data), lzhuf::encode(data, lzhuf::Trees::Keyed));
     }
     // The first-byte trees meet other matches first, so the test above tells
     // the two apart.

@@ -1,5 +1,6 @@
 #include "LzhufReference.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -7,40 +8,70 @@ namespace lzhuf {
 
 namespace {
 
-constexpr int N = 4096;
-constexpr int F = 60;
-constexpr int THRESHOLD = 2;
-constexpr int NIL = N;
-constexpr int N_CHAR = 256 - THRESHOLD + F;
-constexpr int T = N_CHAR * 2 - 1;
-constexpr int R = T - 1;
-constexpr unsigned MAX_FREQ = 0x8000;
+constexpr int N = 4096;      // window size
+constexpr int F = 60;        // lookahead size, the longest match
+constexpr int THRESHOLD = 2; // matches this long or shorter are sent as bytes
+constexpr int NIL = N;       // leaf of a search tree
 
-const unsigned char p_len[64] = {
+constexpr int N_CHAR = 256 - THRESHOLD + F; // symbols: bytes, then match lengths 3..60
+constexpr int T = N_CHAR * 2 - 1;           // nodes of the Huffman tree
+constexpr int R = T - 1;                    // its root
+constexpr unsigned MAX_FREQ = 0x8000;       // root frequency that makes the tree be rebuilt
+
+// The upper 6 bits of a position as a fixed prefix code, left-aligned in a byte.
+constexpr std::uint8_t p_len[64] = {
     0x03, 0x04, 0x04, 0x04, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x06, 0x06, 0x06, 0x06,
     0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x06, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07,
     0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07,
     0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
 };
-const unsigned char p_code[64] = {
+constexpr std::uint8_t p_code[64] = {
     0x00, 0x20, 0x30, 0x40, 0x50, 0x58, 0x60, 0x68, 0x70, 0x78, 0x80, 0x88, 0x90, 0x94, 0x98, 0x9C,
     0xA0, 0xA4, 0xA8, 0xAC, 0xB0, 0xB4, 0xB8, 0xBC, 0xC0, 0xC2, 0xC4, 0xC6, 0xC8, 0xCA, 0xCC, 0xCE,
     0xD0, 0xD2, 0xD4, 0xD6, 0xD8, 0xDA, 0xDC, 0xDE, 0xE0, 0xE2, 0xE4, 0xE6, 0xE8, 0xEA, 0xEC, 0xEE,
     0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
 };
 
-struct Huff {
-    unsigned freq[T + 1];
-    int prnt[T + N_CHAR];
+// For decoding, indexed by the next 8 bits: the upper 6 bits of the position
+// whose code they start with, and that code's length. The 1988 source lists
+// these as literal tables; they follow from the two above.
+struct DecodeTables {
+    std::array<std::uint8_t, 256> code{}, len{};
+};
+constexpr DecodeTables makeDecodeTables() {
+    DecodeTables t;
+    for (int i = 0; i < 64; i++) {
+        int span = 1 << (8 - p_len[i]);
+        for (int b = 0; b < span; b++) {
+            t.code[p_code[i] + b] = static_cast<std::uint8_t>(i);
+            t.len[p_code[i] + b] = p_len[i];
+        }
+    }
+    return t;
+}
+constexpr DecodeTables decodeTables = makeDecodeTables();
+constexpr const std::array<std::uint8_t, 256>& d_code = decodeTables.code;
+constexpr const std::array<std::uint8_t, 256>& d_len = decodeTables.len;
+static_assert(d_len[0x00] == 3 && d_len[0x1f] == 3 && d_len[0x20] == 4 && d_len[0x4f] == 4 &&
+              d_len[0x50] == 5 && d_len[0x8f] == 5 && d_len[0x90] == 6 && d_len[0xbf] == 6 &&
+              d_len[0xc0] == 7 && d_len[0xef] == 7 && d_len[0xf0] == 8 && d_code[0xff] == 63);
+
+// The adaptive Huffman tree: nodes in order of frequency, each inner node's
+// children at son[] and son[] + 1, leaves pointing at T + symbol.
+struct Huffman {
+    unsigned freq[T + 1]; // freq[T] is a sentinel that stops the swap search
+    int prnt[T + N_CHAR]; // parents; [T + c] locates the leaf of symbol c
     int son[T];
 
-    Huff() {
-        for (int i = 0; i < N_CHAR; i++) {
+    void StartHuff() {
+        int i, j;
+        for (i = 0; i < N_CHAR; i++) {
             freq[i] = 1;
             son[i] = i + T;
             prnt[i + T] = i;
         }
-        int i = 0, j = N_CHAR;
+        i = 0;
+        j = N_CHAR;
         while (j <= R) {
             freq[j] = freq[i] + freq[i + 1];
             son[j] = i;
@@ -52,18 +83,21 @@ struct Huff {
         prnt[R] = 0;
     }
 
+    // Halves the frequencies and builds the tree anew from the leaves.
     void reconst() {
-        int j = 0;
-        for (int i = 0; i < T; i++) {
+        int i, j, k;
+        unsigned f;
+        j = 0;
+        for (i = 0; i < T; i++) {
             if (son[i] >= T) {
                 freq[j] = (freq[i] + 1) / 2;
                 son[j] = son[i];
                 j++;
             }
         }
-        for (int i = 0, j = N_CHAR; j < T; i += 2, j++) {
-            unsigned f = freq[j] = freq[i] + freq[i + 1];
-            int k;
+        for (i = 0, j = N_CHAR; j < T; i += 2, j++) {
+            k = i + 1;
+            f = freq[j] = freq[i] + freq[k];
             for (k = j - 1; f < freq[k]; k--) {
             }
             k++;
@@ -72,9 +106,8 @@ struct Huff {
             std::memmove(&son[k + 1], &son[k], (j - k) * sizeof son[0]);
             son[k] = i;
         }
-        for (int i = 0; i < T; i++) {
-            int k = son[i];
-            if (k >= T) {
+        for (i = 0; i < T; i++) {
+            if ((k = son[i]) >= T) {
                 prnt[k] = i;
             } else {
                 prnt[k] = prnt[k + 1] = i;
@@ -82,92 +115,85 @@ struct Huff {
         }
     }
 
+    // Counts symbol c, swapping each node on its way to the root past the
+    // run of nodes it now outweighs.
     void update(int c) {
+        int i, j, l;
+        unsigned k;
         if (freq[R] == MAX_FREQ) reconst();
         c = prnt[c + T];
         do {
-            unsigned k = ++freq[c];
-            int l = c + 1;
-            if (k > freq[l]) {
+            k = ++freq[c];
+            if (k > freq[l = c + 1]) {
                 while (k > freq[++l]) {
                 }
                 l--;
                 freq[c] = freq[l];
                 freq[l] = k;
-                int i = son[c];
+
+                i = son[c];
                 prnt[i] = l;
                 if (i < T) prnt[i + 1] = l;
-                int j = son[l];
+
+                j = son[l];
                 son[l] = i;
+
                 prnt[j] = c;
                 if (j < T) prnt[j + 1] = c;
                 son[c] = j;
+
                 c = l;
             }
         } while ((c = prnt[c]) != 0);
     }
 };
 
-struct BitOut {
-    std::vector<std::uint8_t> bytes;
-    unsigned buf = 0;
-    int n = 0;
-    void bit(int b) {
-        buf = (buf << 1) | (b & 1);
-        if (++n == 8) {
-            bytes.push_back(static_cast<std::uint8_t>(buf));
-            buf = 0;
-            n = 0;
-        }
-    }
-    void bits(unsigned v, int len) {
-        for (int i = len - 1; i >= 0; i--) bit((v >> i) & 1);
-    }
-    void flush() {
-        while (n != 0) bit(0);
-    }
-};
+struct Encoder : Huffman {
+    const std::uint8_t* in;
+    const std::uint8_t* inEnd;
+    std::vector<std::uint8_t>* out;
 
-struct BitIn {
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t pos = 0;
-    int left = 0;
-    unsigned cur = 0;
-    int bit() {
-        if (left == 0) {
-            cur = pos < bytes.size() ? bytes[pos] : 0;
-            pos++;
-            left = 8;
-        }
-        left--;
-        return (cur >> left) & 1;
-    }
-};
-
-struct Coder {
-    unsigned char text_buf[N + F - 1];
-    int match_position = 0, match_length = 0;
-    // Roots of the trees sit at N + 1 onwards.
-    int lson[N + 1], rson[N + 1 + 4096], dad[N + 1];
     Trees trees;
 
-    explicit Coder(Trees t) : trees(t) {
+    std::uint8_t text_buf[N + F - 1];
+    int match_position, match_length;
+    // The roots of the search trees sit at N + 1 onwards.
+    int lson[N + 1], rson[N + 1 + 4096], dad[N + 1];
+
+    // The 1988 buffer was 16 bits wide, enough for codes of up to 16 bits.
+    // Ours is 32: data can drive the adaptive tree deeper than 16 levels (the
+    // frequency cap bounds it near 21), and a 7-bit remainder plus such a code
+    // still fits.
+    std::uint32_t putbuf;
+    unsigned putlen;
+
+    int getc() { return in != inEnd ? *in++ : -1; }
+    void putc(std::uint8_t c) { out->push_back(c); }
+
+    void InitTree() {
         for (int i = N + 1; i < N + 1 + 4096; i++) rson[i] = NIL;
         for (int i = 0; i < N; i++) dad[i] = NIL;
     }
 
     // Strings in one tree share their first byte either way, so the
     // comparison may start at the second.
-    int tree(const unsigned char* key) const {
+    int tree(const std::uint8_t* key) const {
         if (trees == Trees::FirstByte) return key[0];
         int x = key[1] ^ key[2];
         return key[0] + 256 * ((x ^ (x >> 4)) & 15);
     }
 
+    // Inserts the string at r into its tree, keeping the longest match met on
+    // the way down (the nearest of equally long ones); a full-length match
+    // replaces the older node.
     void InsertNode(int r) {
-        int cmp = 1;
-        unsigned char* key = &text_buf[r];
-        int p = N + 1 + tree(key);
+        int i, p, cmp;
+        std::uint8_t* key;
+        int c;
+
+        cmp = 1;
+        key = &text_buf[r];
+        p = N + 1 + tree(key);
         rson[r] = lson[r] = NIL;
         match_length = 0;
         for (;;) {
@@ -188,7 +214,6 @@ struct Coder {
                     return;
                 }
             }
-            int i;
             for (i = 1; i < F; i++) {
                 if ((cmp = key[i] - text_buf[p + i]) != 0) break;
             }
@@ -198,8 +223,7 @@ struct Coder {
                     if ((match_length = i) >= F) break;
                 }
                 if (i == match_length) {
-                    int c = ((r - p) & (N - 1)) - 1;
-                    if (c < match_position) match_position = c;
+                    if ((c = ((r - p) & (N - 1)) - 1) < match_position) match_position = c;
                 }
             }
         }
@@ -216,6 +240,7 @@ struct Coder {
         dad[p] = NIL;
     }
 
+    // Removes p, splicing in its in-order predecessor when it has two children.
     void DeleteNode(int p) {
         int q;
         if (dad[p] == NIL) return;
@@ -245,127 +270,199 @@ struct Coder {
         }
         dad[p] = NIL;
     }
+
+    // Sends the top l bits of c.
+    void Putcode(unsigned l, std::uint32_t c) {
+        putbuf |= c >> putlen;
+        if ((putlen += l) >= 8) {
+            do {
+                putc(static_cast<std::uint8_t>(putbuf >> 24));
+                putbuf <<= 8;
+            } while ((putlen -= 8) >= 8);
+        }
+    }
+
+    // Collects the code of c from its leaf up to the root, then counts c.
+    void EncodeChar(unsigned c) {
+        std::uint32_t i = 0;
+        unsigned j = 0;
+        int k = prnt[c + T];
+        do {
+            i >>= 1;
+            // An odd node is the second child of its parent.
+            if (k & 1) i += 0x80000000u;
+            j++;
+        } while ((k = prnt[k]) != R);
+        Putcode(j, i);
+        update(static_cast<int>(c));
+    }
+
+    void EncodePosition(unsigned c) {
+        unsigned i = c >> 6;
+        Putcode(p_len[i], static_cast<std::uint32_t>(p_code[i]) << 24);
+        Putcode(6, static_cast<std::uint32_t>(c & 0x3f) << 26);
+    }
+
+    void EncodeEnd() {
+        if (putlen) putc(static_cast<std::uint8_t>(putbuf >> 24));
+    }
+
+    void Encode() {
+        int i, c, len, r, s, last_match_length;
+
+        StartHuff();
+        InitTree();
+        putbuf = 0;
+        putlen = 0;
+        s = 0;
+        r = N - F;
+        for (i = s; i < r; i++) text_buf[i] = ' ';
+        for (len = 0; len < F && (c = getc()) != -1; len++)
+            text_buf[r + len] = static_cast<std::uint8_t>(c);
+        if (len == 0) return;
+        for (i = 1; i <= F; i++) InsertNode(r - i);
+        InsertNode(r);
+        do {
+            if (match_length > len) match_length = len;
+            if (match_length <= THRESHOLD) {
+                match_length = 1;
+                EncodeChar(text_buf[r]);
+            } else {
+                EncodeChar(255 - THRESHOLD + match_length);
+                EncodePosition(match_position);
+            }
+            last_match_length = match_length;
+            for (i = 0; i < last_match_length && (c = getc()) != -1; i++) {
+                DeleteNode(s);
+                text_buf[s] = static_cast<std::uint8_t>(c);
+                if (s < F - 1) text_buf[s + N] = static_cast<std::uint8_t>(c);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                InsertNode(r);
+            }
+            while (i++ < last_match_length) {
+                DeleteNode(s);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                if (--len) InsertNode(r);
+            }
+        } while (len > 0);
+        EncodeEnd();
+    }
 };
 
-int longest = 0;
+struct Decoder : Huffman {
+    const std::uint8_t* in;
+    const std::uint8_t* inEnd;
 
-void EncodeChar(Huff& h, BitOut& out, int c) {
-    std::vector<int> path;
-    int k = h.prnt[c + T];
-    do {
-        path.push_back(k & 1);
-    } while ((k = h.prnt[k]) != R);
-    if (static_cast<int>(path.size()) > longest) longest = static_cast<int>(path.size());
-    for (auto it = path.rbegin(); it != path.rend(); ++it) out.bit(*it);
-    h.update(c);
-}
+    std::uint8_t text_buf[N];
 
-void EncodePosition(BitOut& out, unsigned c) {
-    unsigned i = c >> 6;
-    out.bits(p_code[i] >> (8 - p_len[i]), p_len[i]);
-    out.bits(c & 0x3f, 6);
-}
+    // As in 1988: a 16-bit buffer topped up a byte at a time, bits taken
+    // from its top.
+    std::uint16_t getbuf;
+    unsigned getlen;
 
-int DecodeChar(Huff& h, BitIn& in) {
-    int c = h.son[R];
-    while (c < T) {
-        c += in.bit();
-        c = h.son[c];
+    // Past the end of the data the classic getc gave EOF, read as zeros.
+    unsigned getc() { return in != inEnd ? *in++ : 0; }
+
+    int GetBit() {
+        while (getlen <= 8) {
+            getbuf = static_cast<std::uint16_t>(getbuf | getc() << (8 - getlen));
+            getlen += 8;
+        }
+        unsigned i = getbuf;
+        getbuf = static_cast<std::uint16_t>(getbuf << 1);
+        getlen--;
+        return static_cast<int>(i >> 15);
     }
-    c -= T;
-    h.update(c);
-    return c;
-}
 
-int DecodePosition(BitIn& in) {
-    // Read bits until they form one of the 64 prefix codes.
-    unsigned v = 0;
-    for (int len = 1; len <= 8; len++) {
-        v = (v << 1) | in.bit();
-        for (unsigned i = 0; i < 64; i++) {
-            if (p_len[i] == len && unsigned(p_code[i] >> (8 - len)) == v) {
-                unsigned low = 0;
-                for (int b = 0; b < 6; b++) low = (low << 1) | in.bit();
-                return static_cast<int>((i << 6) | low);
+    unsigned GetByte() {
+        while (getlen <= 8) {
+            getbuf = static_cast<std::uint16_t>(getbuf | getc() << (8 - getlen));
+            getlen += 8;
+        }
+        unsigned i = getbuf;
+        getbuf = static_cast<std::uint16_t>(getbuf << 8);
+        getlen -= 8;
+        return i >> 8;
+    }
+
+    // From the root down, taking son[] on a 0 bit and son[] + 1 on a 1.
+    int DecodeChar() {
+        unsigned c = static_cast<unsigned>(son[R]);
+        while (c < T) {
+            c += static_cast<unsigned>(GetBit());
+            c = static_cast<unsigned>(son[c]);
+        }
+        c -= T;
+        update(static_cast<int>(c));
+        return static_cast<int>(c);
+    }
+
+    // The code of the upper 6 bits is at most 8 long, so a byte finds it; the
+    // bits it left unused start the lower 6.
+    unsigned DecodePosition() {
+        unsigned i, j, c;
+        i = GetByte();
+        c = static_cast<unsigned>(d_code[i]) << 6;
+        j = d_len[i];
+        j -= 2;
+        while (j--) i = (i << 1) + static_cast<unsigned>(GetBit());
+        return c | (i & 0x3f);
+    }
+
+    void Decode(std::uint8_t* out, std::size_t textsize) {
+        int i, j, k, r, c;
+        std::size_t count;
+
+        StartHuff();
+        getbuf = 0;
+        getlen = 0;
+        for (i = 0; i < N - F; i++) text_buf[i] = ' ';
+        r = N - F;
+        for (count = 0; count < textsize;) {
+            c = DecodeChar();
+            if (c < 256) {
+                out[count++] = static_cast<std::uint8_t>(c);
+                text_buf[r++] = static_cast<std::uint8_t>(c);
+                r &= (N - 1);
+            } else {
+                i = static_cast<int>((static_cast<unsigned>(r) - DecodePosition() - 1) & (N - 1));
+                j = c - 255 + THRESHOLD;
+                for (k = 0; k < j; k++) {
+                    c = text_buf[(i + k) & (N - 1)];
+                    out[count++] = static_cast<std::uint8_t>(c);
+                    text_buf[r++] = static_cast<std::uint8_t>(c);
+                    r &= (N - 1);
+                }
             }
         }
     }
-    return 0;
-}
+};
 
 } // namespace
 
-std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& input, int* longestCode,
-                                 Trees trees) {
-    auto coder = std::make_unique<Coder>(trees);
-    Huff huff;
-    BitOut out;
-    longest = 0;
-    std::size_t in = 0;
-    auto getc = [&]() { return in < input.size() ? static_cast<int>(input[in++]) : -1; };
-    unsigned char* text_buf = coder->text_buf;
-    int s = 0, r = N - F, len, c;
-    for (int i = s; i < r; i++) text_buf[i] = ' ';
-    for (len = 0; len < F && (c = getc()) != -1; len++)
-        text_buf[r + len] = static_cast<unsigned char>(c);
-    if (len == 0) return {};
-    for (int i = 1; i <= F; i++) coder->InsertNode(r - i);
-    coder->InsertNode(r);
-    do {
-        if (coder->match_length > len) coder->match_length = len;
-        if (coder->match_length <= THRESHOLD) {
-            coder->match_length = 1;
-            EncodeChar(huff, out, text_buf[r]);
-        } else {
-            EncodeChar(huff, out, 255 - THRESHOLD + coder->match_length);
-            EncodePosition(out, static_cast<unsigned>(coder->match_position));
-        }
-        int last_match_length = coder->match_length;
-        int i;
-        for (i = 0; i < last_match_length && (c = getc()) != -1; i++) {
-            coder->DeleteNode(s);
-            text_buf[s] = static_cast<unsigned char>(c);
-            if (s < F - 1) text_buf[s + N] = static_cast<unsigned char>(c);
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            coder->InsertNode(r);
-        }
-        while (i++ < last_match_length) {
-            coder->DeleteNode(s);
-            s = (s + 1) & (N - 1);
-            r = (r + 1) & (N - 1);
-            if (--len) coder->InsertNode(r);
-        }
-    } while (len > 0);
-    out.flush();
-    if (longestCode) *longestCode = longest;
-    return out.bytes;
+std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& input, Trees trees) {
+    std::vector<std::uint8_t> out;
+    out.reserve(input.size() / 2 + 64);
+    auto coder = std::make_unique<Encoder>();
+    coder->in = input.data();
+    coder->inEnd = input.data() + input.size();
+    coder->out = &out;
+    coder->trees = trees;
+    coder->Encode();
+    return out;
 }
 
 std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& coded, std::size_t size) {
-    Huff huff;
-    BitIn in{coded};
-    std::vector<unsigned char> text_buf(N, 0);
-    std::vector<std::uint8_t> out;
-    for (int i = 0; i < N - F; i++) text_buf[i] = ' ';
-    int r = N - F;
-    while (out.size() < size) {
-        int c = DecodeChar(huff, in);
-        if (c < 256) {
-            out.push_back(static_cast<std::uint8_t>(c));
-            text_buf[r++] = static_cast<unsigned char>(c);
-            r &= (N - 1);
-        } else {
-            int i = (r - DecodePosition(in) - 1) & (N - 1);
-            int j = c - 255 + THRESHOLD;
-            for (int k = 0; k < j && out.size() < size; k++) {
-                c = text_buf[(i + k) & (N - 1)];
-                out.push_back(static_cast<std::uint8_t>(c));
-                text_buf[r++] = static_cast<unsigned char>(c);
-                r &= (N - 1);
-            }
-        }
-    }
+    // Like the classic loop this only checks the count between symbols, so
+    // damaged data may run a match up to F - 1 bytes past the end.
+    std::vector<std::uint8_t> out(size + F);
+    auto coder = std::make_unique<Decoder>();
+    coder->in = coded.data();
+    coder->inEnd = coded.data() + coded.size();
+    coder->Decode(out.data(), size);
+    out.resize(size);
     return out;
 }
 
