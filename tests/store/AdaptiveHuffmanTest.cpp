@@ -44,14 +44,8 @@ TEST(BitStream, CodesWiderThan16BitsRoundTrip) {
     EXPECT_TRUE(bits.overrun()) << "zero bits past the end are noticed";
 }
 
-// Skewed counts drive the tree through its halving rebuilds.
-TEST(AdaptiveHuffman, SymbolsRoundTripThroughRebuilds) {
-    std::mt19937 gen(7);
-    std::vector<double> weights;
-    for (int k = 0; k < AdaptiveHuffman::Symbols; ++k) weights.push_back(std::pow(0.6, k % 40));
-    std::discrete_distribution<int> dist(weights.begin(), weights.end());
-    std::vector<int> symbols(200000);
-    for (auto& s : symbols) s = dist(gen);
+// Codes the symbols with one model and decodes them with another.
+void expectRoundTrip(const std::vector<int>& symbols) {
     platform::MemoryStream stream;
     CodingHooks hooks;
     {
@@ -70,6 +64,17 @@ TEST(AdaptiveHuffman, SymbolsRoundTripThroughRebuilds) {
         ASSERT_EQ(decoder.decode(bits), symbols[i]) << "at symbol " << i;
     }
     EXPECT_FALSE(bits.overrun());
+}
+
+// Skewed counts drive the tree through its halving rebuilds.
+TEST(AdaptiveHuffman, SymbolsRoundTripThroughRebuilds) {
+    std::mt19937 gen(7);
+    std::vector<double> weights;
+    for (int k = 0; k < AdaptiveHuffman::Symbols; ++k) weights.push_back(std::pow(0.6, k % 40));
+    std::discrete_distribution<int> dist(weights.begin(), weights.end());
+    std::vector<int> symbols(200000);
+    for (auto& s : symbols) s = dist(gen);
+    expectRoundTrip(symbols);
 }
 
 // The decoder counts each symbol while it decodes the next; a count that
@@ -101,24 +106,7 @@ TEST(AdaptiveHuffman, SymbolsRoundTripWhenACountMovesTheNextCode) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::MemoryStream stream;
-        CodingHooks hooks;
-        {
-            BlockWriter out(stream, hooks);
-            BitWriter bits(out);
-            AdaptiveHuffman encoder;
-            for (int s : c.symbols) encoder.encode(s, bits);
-            bits.flush();
-            out.flush();
-        }
-        stream.seek(0);
-        BlockReader in(stream, stream.size(), hooks);
-        BitReader bits(in);
-        AdaptiveHuffman decoder;
-        for (std::size_t i = 0; i < c.symbols.size(); ++i) {
-            ASSERT_EQ(decoder.decode(bits), c.symbols[i]) << "at symbol " << i;
-        }
-        EXPECT_FALSE(bits.overrun());
+        expectRoundTrip(c.symbols);
     }
 }
 
