@@ -66,8 +66,10 @@ TEST_F(StoreTool, PacksListsAndExtractsTheDemoWeb) {
         if (!e.is_regular_file()) continue;
         ++files;
         std::string stored;
-        for (const auto& part : fs::relative(e.path(), DemoWeb))
-            stored += (stored.empty() ? "" : "\\") + part.string();
+        for (const auto& part : fs::relative(e.path(), DemoWeb)) {
+            if (!stored.empty()) stored += '\\';
+            stored += part.string();
+        }
         std::string upper = stored;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_NE(list.out.find("\n" + upper + "\tOffset="), std::string::npos) << upper;
