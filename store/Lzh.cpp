@@ -121,11 +121,10 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
     // Each byte passed removes the oldest position s, stores the next source
     // byte there (the end of the new look-ahead) and inserts the new current
     // position. The source is read a byte ahead so that two such steps can go
-    // together.
-    // Two steps may go together when the first position to insert has a
-    // tree of its own, apart from the second's and from that of the oldest
-    // position, which leaves the window in between: then neither insertion
-    // meets what the other changes, nor the byte the second step stores.
+    // together: when the first position to insert has a tree of its own,
+    // apart from the second's and from that of the oldest position, which
+    // leaves the window in between, neither insertion meets what the other
+    // changes, nor the byte the second step stores.
     int next = in.get();
     for (;;) {
         int after = -1;

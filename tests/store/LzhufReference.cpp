@@ -365,11 +365,16 @@ struct Decoder : Huffman {
     // Past the end of the data the classic getc gave EOF, read as zeros.
     unsigned getc() { return in != inEnd ? *in++ : 0; }
 
-    int GetBit() {
+    // Tops the buffer up to more than 8 bits.
+    void fill() {
         while (getlen <= 8) {
             getbuf = static_cast<std::uint16_t>(getbuf | getc() << (8 - getlen));
             getlen += 8;
         }
+    }
+
+    int GetBit() {
+        fill();
         unsigned i = getbuf;
         getbuf = static_cast<std::uint16_t>(getbuf << 1);
         getlen--;
@@ -377,10 +382,7 @@ struct Decoder : Huffman {
     }
 
     unsigned GetByte() {
-        while (getlen <= 8) {
-            getbuf = static_cast<std::uint16_t>(getbuf | getc() << (8 - getlen));
-            getlen += 8;
-        }
+        fill();
         unsigned i = getbuf;
         getbuf = static_cast<std::uint16_t>(getbuf << 8);
         getlen -= 8;
