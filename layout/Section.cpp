@@ -640,7 +640,11 @@ bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::stri
             const TFontObj& Run = Fonts.RunAtPos(Pos);
             if (!Run.RunLink) return false;
             RunLink = *Run.RunLink;
-            if (IsMap) RunLink += "?" + std::to_string(IX) + "," + std::to_string(IY);
+            if (IsMap)
+                RunLink.append("?")
+                    .append(std::to_string(IX))
+                    .append(",")
+                    .append(std::to_string(IY));
             return true;
         }
     }

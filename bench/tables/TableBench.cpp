@@ -40,7 +40,7 @@ public:
         const fs::path out = dir_ / key;
         std::string cmd = std::string("'") + QP_PYTHON + "' '" + QP_GENPAGE + "' '" + out.string() +
                           "' " + kind + " " + std::to_string(a);
-        if (b) cmd += " " + std::to_string(b);
+        if (b) cmd.append(" ").append(std::to_string(b));
         cmd += " >/dev/null";
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("genpage.py failed");
         for (const auto& e : fs::directory_iterator(out))

@@ -171,7 +171,8 @@ std::string RunsOf(const std::string& html) {
     Parsed p(html);
     std::string out;
     for (int i = 0; i < p.Doc.Count(); ++i)
-        if (auto* s = p.Section(i); s && !s->Chars.empty()) out += "[" + Runs(*s) + "]";
+        if (auto* s = p.Section(i); s && !s->Chars.empty())
+            out.append("[").append(Runs(*s)).append("]");
     return out;
 }
 

@@ -51,7 +51,7 @@ std::string grid(const ThtmlTable& t) {
     for (std::size_t r = 0; r < t.Rows.size(); ++r) {
         if (r) s += ";";
         for (std::size_t c = 0; c < t.Rows[r]->size(); ++c)
-            s += (c ? "," : "") + text((*t.Rows[r])[c]->Cell);
+            s.append(c ? "," : "").append(text((*t.Rows[r])[c]->Cell));
     }
     return s;
 }

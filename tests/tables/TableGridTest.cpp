@@ -203,8 +203,10 @@ std::vector<std::string> show(const Grid& g) {
     for (const auto& row : g) {
         std::string s;
         for (const auto& e : *row)
-            s += (s.empty() ? "" : " ") + std::to_string(e->ColSpan) + ":" +
-                 std::to_string(e->RowSpan);
+            s.append(s.empty() ? "" : " ")
+                .append(std::to_string(e->ColSpan))
+                .append(":")
+                .append(std::to_string(e->RowSpan));
         out.push_back(s);
     }
     return out;
