@@ -68,11 +68,19 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
     return F;
 }
 
-void MatchFinder::setShare(int node, std::size_t known) {
-    if (node == Nil) return;
-    int p = nodes_[node].parent;
-    nodes_[node].share =
-        p < N ? static_cast<std::uint16_t>(commonPrefix(node, p, static_cast<int>(known))) : 0;
+// commonPrefix for strings that mostly part within 8 bytes of the floor.
+inline std::size_t MatchFinder::sharedFrom(int a, int b, std::size_t known) const {
+    std::uint64_t d = load64(text_.data() + a + known) ^ load64(text_.data() + b + known);
+    std::size_t share = known + static_cast<std::size_t>(std::countr_zero(d)) / 8;
+    if (d == 0) share = static_cast<std::size_t>(commonPrefix(a, b, static_cast<int>(known) + 8));
+    return std::min<std::size_t>(share, F);
+}
+
+inline void MatchFinder::setShare(int node, int parent, std::size_t known) {
+    // No branch on the cases: the empty link reads the bytes mirrored past the
+    // window and a root's marker, masked, some window bytes, to no purpose.
+    std::size_t share = sharedFrom(node, parent & (N - 1), known);
+    nodes_[node].share = static_cast<std::uint16_t>(parent < N ? share : 0);
 }
 
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
@@ -181,22 +189,21 @@ std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r,
 }
 
 void MatchFinder::remove(int p) {
-    // Nodes that move get their shares recomputed from a floor they are known
-    // to reach: strings a and c share at least what each shares with a third.
+    // Nodes that move get their shares from those known: of strings in order
+    // a < b < c, a and c share the lesser of what each shares with b, and
+    // where that gives only a floor the text from there decides.
     Node& n = nodes_[p];
-    if (n.parent == Nil) return;
-    std::size_t up = n.share;
+    int up = n.parent;
+    if (up == Nil) return;
+    int left = n.child[0], right = n.child[1];
     int q;
-    std::size_t qUp; // at most what q shares with p
-    if (n.child[1] == Nil) {
-        q = n.child[0];
-        qUp = nodes_[q].share;
-    } else if (n.child[0] == Nil) {
-        q = n.child[1];
+    std::size_t qUp; // what q shares with p
+    if ((left | right) & Nil) {
+        // At most one child, which takes p's place (the empty link is Nil).
+        q = left ^ right ^ Nil;
         qUp = nodes_[q].share;
     } else {
         // Two children: the in-order predecessor takes p's place.
-        int left = n.child[0], right = n.child[1];
         q = left;
         qUp = nodes_[left].share;
         if (nodes_[q].child[1] != Nil) {
@@ -212,20 +219,29 @@ void MatchFinder::remove(int p) {
             std::size_t qShare = nodes_[q].share;
             nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
             nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
-            setShare(qLeft, std::min<std::size_t>(nodes_[qLeft].share, qShare));
-            qUp = std::min<std::size_t>(spine, nodes_[left].share);
+            setShare(qLeft, qParent, std::min<std::size_t>(nodes_[qLeft].share, qShare));
+            // left < q < p: left shares with p the lesser of spine and what q
+            // shares with p, which is thus at least left's share.
+            qUp = sharedFrom(q, p, qUp);
             nodes_[q].child[0] = static_cast<std::uint16_t>(left);
             nodes_[left].parent = static_cast<std::uint16_t>(q);
-            setShare(left, spine);
+            nodes_[left].share = static_cast<std::uint16_t>(spine);
         }
         nodes_[q].child[1] = static_cast<std::uint16_t>(right);
         nodes_[right].parent = static_cast<std::uint16_t>(q);
-        setShare(right, std::min<std::size_t>(nodes_[right].share, qUp));
+        // q < p < right: q shares with right the lesser of their shares with p.
+        nodes_[right].share =
+            static_cast<std::uint16_t>(std::min<std::size_t>(nodes_[right].share, qUp));
     }
-    nodes_[q].parent = n.parent;
-    replaceChild(n.parent, p, q);
+    nodes_[q].parent = static_cast<std::uint16_t>(up);
+    // The link to p is in its parent or among the roots; both are written,
+    // without a branch, the unneeded write going to a spare slot.
+    bool root = up > N;
+    Node& u = nodes_[root ? Nil : up];
+    u.child[u.child[1] == p] = static_cast<std::uint16_t>(q);
+    roots_[root ? up - N - 1 : Trees] = static_cast<std::uint16_t>(q);
     n.parent = Nil;
-    setShare(q, std::min(qUp, up));
+    setShare(q, up, std::min<std::size_t>(qUp, n.share));
 }
 
 } // namespace store

@@ -67,7 +67,8 @@ private:
 
     int commonPrefix(int a, int b, int from) const;
     int longCommonPrefix(int a, int b, int from) const;
-    void setShare(int node, std::size_t known);
+    std::size_t sharedFrom(int a, int b, std::size_t known) const;
+    void setShare(int node, int parent, std::size_t known);
     void replaceChild(int parent, int oldChild, int newChild);
 
     struct Node {
@@ -80,7 +81,9 @@ private:
     // N is the empty link. A root's parent is N + 1 + its tree; the roots
     // sit apart, densely, so the nodes alone fit the first-level cache.
     std::array<Node, N + 1> nodes_;
-    std::array<std::uint16_t, Trees> roots_;
+    // Writes meant for no root go to one spare root slot, and those meant for
+    // no node to the empty link's node, whose fields nothing relies on.
+    std::array<std::uint16_t, Trees + 1> roots_;
 };
 
 } // namespace store
