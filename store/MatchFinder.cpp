@@ -25,6 +25,27 @@ std::uint64_t load64(const void* p) {
     return v;
 }
 
+// The link of node word w on r's side, given r's and the node's bytes from
+// their first difference on as big-endian numbers a and b; greater is set
+// when r goes right.
+unsigned towards(std::uint64_t a, std::uint64_t b, std::uint64_t w, bool& greater) {
+#if defined(__x86_64__)
+    // A conditional move straight on the flags of the comparison: the next
+    // level's loads wait on this link, and shifting the word by the flag
+    // took five dependent steps more.
+    unsigned next = static_cast<std::uint16_t>(w);
+    unsigned right = static_cast<std::uint16_t>(w >> 16);
+    asm("cmpq %[a], %[b]\n\tcmovbl %[right], %[next]\n\tsetb %[greater]"
+        : [next] "+&r"(next), [greater] "=&q"(greater)
+        : [a] "r"(a), [b] "r"(b), [right] "r"(right)
+        : "cc");
+    return next;
+#else
+    greater = a > b;
+    return static_cast<std::uint16_t>(w >> (16 * greater));
+#endif
+}
+
 } // namespace
 
 MatchFinder::MatchFinder() {
@@ -106,29 +127,35 @@ MatchFinder::Descent MatchFinder::start(int r, int tree) {
 inline void MatchFinder::step(Descent& d) {
     // Each node is read as one word (left, right, parent, share), so the
     // share and both links come from a single load per level, and the next
-    // link is that word shifted by the comparison (the compiler turned a
-    // select into a branch, and the direction is hard to guess).
+    // link is taken from that word without a branch (the direction is hard
+    // to guess).
     static_assert(sizeof(Node) == 8);
     unsigned c = d.c;
     std::uint64_t cw = load64(&nodes_[c]);
     const std::uint8_t* pr = text_.data() + d.r;
     const std::uint8_t* pc = text_.data() + c;
     std::size_t length = d.length;
-    std::uint64_t x = load64(pr + length);
-    std::uint64_t y = load64(pc + length);
+    // c is added last: it is known later than length.
+    const std::uint8_t* at = text_.data() + length;
+    std::uint64_t x = load64(at + d.r);
+    std::uint64_t y = load64(at + c);
     std::uint64_t diff = x ^ y;
     std::size_t s = cw >> 48;
     bool fewer = s < length;
     bool greater;
+    unsigned next;
     if (!fewer && diff == 0) {
         length = static_cast<std::size_t>(longCommonPrefix(
             static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
-        greater = pr[length] > pc[length];
+        next = towards(pr[length], pc[length], cw, greater);
+    } else if (fewer) {
+        length = s;
+        greater = !d.greater;
+        next = static_cast<std::uint16_t>(cw >> (16 * greater));
     } else {
-        std::size_t parted = length + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
-        bool above = byteSwap(x) > byteSwap(y);
-        length = fewer ? s : parted;
-        greater = fewer ? !d.greater : above;
+        // (diff is not 0 here, so no test for it.)
+        length += static_cast<std::size_t>(__builtin_ctzll(diff)) / 8;
+        next = towards(byteSwap(x), byteSwap(y), cw, greater);
     }
     if (length > F) length = F;
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
@@ -150,7 +177,7 @@ inline void MatchFinder::step(Descent& d) {
         return;
     }
     d.p = c;
-    d.c = static_cast<std::uint16_t>(cw >> (16 * greater));
+    d.c = next;
 }
 
 MatchFinder::Match MatchFinder::finish(const Descent& d) {
