@@ -12,7 +12,7 @@ namespace store {
 
 namespace {
 
-// Byte order of the 8-byte comparisons and of the node words below.
+// Byte order of the 8-byte comparisons below.
 static_assert(std::endian::native == std::endian::little);
 
 std::uint64_t byteSwap(std::uint64_t v) {
@@ -25,16 +25,15 @@ std::uint64_t load64(const void* p) {
     return v;
 }
 
-// The link of node word w on r's side, given r's and the node's bytes from
-// their first difference on as big-endian numbers a and b; greater is set
-// when r goes right.
-unsigned towards(std::uint64_t a, std::uint64_t b, std::uint64_t w, bool& greater) {
+// The link on r's side of a node with links left and right, given r's and
+// the node's bytes from their first difference on as big-endian numbers a
+// and b; greater is set when r goes right.
+unsigned towards(std::uint64_t a, std::uint64_t b, unsigned left, unsigned right, bool& greater) {
 #if defined(__x86_64__)
     // A conditional move straight on the flags of the comparison: the next
-    // level's loads wait on this link, and shifting the word by the flag
-    // took five dependent steps more.
-    unsigned next = static_cast<std::uint16_t>(w);
-    unsigned right = static_cast<std::uint16_t>(w >> 16);
+    // level's loads wait on this link, and shifting a word by the flag took
+    // five dependent steps more.
+    unsigned next = left;
     asm("cmpq %[a], %[b]\n\tcmovbl %[right], %[next]\n\tsetb %[greater]"
         : [next] "+&r"(next), [greater] "=&q"(greater)
         : [a] "r"(a), [b] "r"(b), [right] "r"(right)
@@ -42,7 +41,7 @@ unsigned towards(std::uint64_t a, std::uint64_t b, std::uint64_t w, bool& greate
     return next;
 #else
     greater = a > b;
-    return static_cast<std::uint16_t>(w >> (16 * greater));
+    return greater ? right : left;
 #endif
 }
 
@@ -116,7 +115,9 @@ void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
 MatchFinder::Descent MatchFinder::start(int r, int tree) {
     Node& node = nodes_[r];
     node.child[0] = node.child[1] = Nil;
-    return {static_cast<unsigned>(r), static_cast<unsigned>(N + 1 + tree), roots_[tree]};
+    Descent d{static_cast<unsigned>(r), static_cast<unsigned>(N + 1 + tree), roots_[tree]};
+    d.back = static_cast<unsigned>(N - r);
+    return d;
 }
 
 // One level of a descent. r shares `length` bytes with p and c shares s with
@@ -125,13 +126,13 @@ MatchFinder::Descent MatchFinder::start(int r, int tree) {
 // decide; these are read at once, beside the node itself. (Roots record 0,
 // and r starts knowing nothing.)
 inline void MatchFinder::step(Descent& d) {
-    // Each node is read as one word (left, right, parent, share), so the
-    // share and both links come from a single load per level, and the next
-    // link is taken from that word without a branch (the direction is hard
-    // to guess).
-    static_assert(sizeof(Node) == 8);
+    // The links and the share are read as separate fields: unpacking them
+    // from one word put shifts between the load and the choice of the next
+    // link, which the whole descent waits on. That choice is made without a
+    // branch (the direction is hard to guess).
     unsigned c = d.c;
-    std::uint64_t cw = load64(&nodes_[c]);
+    const Node& cn = nodes_[c];
+    unsigned left = cn.child[0], right = cn.child[1];
     const std::uint8_t* pr = text_.data() + d.r;
     const std::uint8_t* pc = text_.data() + c;
     std::size_t length = d.length;
@@ -140,32 +141,35 @@ inline void MatchFinder::step(Descent& d) {
     std::uint64_t x = load64(at + d.r);
     std::uint64_t y = load64(at + c);
     std::uint64_t diff = x ^ y;
-    std::size_t s = cw >> 48;
+    std::size_t s = cn.share;
     bool fewer = s < length;
     bool greater;
     unsigned next;
-    if (!fewer && diff == 0) {
-        length = static_cast<std::size_t>(longCommonPrefix(
-            static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
-        next = towards(pr[length], pc[length], cw, greater);
-    } else if (fewer) {
+    // Laid out for the common case, where the first 8 bytes from `length`
+    // decide.
+    if (__builtin_expect(fewer, 0)) {
         length = s;
         greater = !d.greater;
-        next = static_cast<std::uint16_t>(cw >> (16 * greater));
+        next = cn.child[greater];
+    } else if (__builtin_expect(diff != 0, 1)) {
+        length += static_cast<unsigned>(__builtin_ctzll(diff)) / 8;
+        next = towards(byteSwap(x), byteSwap(y), left, right, greater);
     } else {
-        // (diff is not 0 here, so no test for it.)
-        length += static_cast<std::size_t>(__builtin_ctzll(diff)) / 8;
-        next = towards(byteSwap(x), byteSwap(y), cw, greater);
+        length = static_cast<std::size_t>(longCommonPrefix(
+            static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
+        next = towards(pr[length], pc[length], left, right, greater);
     }
-    if (length > F) length = F;
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
-    // and of equal lengths the nearer.
-    std::size_t score = length * N + N - ((d.r - c) & (N - 1));
-    if (score > d.best) d.best = score;
-    d.length = length;
+    // and of equal lengths the nearer. (N - distance is (c - r) mod N, one
+    // add and a mask with N - r at hand.)
+    std::size_t near = (c + d.back) & (N - 1);
     d.greater = greater;
-    if (length == F) {
-        // Same 60 bytes: the new position takes the old one's place.
+    if (length >= F) {
+        // Same 60 bytes (the count may run past them): the new position takes
+        // the old one's place. Capping the count only here keeps that step off
+        // the next level's path.
+        d.length = F;
+        d.best = std::max<std::size_t>(d.best, F * N + near);
         Node& old = nodes_[c];
         nodes_[d.r] = old;
         nodes_[old.child[0]].parent = static_cast<std::uint16_t>(d.r);
@@ -176,6 +180,9 @@ inline void MatchFinder::step(Descent& d) {
         d.c = Nil;
         return;
     }
+    std::size_t score = length * N + near;
+    if (score > d.best) d.best = score;
+    d.length = length;
     d.p = c;
     d.c = next;
 }

@@ -60,6 +60,7 @@ private:
         bool greater = true;    // r lies to the right of p
         std::size_t length = 0; // bytes r shares with p
         std::size_t best = 0;   // best match met, as length * N + N - 1 - distance
+        unsigned back = 0;      // N - r: a node plus this, mod N, is N - distance
     };
     Descent start(int r, int tree);
     void step(Descent& d);
