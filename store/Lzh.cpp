@@ -128,7 +128,7 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
     int next = in.get();
     for (;;) {
         int after = -1;
-        int tree = finder.tree((r + 1) & Mask), tree2 = finder.tree((r + 2) & Mask);
+        auto [tree, tree2] = finder.trees((r + 1) & Mask);
         if (next >= 0 && tree != tree2 && tree != finder.tree((s + 1) & Mask) &&
             (after = in.get()) >= 0) {
             finder.remove(s);

@@ -88,21 +88,6 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
     return F;
 }
 
-// commonPrefix for strings that mostly part within 8 bytes of the floor.
-inline std::size_t MatchFinder::sharedFrom(int a, int b, std::size_t known) const {
-    std::uint64_t d = load64(text_.data() + a + known) ^ load64(text_.data() + b + known);
-    std::size_t share = known + static_cast<std::size_t>(std::countr_zero(d)) / 8;
-    if (d == 0) share = static_cast<std::size_t>(commonPrefix(a, b, static_cast<int>(known) + 8));
-    return std::min<std::size_t>(share, F);
-}
-
-inline void MatchFinder::setShare(int node, int parent, std::size_t known) {
-    // No branch on the cases: the empty link reads the bytes mirrored past the
-    // window and a root's marker, masked, some window bytes, to no purpose.
-    std::size_t share = sharedFrom(node, parent & (N - 1), known);
-    nodes_[node].share = static_cast<std::uint16_t>(parent < N ? share : 0);
-}
-
 void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
     if (parent > N) {
         roots_[parent - N - 1] = static_cast<std::uint16_t>(newChild);
@@ -222,60 +207,42 @@ std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r,
     return {first, finish(b)};
 }
 
-void MatchFinder::remove(int p) {
-    // Nodes that move get their shares from those known: of strings in order
-    // a < b < c, a and c share the lesser of what each shares with b, and
-    // where that gives only a floor the text from there decides.
+// Nodes that move get their shares from those known: of strings in order
+// a < b < c, a and c share the lesser of what each shares with b, and where
+// that gives only a floor the text from there decides.
+void MatchFinder::removeTwo(int p) {
+    // The in-order predecessor takes p's place.
     Node& n = nodes_[p];
-    int up = n.parent;
-    if (up == Nil) return;
     int left = n.child[0], right = n.child[1];
-    int q;
-    std::size_t qUp; // what q shares with p
-    if ((left | right) & Nil) {
-        // At most one child, which takes p's place (the empty link is Nil).
-        q = left ^ right ^ Nil;
-        qUp = nodes_[q].share;
-    } else {
-        // Two children: the in-order predecessor takes p's place.
-        q = left;
-        qUp = nodes_[left].share;
-        if (nodes_[q].child[1] != Nil) {
-            // Down the right spine the strings ascend, so left and q share
-            // exactly the least of the shares met.
-            std::size_t spine = F;
-            do {
-                q = nodes_[q].child[1];
-                spine = std::min<std::size_t>(spine, nodes_[q].share);
-            } while (nodes_[q].child[1] != Nil);
-            int qParent = nodes_[q].parent;
-            int qLeft = nodes_[q].child[0];
-            std::size_t qShare = nodes_[q].share;
-            nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
-            nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
-            setShare(qLeft, qParent, std::min<std::size_t>(nodes_[qLeft].share, qShare));
-            // left < q < p: left shares with p the lesser of spine and what q
-            // shares with p, which is thus at least left's share.
-            qUp = sharedFrom(q, p, qUp);
-            nodes_[q].child[0] = static_cast<std::uint16_t>(left);
-            nodes_[left].parent = static_cast<std::uint16_t>(q);
-            nodes_[left].share = static_cast<std::uint16_t>(spine);
-        }
-        nodes_[q].child[1] = static_cast<std::uint16_t>(right);
-        nodes_[right].parent = static_cast<std::uint16_t>(q);
-        // q < p < right: q shares with right the lesser of their shares with p.
-        nodes_[right].share =
-            static_cast<std::uint16_t>(std::min<std::size_t>(nodes_[right].share, qUp));
+    int q = left;
+    std::size_t qUp = nodes_[left].share; // what q shares with p
+    if (nodes_[q].child[1] != Nil) {
+        // Down the right spine the strings ascend, so left and q share
+        // exactly the least of the shares met.
+        std::size_t spine = F;
+        do {
+            q = nodes_[q].child[1];
+            spine = std::min<std::size_t>(spine, nodes_[q].share);
+        } while (nodes_[q].child[1] != Nil);
+        int qParent = nodes_[q].parent;
+        int qLeft = nodes_[q].child[0];
+        std::size_t qShare = nodes_[q].share;
+        nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
+        nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
+        setShare(qLeft, qParent, std::min<std::size_t>(nodes_[qLeft].share, qShare));
+        // left < q < p: left shares with p the lesser of spine and what q
+        // shares with p, which is thus at least left's share.
+        qUp = sharedFrom(q, p, qUp);
+        nodes_[q].child[0] = static_cast<std::uint16_t>(left);
+        nodes_[left].parent = static_cast<std::uint16_t>(q);
+        nodes_[left].share = static_cast<std::uint16_t>(spine);
     }
-    nodes_[q].parent = static_cast<std::uint16_t>(up);
-    // The link to p is in its parent or among the roots; both are written,
-    // without a branch, the unneeded write going to a spare slot.
-    bool root = up > N;
-    Node& u = nodes_[root ? Nil : up];
-    u.child[u.child[1] == p] = static_cast<std::uint16_t>(q);
-    roots_[root ? up - N - 1 : Trees] = static_cast<std::uint16_t>(q);
-    n.parent = Nil;
-    setShare(q, up, std::min<std::size_t>(qUp, n.share));
+    nodes_[q].child[1] = static_cast<std::uint16_t>(right);
+    nodes_[right].parent = static_cast<std::uint16_t>(q);
+    // q < p < right: q shares with right the lesser of their shares with p.
+    nodes_[right].share =
+        static_cast<std::uint16_t>(std::min<std::size_t>(nodes_[right].share, qUp));
+    relink(p, q, qUp);
 }
 
 } // namespace store

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace store {
@@ -40,12 +43,30 @@ public:
 
     // Adds position r and returns its best match.
     Match insert(int r);
-    void remove(int p);
+    // The commoner removals, of nodes with at most one child or in no tree,
+    // inline: they cost less than the call.
+    void remove(int p) {
+        Node& n = nodes_[p];
+        if (n.parent == Nil) return;
+        int left = n.child[0], right = n.child[1];
+        if (!((left | right) & Nil)) return removeTwo(p);
+        // At most one child, which takes p's place (the empty link is Nil).
+        int q = left ^ right ^ Nil;
+        relink(p, q, nodes_[q].share);
+    }
 
     // The tree a position belongs in, by its first three bytes.
-    int tree(int pos) const {
-        int x = text_[pos + 1] ^ text_[pos + 2];
-        return text_[pos] + 256 * ((x ^ (x >> 4)) & 15);
+    int tree(int pos) const { return trees(pos).first; }
+    // The trees of pos and pos + 1, from one read of four bytes (the spare
+    // bytes past the mirror cover the last): byte k of x ^ x >> 4 holds in
+    // its low half the hash of bytes k and k + 1.
+    std::pair<int, int> trees(int pos) const {
+        std::uint32_t w;
+        std::memcpy(&w, &text_[pos], 4);
+        std::uint32_t x = w ^ (w >> 8);
+        x ^= x >> 4;
+        return {static_cast<int>((w & 0xff) | (x & 0xf00)),
+                static_cast<int>((w >> 8 & 0xff) | (x >> 8 & 0xf00))};
     }
     // Inserts r and then r2, given their trees, at once: for positions whose
     // insertions do not touch each other's trees (the caller makes sure).
@@ -68,8 +89,38 @@ private:
 
     int commonPrefix(int a, int b, int from) const;
     int longCommonPrefix(int a, int b, int from) const;
-    std::size_t sharedFrom(int a, int b, std::size_t known) const;
-    void setShare(int node, int parent, std::size_t known);
+    // commonPrefix for strings that mostly part within 8 bytes of the floor.
+    std::size_t sharedFrom(int a, int b, std::size_t known) const {
+        std::uint64_t x, y;
+        std::memcpy(&x, text_.data() + a + known, 8);
+        std::memcpy(&y, text_.data() + b + known, 8);
+        std::uint64_t d = x ^ y;
+        std::size_t share = known + static_cast<std::size_t>(std::countr_zero(d)) / 8;
+        if (d == 0) share = static_cast<std::size_t>(commonPrefix(a, b, static_cast<int>(known) + 8));
+        return std::min<std::size_t>(share, F);
+    }
+    void setShare(int node, int parent, std::size_t known) {
+        // No branch on the cases: the empty link reads the bytes mirrored past
+        // the window and a root's marker, masked, some window bytes, to no
+        // purpose.
+        std::size_t share = sharedFrom(node, parent & (N - 1), known);
+        nodes_[node].share = static_cast<std::uint16_t>(parent < N ? share : 0);
+    }
+    void removeTwo(int p);
+    // Puts q, which shares qUp bytes with p, in p's place.
+    void relink(int p, int q, std::size_t qUp) {
+        Node& n = nodes_[p];
+        int up = n.parent;
+        nodes_[q].parent = static_cast<std::uint16_t>(up);
+        // The link to p is in its parent or among the roots; both are
+        // written, without a branch, the unneeded write going to a spare slot.
+        bool root = up > N;
+        Node& u = nodes_[root ? Nil : up];
+        u.child[u.child[1] == p] = static_cast<std::uint16_t>(q);
+        roots_[root ? up - N - 1 : Trees] = static_cast<std::uint16_t>(q);
+        n.parent = Nil;
+        setShare(q, up, std::min<std::size_t>(qUp, n.share));
+    }
     void replaceChild(int parent, int oldChild, int newChild);
 
     struct Node {
