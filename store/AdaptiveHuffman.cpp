@@ -35,24 +35,102 @@ AdaptiveHuffman::AdaptiveHuffman() {
     parent_[Done] = Done;
 }
 
-void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
-    // The path is collected leaf to root; the root end goes out first.
-    std::uint64_t code = 0;
-    int length = 0;
-    unsigned leaf = parent_[Leaf + 2 * static_cast<unsigned>(symbol)];
-    for (unsigned k = leaf; k != Root; k = parent_[k]) {
-        code |= static_cast<std::uint64_t>(k & 1) << length;
-        if (++length == 56) { // deeper than the halving ever lets a tree grow
-            std::array<std::uint8_t, Nodes> path{};
-            int depth = 0;
-            for (unsigned n = leaf; n != Root; n = parent_[n]) path[depth++] = n & 1;
-            while (depth > 0) out.put(path[--depth], 1);
-            length = 0;
-            break;
-        }
+AdaptiveHuffman::Code AdaptiveHuffman::path(unsigned symbol) const {
+    Code code;
+    for (unsigned k = parent_[Leaf + 2 * symbol]; k != Root; k = parent_[k]) {
+        code.bits |= static_cast<std::uint64_t>(k & 1) << code.length;
+        if (++code.length == 56) return {}; // deeper than the halving ever lets a tree grow
     }
-    if (length > 0) out.put(code, length);
-    update(static_cast<unsigned>(symbol));
+    return code;
+}
+
+void AdaptiveHuffman::put(unsigned symbol, BitWriter& out) const {
+    if (Code code = path(symbol); code.length > 0) {
+        out.put(code.bits, code.length);
+        return;
+    }
+    // Too deep for one word: bit by bit, the root end first.
+    std::array<std::uint8_t, Nodes> bits{};
+    int depth = 0;
+    for (unsigned n = parent_[Leaf + 2 * symbol]; n != Root; n = parent_[n]) bits[depth++] = n & 1;
+    while (depth > 0) out.put(bits[--depth], 1);
+}
+
+void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
+    const unsigned s = static_cast<unsigned>(symbol);
+    if (pending_ < 0 || freq_[Root] == RebuildAt) {
+        if (pending_ >= 0) update(static_cast<unsigned>(pending_));
+        put(s, out);
+        pending_ = symbol;
+        pendingLeaf_ = parent_[Leaf + 2 * s];
+        return;
+    }
+    // Walk this symbol's path (k) while counting the last one (u), on the
+    // tree as the count leaves it when the count swaps nothing the walk
+    // passes. A node the count swaps is stamped, which a walk that gets
+    // there later sees; a swap of a node the walk has passed shows in a
+    // 64-bit filter of the nodes passed (at times falsely, which costs only
+    // a repeated walk). Either way the path is walked again on the counted
+    // tree. Both stay put once done. The filter, unlike marks in memory,
+    // adds no store to each level.
+    const std::uint32_t swapped = ++call_;
+    std::uint64_t code = 0;
+    unsigned length = 0;
+    unsigned k = parent_[Leaf + 2 * s];
+    std::size_t u = pendingLeaf_;
+    bool stale = false;
+    std::uint64_t seen = std::uint64_t{1} << (k & 63);
+    // The count's first step is at a leaf, where a swap is as likely as not:
+    // swap without a branch, with itself when the next count is not smaller.
+    // The walk has passed only its leaf then.
+    {
+        const unsigned k0 = k;
+        bool on = k < Root;
+        code |= static_cast<std::uint64_t>(k & on);
+        length += on;
+        k = parent_[k];
+
+        // Nodes after a leaf with its count form a run; most runs are
+        // short, and single compares measure those sooner than a vector
+        // search, which takes over past eight.
+        unsigned o = freq_[u];
+        std::size_t n = 0;
+        for (unsigned i = 1; i <= 8; ++i) n += freq_[u + i] == o;
+        std::size_t l = u + n;
+        if (n == 8) [[unlikely]] l = lastBelow(static_cast<unsigned>(u + 8), o + 1);
+        unsigned f = ++freq_[u];
+        bool moved = l != u;
+        stale |= moved & ((u == k0) | (l == k0));
+        // A node that stays gets an older stamp, which no walk takes for a
+        // swap.
+        stamp_[u] = stamp_[l] = swapped - !moved;
+        swap(static_cast<unsigned>(u), static_cast<unsigned>(l), f);
+        u = parent_[l];
+    }
+    for (;;) {
+        bool on = k < Root;
+        stale |= stamp_[k] == swapped;
+        seen |= std::uint64_t{1} << (k & 63);
+        code |= static_cast<std::uint64_t>(k & on) << (length & 63);
+        length += on;
+        k = parent_[k];
+
+        unsigned f = ++freq_[u];
+        if (f > freq_[u + 1]) {
+            std::size_t l = swapUp(static_cast<unsigned>(u), f);
+            stale |= ((seen >> (u & 63)) | (seen >> (l & 63))) & 1;
+            stamp_[u] = stamp_[l] = swapped;
+            u = l;
+        }
+        u = parent_[u];
+        if (k >= Root && u == Done) break;
+    }
+    if (stale || length > 56) [[unlikely]]
+        put(s, out);
+    else if (length > 0)
+        out.put(code, static_cast<int>(length));
+    pending_ = symbol;
+    pendingLeaf_ = parent_[Leaf + 2 * s];
 }
 
 unsigned AdaptiveHuffman::walk(BitReader& in) const {
@@ -108,13 +186,13 @@ int AdaptiveHuffman::decode(BitReader& in) {
         {
             unsigned bit = bits >> 31;
             used += c < Nodes;
-            read_[c + bit] = call;
+            stamp_[c + bit] = call;
             c = son_[c + bit];
             bits <<= 1;
 
             unsigned k = ++freq_[u];
             std::size_t l = lastBelow(static_cast<unsigned>(u), k);
-            stale |= (l != u) & ((read_[u] == call) | (read_[l] == call));
+            stale |= (l != u) & ((stamp_[u] == call) | (stamp_[l] == call));
             swap(static_cast<unsigned>(u), static_cast<unsigned>(l), k);
             u = parent_[l];
         }
@@ -123,7 +201,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
         for (;;) {
             unsigned bit = bits >> 31;
             used += c < Nodes;
-            read_[c + bit] = call;
+            stamp_[c + bit] = call;
             const std::uint16_t* half = son_.data() + bit;
 #if defined(__GNUC__)
             asm("" : "+r"(half));
@@ -134,7 +212,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
             unsigned k = ++freq_[u];
             if (k > freq_[u + 1]) {
                 std::size_t l = swapUp(static_cast<unsigned>(u), k);
-                stale |= (read_[u] == call) | (read_[l] == call);
+                stale |= (stamp_[u] == call) | (stamp_[l] == call);
                 u = l;
             }
             u = parent_[u];

@@ -11,9 +11,9 @@ namespace store {
 // match lengths 3 to 60), a 627-node tree kept in frequency order, halved and
 // rebuilt when the root count reaches 0x8000.
 //
-// A model either encodes or decodes. Decoding counts each symbol during the
-// next call, in the same walk that decodes the next symbol: the two chains of
-// dependent loads then overlap, and one loop exit serves both.
+// A model either encodes or decodes. Either way it counts each symbol during
+// the next call, in the same walk that codes the next symbol: the two chains
+// of dependent loads then overlap, and one loop exit serves both.
 class AdaptiveHuffman {
 public:
     static constexpr int Symbols = 314;
@@ -34,6 +34,14 @@ private:
     static constexpr unsigned Done = Nodes + 2 * Symbols;
 
     void update(unsigned symbol);
+    // The path of a symbol's leaf up to the root, the root end in the high
+    // bits; length 0 for a path too long to return.
+    struct Code {
+        std::uint64_t bits = 0;
+        int length = 0;
+    };
+    Code path(unsigned symbol) const;
+    void put(unsigned symbol, BitWriter& out) const;
     // Moves node c, whose count has just become k, behind the last node of a
     // smaller count; returns the node it now occupies.
     unsigned swapUp(unsigned c, unsigned k);
@@ -59,12 +67,17 @@ private:
     // Lower child of each internal node or the link of a leaf; then the leaf
     // links' own entries.
     std::array<std::uint16_t, Leaf + 2 * Symbols> son_;
-    // The call that last read each son_ entry while decoding ahead of a
-    // count: a swap of such an entry means the decode must be repeated.
-    std::array<std::uint32_t, Leaf + 2 * Symbols> read_{};
+    // Decoding: the call that last read each son_ entry while decoding ahead
+    // of a count; a swap of such an entry means the decode must be repeated.
+    // Encoding: the call that last swapped each node while walking the
+    // next code; a walk that then passes such a node must be repeated.
+    std::array<std::uint32_t, Done + 1> stamp_{};
     std::uint32_t call_ = 0;
-    // The symbol decoded last, not yet counted; -1 if none.
+    // The symbol coded last, not yet counted; -1 if none.
     int pending_ = -1;
+    // Encoding: the node of that symbol's leaf, which the count starts from
+    // sooner than from the symbol.
+    std::size_t pendingLeaf_ = 0;
 };
 
 } // namespace store
