@@ -135,7 +135,9 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
             finder.store(s, static_cast<std::uint8_t>(next));
             finder.remove((s + 1) & Mask);
             finder.store((s + 1) & Mask, static_cast<std::uint8_t>(after));
-            auto [first, second] = finder.insertPair((r + 1) & Mask, tree, (r + 2) & Mask, tree2);
+            // Both positions within the last token: their matches go unused.
+            auto [first, second] =
+                finder.insertPair((r + 1) & Mask, tree, (r + 2) & Mask, tree2, owed <= 2);
             next = in.get();
             s = (s + 2) & Mask;
             r = (r + 1) & Mask;

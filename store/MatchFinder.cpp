@@ -110,6 +110,7 @@ MatchFinder::Descent MatchFinder::start(int r, int tree) {
 // r is of p. Otherwise they agree up to `length` and the bytes from there
 // decide; these are read at once, beside the node itself. (Roots record 0,
 // and r starts knowing nothing.)
+template <bool Scored>
 inline void MatchFinder::step(Descent& d) {
     // The links and the share are read as separate fields: unpacking them
     // from one word put shifts between the load and the choice of the next
@@ -154,7 +155,7 @@ inline void MatchFinder::step(Descent& d) {
         // the old one's place. Capping the count only here keeps that step off
         // the next level's path.
         d.length = F;
-        d.best = std::max<std::size_t>(d.best, F * N + near);
+        if constexpr (Scored) d.best = std::max<std::size_t>(d.best, F * N + near);
         Node& old = nodes_[c];
         nodes_[d.r] = old;
         nodes_[old.child[0]].parent = static_cast<std::uint16_t>(d.r);
@@ -165,8 +166,10 @@ inline void MatchFinder::step(Descent& d) {
         d.c = Nil;
         return;
     }
-    std::size_t score = length * N + near;
-    if (score > d.best) d.best = score;
+    if constexpr (Scored) {
+        std::size_t score = length * N + near;
+        if (score > d.best) d.best = score;
+    }
     d.length = length;
     d.p = c;
     d.c = next;
@@ -188,21 +191,27 @@ MatchFinder::Match MatchFinder::finish(const Descent& d) {
 
 MatchFinder::Match MatchFinder::insert(int r) {
     Descent d = start(r, tree(r));
-    while (d.c != Nil) step(d);
+    while (d.c != Nil) step<true>(d);
     return finish(d);
 }
 
 std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::insertPair(int r, int tree, int r2,
-                                                                          int tree2) {
+                                                                          int tree2, bool wanted) {
+    return wanted ? descendPair<true>(r, tree, r2, tree2) : descendPair<false>(r, tree, r2, tree2);
+}
+
+template <bool Scored>
+std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::descendPair(int r, int tree, int r2,
+                                                                           int tree2) {
     // Two descents in separate trees, a level of each in turn, so that the
     // latency of one hides behind the other's.
     Descent a = start(r, tree), b = start(r2, tree2);
     while (a.c != Nil && b.c != Nil) {
-        step(a);
-        step(b);
+        step<Scored>(a);
+        step<Scored>(b);
     }
-    while (a.c != Nil) step(a);
-    while (b.c != Nil) step(b);
+    while (a.c != Nil) step<Scored>(a);
+    while (b.c != Nil) step<Scored>(b);
     Match first = finish(a);
     return {first, finish(b)};
 }

@@ -70,7 +70,9 @@ public:
     }
     // Inserts r and then r2, given their trees, at once: for positions whose
     // insertions do not touch each other's trees (the caller makes sure).
-    std::pair<Match, Match> insertPair(int r, int tree, int r2, int tree2);
+    // Without `wanted` the matches are not worked out (nor returned): the
+    // trees change all the same.
+    std::pair<Match, Match> insertPair(int r, int tree, int r2, int tree2, bool wanted = true);
 
 private:
     static constexpr int Trees = 4096;
@@ -84,7 +86,10 @@ private:
         unsigned back = 0;      // N - r: a node plus this, mod N, is N - distance
     };
     Descent start(int r, int tree);
+    template <bool Scored>
     void step(Descent& d);
+    template <bool Scored>
+    std::pair<Match, Match> descendPair(int r, int tree, int r2, int tree2);
     Match finish(const Descent& d);
 
     int commonPrefix(int a, int b, int from) const;
