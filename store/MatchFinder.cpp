@@ -88,15 +88,6 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
     return F;
 }
 
-void MatchFinder::replaceChild(int parent, int oldChild, int newChild) {
-    if (parent > N) {
-        roots_[parent - N - 1] = static_cast<std::uint16_t>(newChild);
-        return;
-    }
-    Node& n = nodes_[parent];
-    n.child[n.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
-}
-
 MatchFinder::Descent MatchFinder::start(int r, int tree) {
     Node& node = nodes_[r];
     node.child[0] = node.child[1] = Nil;

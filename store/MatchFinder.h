@@ -72,7 +72,7 @@ public:
     // insertions do not touch each other's trees (the caller makes sure).
     // Without `wanted` the matches are not worked out (nor returned): the
     // trees change all the same.
-    std::pair<Match, Match> insertPair(int r, int tree, int r2, int tree2, bool wanted = true);
+    std::pair<Match, Match> insertPair(int r, int tree, int r2, int tree2, bool wanted);
 
 private:
     static constexpr int Trees = 4096;
@@ -117,16 +117,18 @@ private:
         Node& n = nodes_[p];
         int up = n.parent;
         nodes_[q].parent = static_cast<std::uint16_t>(up);
-        // The link to p is in its parent or among the roots; both are
-        // written, without a branch, the unneeded write going to a spare slot.
-        bool root = up > N;
-        Node& u = nodes_[root ? Nil : up];
-        u.child[u.child[1] == p] = static_cast<std::uint16_t>(q);
-        roots_[root ? up - N - 1 : Trees] = static_cast<std::uint16_t>(q);
+        replaceChild(up, p, q);
         n.parent = Nil;
         setShare(q, up, std::min<std::size_t>(qUp, n.share));
     }
-    void replaceChild(int parent, int oldChild, int newChild);
+    void replaceChild(int parent, int oldChild, int newChild) {
+        // The link is in the parent or among the roots; both are written,
+        // without a branch, the unneeded write going to a spare slot.
+        bool root = parent > N;
+        Node& u = nodes_[root ? Nil : parent];
+        u.child[u.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
+        roots_[root ? parent - N - 1 : Trees] = static_cast<std::uint16_t>(newChild);
+    }
 
     struct Node {
         std::uint16_t child[2]; // left, right
