@@ -177,9 +177,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
         std::size_t u = parent_[Leaf + 2 * static_cast<unsigned>(pending_)];
         std::size_t used = 0;
         bool stale = false;
-        // The counting walk idles at Done until the decode ends; a fresh
-        // scratch count keeps those increments off the previous call's.
-        freq_[Done] = 0;
+        // The counting walk idles at Done until the decode ends.
         // The count's first step is at a leaf, where a swap is as likely as
         // not: swap without a branch, with itself when the next count is
         // not smaller.

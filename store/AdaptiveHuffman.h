@@ -57,8 +57,9 @@ private:
 
     // Counts, in ascending order by node; the root never exceeds 0x8000, and
     // the entries from Nodes on are sentinels larger than any count, enough
-    // for a 16-wide search from the root. Done's count is scratch, the next
-    // one a sentinel.
+    // for a 16-wide search from the root. Done's count is scratch: a count
+    // idling there may wrap, but never passes the sentinel after it, so it
+    // never swaps.
     std::array<std::uint16_t, Done + 2> freq_;
     // Parent of each node and of each leaf link (the odd links are spare
     // slots), and Done's, itself. Unsigned indices load straight into address
