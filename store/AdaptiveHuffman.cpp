@@ -66,29 +66,27 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
         return;
     }
     // Walk this symbol's path (k) while counting the last one (u), on the
-    // tree as the count leaves it when the count swaps nothing the walk
-    // passes. A node the count swaps is stamped, which a walk that gets
-    // there later sees; a swap of a node the walk has passed shows in a
-    // 64-bit filter of the nodes passed (at times falsely, which costs only
-    // a repeated walk). Either way the path is walked again on the counted
-    // tree. Both stay put once done. The filter, unlike marks in memory,
-    // adds no store to each level.
-    const std::uint32_t swapped = ++call_;
+    // tree as the count leaves it when the count swaps nothing the walk has
+    // reached. The walk stamps each node the moment it reads its number,
+    // before the count's step of the same round can move it, and a swap of
+    // a stamped node sends the walk round again on the counted tree. A node
+    // swapped before the walk reaches it the walk reads as it ends up. Both
+    // stay put once done.
+    const std::uint32_t call = ++call_;
     std::uint64_t code = 0;
     unsigned length = 0;
     unsigned k = parent_[Leaf + 2 * s];
     std::size_t u = pendingLeaf_;
+    stamp_[k] = call;
     bool stale = false;
-    std::uint64_t seen = std::uint64_t{1} << (k & 63);
     // The count's first step is at a leaf, where a swap is as likely as not:
     // swap without a branch, with itself when the next count is not smaller.
-    // The walk has passed only its leaf then.
     {
-        const unsigned k0 = k;
         bool on = k < Root;
         code |= static_cast<std::uint64_t>(k & on);
         length += on;
         k = parent_[k];
+        stamp_[k] = call;
 
         // Nodes after a leaf with its count form a run; most runs are
         // short, and single compares measure those sooner than a vector
@@ -99,27 +97,21 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
         std::size_t l = u + n;
         if (n == 8) [[unlikely]] l = lastBelow(static_cast<unsigned>(u + 8), o + 1);
         unsigned f = ++freq_[u];
-        bool moved = l != u;
-        stale |= moved & ((u == k0) | (l == k0));
-        // A node that stays gets an older stamp, which no walk takes for a
-        // swap.
-        stamp_[u] = stamp_[l] = swapped - !moved;
+        stale |= (l != u) & ((stamp_[u] == call) | (stamp_[l] == call));
         swap(static_cast<unsigned>(u), static_cast<unsigned>(l), f);
         u = parent_[l];
     }
     for (;;) {
         bool on = k < Root;
-        stale |= stamp_[k] == swapped;
-        seen |= std::uint64_t{1} << (k & 63);
         code |= static_cast<std::uint64_t>(k & on) << (length & 63);
         length += on;
         k = parent_[k];
+        stamp_[k] = call;
 
         unsigned f = ++freq_[u];
         if (f > freq_[u + 1]) {
             std::size_t l = swapUp(static_cast<unsigned>(u), f);
-            stale |= ((seen >> (u & 63)) | (seen >> (l & 63))) & 1;
-            stamp_[u] = stamp_[l] = swapped;
+            stale |= (stamp_[u] == call) | (stamp_[l] == call);
             u = l;
         }
         u = parent_[u];

@@ -68,10 +68,9 @@ private:
     // Lower child of each internal node or the link of a leaf; then the leaf
     // links' own entries.
     std::array<std::uint16_t, Leaf + 2 * Symbols> son_;
-    // Decoding: the call that last read each son_ entry while decoding ahead
-    // of a count; a swap of such an entry means the decode must be repeated.
-    // Encoding: the call that last swapped each node while walking the
-    // next code; a walk that then passes such a node must be repeated.
+    // The call that last read each entry while coding ahead of a count: a
+    // son_ entry when decoding, a node the walk reached when encoding. A
+    // swap of such an entry means the walk must be repeated.
     std::array<std::uint32_t, Done + 1> stamp_{};
     std::uint32_t call_ = 0;
     // The symbol coded last, not yet counted; -1 if none.
