@@ -56,6 +56,16 @@ void AdaptiveHuffman::put(unsigned symbol, BitWriter& out) const {
     while (depth > 0) out.put(bits[--depth], 1);
 }
 
+inline std::size_t AdaptiveHuffman::count(std::size_t u, std::uint32_t call, bool& stale) {
+    unsigned k = ++freq_[u];
+    if (k > freq_[u + 1]) {
+        std::size_t l = swapUp(static_cast<unsigned>(u), k);
+        stale |= (stamp_[u] == call) | (stamp_[l] == call);
+        u = l;
+    }
+    return parent_[u];
+}
+
 void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
     const unsigned s = static_cast<unsigned>(symbol);
     if (pending_ < 0 || freq_[Root] == RebuildAt) {
@@ -108,13 +118,7 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
         k = parent_[k];
         stamp_[k] = call;
 
-        unsigned f = ++freq_[u];
-        if (f > freq_[u + 1]) {
-            std::size_t l = swapUp(static_cast<unsigned>(u), f);
-            stale |= (stamp_[u] == call) | (stamp_[l] == call);
-            u = l;
-        }
-        u = parent_[u];
+        u = count(u, call, stale);
         if (k >= Root && u == Done) break;
     }
     if (stale || length > 56) [[unlikely]]
@@ -199,13 +203,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
             c = half[c];
             bits <<= 1;
 
-            unsigned k = ++freq_[u];
-            if (k > freq_[u + 1]) {
-                std::size_t l = swapUp(static_cast<unsigned>(u), k);
-                stale |= (stamp_[u] == call) | (stamp_[l] == call);
-                u = l;
-            }
-            u = parent_[u];
+            u = count(u, call, stale);
             if (c >= Nodes && u == Done) break;
         }
         if (used > 32 || stale) [[unlikely]] {

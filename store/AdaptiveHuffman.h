@@ -34,6 +34,10 @@ private:
     static constexpr unsigned Done = Nodes + 2 * Symbols;
 
     void update(unsigned symbol);
+    // One step of a count that runs beside a walk of this call: counts node
+    // u, noting in `stale` a swap of an entry the walk has read, and returns
+    // the node to count next.
+    std::size_t count(std::size_t u, std::uint32_t call, bool& stale);
     // The path of a symbol's leaf up to the root, the root end in the high
     // bits; length 0 for a path too long to return.
     struct Code {
