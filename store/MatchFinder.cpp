@@ -48,7 +48,9 @@ unsigned towards(std::uint64_t a, std::uint64_t b, unsigned left, unsigned right
 } // namespace
 
 MatchFinder::MatchFinder() {
-    nodes_.fill({{Nil, Nil}, Nil, 0});
+    links_.fill({{Nil, Nil}});
+    share_.fill(0);
+    parent_.fill(Nil);
     roots_.fill(Nil);
 }
 
@@ -89,8 +91,7 @@ int MatchFinder::commonPrefix(int a, int b, int from) const {
 }
 
 MatchFinder::Descent MatchFinder::start(int r, int tree) {
-    Node& node = nodes_[r];
-    node.child[0] = node.child[1] = Nil;
+    links_[r] = {{Nil, Nil}};
     Descent d{static_cast<unsigned>(r), static_cast<unsigned>(N + 1 + tree), roots_[tree]};
     d.back = static_cast<unsigned>(N - r);
     return d;
@@ -108,7 +109,7 @@ inline void MatchFinder::step(Descent& d) {
     // link, which the whole descent waits on. That choice is made without a
     // branch (the direction is hard to guess).
     unsigned c = d.c;
-    const Node& cn = nodes_[c];
+    const Links& cn = links_[c];
     unsigned left = cn.child[0], right = cn.child[1];
     const std::uint8_t* pr = text_.data() + d.r;
     const std::uint8_t* pc = text_.data() + c;
@@ -118,7 +119,7 @@ inline void MatchFinder::step(Descent& d) {
     std::uint64_t x = load64(at + d.r);
     std::uint64_t y = load64(at + c);
     std::uint64_t diff = x ^ y;
-    std::size_t s = cn.share;
+    std::size_t s = share_[c];
     bool fewer = s < length;
     bool greater;
     unsigned next;
@@ -147,12 +148,13 @@ inline void MatchFinder::step(Descent& d) {
         // the next level's path.
         d.length = F;
         if constexpr (Scored) d.best = std::max<std::size_t>(d.best, F * N + near);
-        Node& old = nodes_[c];
-        nodes_[d.r] = old;
-        nodes_[old.child[0]].parent = static_cast<std::uint16_t>(d.r);
-        nodes_[old.child[1]].parent = static_cast<std::uint16_t>(d.r);
-        replaceChild(old.parent, static_cast<int>(c), static_cast<int>(d.r));
-        old.parent = Nil;
+        links_[d.r] = cn;
+        share_[d.r] = share_[c];
+        parent_[cn.child[0]] = static_cast<std::uint16_t>(d.r);
+        parent_[cn.child[1]] = static_cast<std::uint16_t>(d.r);
+        parent_[d.r] = parent_[c];
+        replaceChild(parent_[c], static_cast<int>(c), static_cast<int>(d.r));
+        parent_[c] = Nil;
         d.p = Nil;
         d.c = Nil;
         return;
@@ -168,13 +170,12 @@ inline void MatchFinder::step(Descent& d) {
 
 MatchFinder::Match MatchFinder::finish(const Descent& d) {
     if (d.p != Nil) {
-        Node& node = nodes_[d.r];
         if (d.p > N)
             roots_[d.p - N - 1] = static_cast<std::uint16_t>(d.r);
         else
-            nodes_[d.p].child[d.greater] = static_cast<std::uint16_t>(d.r);
-        node.parent = static_cast<std::uint16_t>(d.p);
-        node.share = static_cast<std::uint16_t>(d.p < N ? d.length : 0);
+            links_[d.p].child[d.greater] = static_cast<std::uint16_t>(d.r);
+        parent_[d.r] = static_cast<std::uint16_t>(d.p);
+        share_[d.r] = static_cast<std::uint8_t>(d.p < N ? d.length : 0);
     }
     if (d.best < 3 * N) return {};
     return {static_cast<int>(d.best / N), static_cast<int>(N - 1 - d.best % N)};
@@ -212,36 +213,35 @@ std::pair<MatchFinder::Match, MatchFinder::Match> MatchFinder::descendPair(int r
 // that gives only a floor the text from there decides.
 void MatchFinder::removeTwo(int p) {
     // The in-order predecessor takes p's place.
-    Node& n = nodes_[p];
-    int left = n.child[0], right = n.child[1];
+    int left = links_[p].child[0], right = links_[p].child[1];
     int q = left;
-    std::size_t qUp = nodes_[left].share; // what q shares with p
-    if (nodes_[q].child[1] != Nil) {
+    std::size_t qUp = share_[left]; // what q shares with p
+    if (links_[q].child[1] != Nil) {
         // Down the right spine the strings ascend, so left and q share
         // exactly the least of the shares met.
         std::size_t spine = F;
         do {
-            q = nodes_[q].child[1];
-            spine = std::min<std::size_t>(spine, nodes_[q].share);
-        } while (nodes_[q].child[1] != Nil);
-        int qParent = nodes_[q].parent;
-        int qLeft = nodes_[q].child[0];
-        std::size_t qShare = nodes_[q].share;
-        nodes_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
-        nodes_[qLeft].parent = static_cast<std::uint16_t>(qParent);
-        setShare(qLeft, qParent, std::min<std::size_t>(nodes_[qLeft].share, qShare));
+            q = links_[q].child[1];
+            spine = std::min<std::size_t>(spine, share_[q]);
+        } while (links_[q].child[1] != Nil);
+        int qParent = parent_[q];
+        int qLeft = links_[q].child[0];
+        std::size_t qShare = share_[q];
+        links_[qParent].child[1] = static_cast<std::uint16_t>(qLeft);
+        parent_[qLeft] = static_cast<std::uint16_t>(qParent);
+        setShare(qLeft, qParent, std::min<std::size_t>(share_[qLeft], qShare));
         // left < q < p: left shares with p the lesser of spine and what q
         // shares with p, which is thus at least left's share.
         qUp = sharedFrom(q, p, qUp);
-        nodes_[q].child[0] = static_cast<std::uint16_t>(left);
-        nodes_[left].parent = static_cast<std::uint16_t>(q);
-        nodes_[left].share = static_cast<std::uint16_t>(spine);
+        links_[q].child[0] = static_cast<std::uint16_t>(left);
+        parent_[left] = static_cast<std::uint16_t>(q);
+        share_[left] = static_cast<std::uint8_t>(spine);
     }
-    nodes_[q].child[1] = static_cast<std::uint16_t>(right);
-    nodes_[right].parent = static_cast<std::uint16_t>(q);
+    links_[q].child[1] = static_cast<std::uint16_t>(right);
+    parent_[right] = static_cast<std::uint16_t>(q);
     // q < p < right: q shares with right the lesser of their shares with p.
-    nodes_[right].share =
-        static_cast<std::uint16_t>(std::min<std::size_t>(nodes_[right].share, qUp));
+    share_[right] =
+        static_cast<std::uint16_t>(std::min<std::size_t>(share_[right], qUp));
     relink(p, q, qUp);
 }
 

@@ -46,13 +46,12 @@ public:
     // The commoner removals, of nodes with at most one child or in no tree,
     // inline: they cost less than the call.
     void remove(int p) {
-        Node& n = nodes_[p];
-        if (n.parent == Nil) return;
-        int left = n.child[0], right = n.child[1];
+        if (parent_[p] == Nil) return;
+        int left = links_[p].child[0], right = links_[p].child[1];
         if (!((left | right) & Nil)) return removeTwo(p);
         // At most one child, which takes p's place (the empty link is Nil).
         int q = left ^ right ^ Nil;
-        relink(p, q, nodes_[q].share);
+        relink(p, q, share_[q]);
     }
 
     // The tree a position belongs in, by its first three bytes.
@@ -109,37 +108,39 @@ private:
         // the window and a root's marker, masked, some window bytes, to no
         // purpose.
         std::size_t share = sharedFrom(node, parent & (N - 1), known);
-        nodes_[node].share = static_cast<std::uint16_t>(parent < N ? share : 0);
+        share_[node] = static_cast<std::uint8_t>(parent < N ? share : 0);
     }
     void removeTwo(int p);
     // Puts q, which shares qUp bytes with p, in p's place.
     void relink(int p, int q, std::size_t qUp) {
-        Node& n = nodes_[p];
-        int up = n.parent;
-        nodes_[q].parent = static_cast<std::uint16_t>(up);
+        int up = parent_[p];
+        parent_[q] = static_cast<std::uint16_t>(up);
         replaceChild(up, p, q);
-        n.parent = Nil;
-        setShare(q, up, std::min<std::size_t>(qUp, n.share));
+        parent_[p] = Nil;
+        setShare(q, up, std::min<std::size_t>(qUp, share_[p]));
     }
     void replaceChild(int parent, int oldChild, int newChild) {
         // The link is in the parent or among the roots; both are written,
         // without a branch, the unneeded write going to a spare slot.
         bool root = parent > N;
-        Node& u = nodes_[root ? Nil : parent];
+        Links& u = links_[root ? Nil : parent];
         u.child[u.child[1] == oldChild] = static_cast<std::uint16_t>(newChild);
         roots_[root ? parent - N - 1 : Trees] = static_cast<std::uint16_t>(newChild);
     }
 
-    struct Node {
+    struct Links {
         std::uint16_t child[2]; // left, right
-        std::uint16_t parent;
-        std::uint16_t share; // bytes shared with the parent (unused for roots)
     };
 
     std::array<std::uint8_t, N + F - 1 + 8 + 64> text_{};
-    // N is the empty link. A root's parent is N + 1 + its tree; the roots
-    // sit apart, densely, so the nodes alone fit the first-level cache.
-    std::array<Node, N + 1> nodes_;
+    // N is the empty link. A root's parent is N + 1 + its tree. What a
+    // descent reads, the links and the shares (bytes shared with the
+    // parent, unused for roots), sits in dense arrays of its own, apart from
+    // the parents and the roots: with the window, three quarters of a 32 KB
+    // first-level cache.
+    std::array<Links, N + 1> links_;
+    std::array<std::uint8_t, N + 1> share_;
+    std::array<std::uint16_t, N + 1> parent_;
     // Writes meant for no root go to one spare root slot, and those meant for
     // no node to the empty link's node, whose fields nothing relies on.
     std::array<std::uint16_t, Trees + 1> roots_;
