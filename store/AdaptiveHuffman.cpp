@@ -60,7 +60,7 @@ inline std::size_t AdaptiveHuffman::count(std::size_t u, std::uint32_t call, boo
     unsigned k = ++freq_[u];
     if (k > freq_[u + 1]) {
         std::size_t l = swapUp(static_cast<unsigned>(u), k);
-        stale |= (stamp_[u] == call) | (stamp_[l] == call);
+        stale |= walked(u, l, call);
         u = l;
     }
     return parent_[u];
@@ -107,7 +107,7 @@ void AdaptiveHuffman::encode(int symbol, BitWriter& out) {
         std::size_t l = u + n;
         if (n == 8) [[unlikely]] l = lastBelow(static_cast<unsigned>(u + 8), o + 1);
         unsigned f = ++freq_[u];
-        stale |= (l != u) & ((stamp_[u] == call) | (stamp_[l] == call));
+        stale |= (l != u) & walked(u, l, call);
         swap(static_cast<unsigned>(u), static_cast<unsigned>(l), f);
         u = parent_[l];
     }
@@ -186,7 +186,7 @@ int AdaptiveHuffman::decode(BitReader& in) {
 
             unsigned k = ++freq_[u];
             std::size_t l = lastBelow(static_cast<unsigned>(u), k);
-            stale |= (l != u) & ((stamp_[u] == call) | (stamp_[l] == call));
+            stale |= (l != u) & walked(u, l, call);
             swap(static_cast<unsigned>(u), static_cast<unsigned>(l), k);
             u = parent_[l];
         }

@@ -38,6 +38,11 @@ private:
     // u, noting in `stale` a swap of an entry the walk has read, and returns
     // the node to count next.
     std::size_t count(std::size_t u, std::uint32_t call, bool& stale);
+    // Whether the walk of this call has read entry a or b: both are looked
+    // at, without a branch.
+    bool walked(std::size_t a, std::size_t b, std::uint32_t call) const {
+        return static_cast<int>(stamp_[a] == call) | static_cast<int>(stamp_[b] == call);
+    }
     // The path of a symbol's leaf up to the root, the root end in the high
     // bits; length 0 for a path too long to return.
     struct Code {
