@@ -133,9 +133,18 @@ inline void MatchFinder::step(Descent& d) {
         length += static_cast<unsigned>(__builtin_ctzll(diff)) / 8;
         next = towards(byteSwap(x), byteSwap(y), left, right, greater);
     } else {
-        length = static_cast<std::size_t>(longCommonPrefix(
-            static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 8));
-        next = towards(pr[length], pc[length], left, right, greater);
+        // Most strings that agree on those 8 bytes part within the next 8.
+        std::uint64_t x2 = load64(at + d.r + 8);
+        std::uint64_t y2 = load64(at + c + 8);
+        std::uint64_t diff2 = x2 ^ y2;
+        if (__builtin_expect(diff2 != 0, 1)) {
+            length += 8 + static_cast<unsigned>(__builtin_ctzll(diff2)) / 8;
+            next = towards(byteSwap(x2), byteSwap(y2), left, right, greater);
+        } else {
+            length = static_cast<std::size_t>(longCommonPrefix(
+                static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 16));
+            next = towards(pr[length], pc[length], left, right, greater);
+        }
     }
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
     // and of equal lengths the nearer. (N - distance is (c - r) mod N, one

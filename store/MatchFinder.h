@@ -27,7 +27,7 @@ public:
 
     // The window, with the first F - 1 bytes mirrored past its end so that
     // F-byte comparisons never wrap; spare bytes allow reads of 64 bytes from
-    // any point short of the end of a string.
+    // anywhere up to 16 bytes past the end of a string.
     std::uint8_t* text() { return text_.data(); }
     void store(int pos, std::uint8_t byte) {
         text_[pos] = byte;
@@ -132,7 +132,7 @@ private:
         std::uint16_t child[2]; // left, right
     };
 
-    std::array<std::uint8_t, N + F - 1 + 8 + 64> text_{};
+    std::array<std::uint8_t, N + F - 1 + 16 + 64> text_{};
     // N is the empty link. A root's parent is N + 1 + its tree. What a
     // descent reads, the links and the shares (bytes shared with the
     // parent, unused for roots), sits in dense arrays of its own, apart from
