@@ -249,8 +249,7 @@ void MatchFinder::removeTwo(int p) {
     links_[q].child[1] = static_cast<std::uint16_t>(right);
     parent_[right] = static_cast<std::uint16_t>(q);
     // q < p < right: q shares with right the lesser of their shares with p.
-    share_[right] =
-        static_cast<std::uint16_t>(std::min<std::size_t>(share_[right], qUp));
+    share_[right] = static_cast<std::uint8_t>(std::min<std::size_t>(share_[right], qUp));
     relink(p, q, qUp);
 }
 
