@@ -56,7 +56,7 @@ MatchFinder::MatchFinder() {
 
 int MatchFinder::longCommonPrefix(int a, int b, int from) const {
 #if defined(__SSE2__)
-    // The strings already agree on 8 bytes or more here, and often run on
+    // The strings already agree on 16 bytes or more here, and often run on
     // to the end: 64 bytes at once, with no loop whose end must be guessed.
     const std::uint8_t* pa = text_.data() + a + from;
     const std::uint8_t* pb = text_.data() + b + from;

@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 #include "store/BlockIO.h"
 #include "store/Lzh.h"
+#include "tests/store/LzhCode.h"
 #include "tests/store/LzhufReference.h"
 
 #include <cstddef>
@@ -13,16 +14,6 @@
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-Bytes encode(const Bytes& data) {
-    platform::MemoryStream source(data), target;
-    store::CodingHooks hooks;
-    store::BlockReader in(source, source.size(), hooks);
-    store::BlockWriter out(target, hooks);
-    store::lzhEncode(in, out);
-    out.flush();
-    return target.take();
-}
 
 Bytes decode(const Bytes& coded, std::size_t size) {
     platform::MemoryStream source(coded), target;
@@ -38,7 +29,7 @@ Bytes decode(const Bytes& coded, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes input(data, data + size);
-    Bytes ours = encode(input);
+    Bytes ours = testdata::lzhCode(input);
     if (ours != lzhuf::encode(input, lzhuf::Trees::Keyed)) std::abort();
     if (decode(ours, size) != input) std::abort();
     return 0;

@@ -1,6 +1,7 @@
 #include "store/Compress.h"
 #include "store/Lzh.h"
 
+#include "LzhCode.h"
 #include "LzhufReference.h"
 #include "TestData.h"
 
@@ -12,6 +13,7 @@
 using namespace store;
 using platform::MemoryStream;
 using testdata::Bytes;
+using testdata::lzhCode;
 
 namespace {
 
@@ -40,17 +42,6 @@ Bytes header(const char* id, std::int32_t size, std::uint8_t type, std::uint32_t
     for (int i = 0; i < 4; ++i) h.push_back(std::uint8_t(checksum >> (8 * i)));
     h.insert(h.end(), 4, 0);
     return h;
-}
-
-// The LZH code of data even where a block would store it raw.
-Bytes lzhCode(const Bytes& data) {
-    MemoryStream source(data), target;
-    CodingHooks hooks;
-    BlockReader in(source, source.size(), hooks);
-    BlockWriter out(target, hooks);
-    lzhEncode(in, out);
-    out.flush();
-    return target.take();
 }
 
 Bytes coded(const Bytes& block) {
