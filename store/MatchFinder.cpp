@@ -27,21 +27,23 @@ std::uint64_t load64(const void* p) {
 
 // The link on r's side of a node with links left and right, given r's and
 // the node's bytes from their first difference on as big-endian numbers a
-// and b; greater is set when r goes right.
-unsigned towards(std::uint64_t a, std::uint64_t b, unsigned left, unsigned right, bool& greater) {
+// and b; share becomes that child's share, of shareLeft and shareRight.
+unsigned towards(std::uint64_t a, std::uint64_t b, unsigned left, unsigned right,
+                 std::size_t shareLeft, std::size_t shareRight, std::size_t& share) {
 #if defined(__x86_64__)
-    // A conditional move straight on the flags of the comparison: the next
+    // Conditional moves straight on the flags of the comparison: the next
     // level's loads wait on this link, and shifting a word by the flag took
     // five dependent steps more.
     unsigned next = left;
-    asm("cmpq %[a], %[b]\n\tcmovbl %[right], %[next]\n\tsetb %[greater]"
-        : [next] "+&r"(next), [greater] "=&q"(greater)
-        : [a] "r"(a), [b] "r"(b), [right] "r"(right)
+    share = shareLeft;
+    asm("cmpq %[a], %[b]\n\tcmovbl %[right], %[next]\n\tcmovbq %[sr], %[share]"
+        : [next] "+&r"(next), [share] "+&r"(share)
+        : [a] "r"(a), [b] "r"(b), [right] "r"(right), [sr] "r"(shareRight)
         : "cc");
     return next;
 #else
-    greater = a > b;
-    return greater ? right : left;
+    share = a > b ? shareRight : shareLeft;
+    return a > b ? right : left;
 #endif
 }
 
@@ -97,41 +99,36 @@ MatchFinder::Descent MatchFinder::start(int r, int tree) {
     return d;
 }
 
-// One level of a descent. r shares `length` bytes with p and c shares s with
-// p. With s the smaller, r and c part at byte s, on the other side of c than
-// r is of p. Otherwise they agree up to `length` and the bytes from there
-// decide; these are read at once, beside the node itself. (Roots record 0,
-// and r starts knowing nothing.)
+// One level of a descent. r shares `length` bytes with p and c shares
+// `share` with p. With share the smaller, r and c part at byte share, where
+// r has p's byte; otherwise they agree up to `length`. Either way the bytes
+// from the lesser count on decide, with no branch on which case it is (that
+// one was hard to guess). (r starts knowing nothing, so a root's share is
+// never read.)
 template <bool Scored>
 inline void MatchFinder::step(Descent& d) {
-    // The links and the share are read as separate fields: unpacking them
-    // from one word put shifts between the load and the choice of the next
-    // link, which the whole descent waits on. That choice is made without a
-    // branch (the direction is hard to guess).
+    // The links, the children's shares and the text are read as separate
+    // fields, all at once: unpacking them from one word put shifts between
+    // the load and the choice of the next link, which the whole descent
+    // waits on.
     unsigned c = d.c;
     const Links& cn = links_[c];
     unsigned left = cn.child[0], right = cn.child[1];
+    std::size_t shareLeft = share_[left], shareRight = share_[right];
     const std::uint8_t* pr = text_.data() + d.r;
     const std::uint8_t* pc = text_.data() + c;
-    std::size_t length = d.length;
+    std::size_t length = std::min(d.length, d.share);
     // c is added last: it is known later than length.
     const std::uint8_t* at = text_.data() + length;
     std::uint64_t x = load64(at + d.r);
     std::uint64_t y = load64(at + c);
     std::uint64_t diff = x ^ y;
-    std::size_t s = share_[c];
-    bool fewer = s < length;
-    bool greater;
     unsigned next;
-    // Laid out for the common case, where the first 8 bytes from `length`
-    // decide.
-    if (__builtin_expect(fewer, 0)) {
-        length = s;
-        greater = !d.greater;
-        next = cn.child[greater];
-    } else if (__builtin_expect(diff != 0, 1)) {
+    std::size_t share;
+    // Laid out for the common case, where the first 8 bytes decide.
+    if (__builtin_expect(diff != 0, 1)) {
         length += static_cast<unsigned>(__builtin_ctzll(diff)) / 8;
-        next = towards(byteSwap(x), byteSwap(y), left, right, greater);
+        next = towards(byteSwap(x), byteSwap(y), left, right, shareLeft, shareRight, share);
     } else {
         // Most strings that agree on those 8 bytes part within the next 8.
         std::uint64_t x2 = load64(at + d.r + 8);
@@ -139,18 +136,18 @@ inline void MatchFinder::step(Descent& d) {
         std::uint64_t diff2 = x2 ^ y2;
         if (__builtin_expect(diff2 != 0, 1)) {
             length += 8 + static_cast<unsigned>(__builtin_ctzll(diff2)) / 8;
-            next = towards(byteSwap(x2), byteSwap(y2), left, right, greater);
+            next = towards(byteSwap(x2), byteSwap(y2), left, right, shareLeft, shareRight, share);
         } else {
             length = static_cast<std::size_t>(longCommonPrefix(
                 static_cast<int>(d.r), static_cast<int>(c), static_cast<int>(length) + 16));
-            next = towards(pr[length], pc[length], left, right, greater);
+            next = towards(pr[length], pc[length], left, right, shareLeft, shareRight, share);
         }
     }
+    d.share = share;
     // Best match so far as length * N + (N - 1 - distance): the larger wins,
     // and of equal lengths the nearer. (N - distance is (c - r) mod N, one
     // add and a mask with N - r at hand.)
     std::size_t near = (c + d.back) & (N - 1);
-    d.greater = greater;
     if (length >= F) {
         // Same 60 bytes (the count may run past them): the new position takes
         // the old one's place. Capping the count only here keeps that step off
@@ -181,8 +178,9 @@ MatchFinder::Match MatchFinder::finish(const Descent& d) {
     if (d.p != Nil) {
         if (d.p > N)
             roots_[d.p - N - 1] = static_cast<std::uint16_t>(d.r);
-        else
-            links_[d.p].child[d.greater] = static_cast<std::uint16_t>(d.r);
+        else // the side is where r and p part
+            links_[d.p].child[text_[d.r + d.length] > text_[d.p + d.length]] =
+                static_cast<std::uint16_t>(d.r);
         parent_[d.r] = static_cast<std::uint16_t>(d.p);
         share_[d.r] = static_cast<std::uint8_t>(d.p < N ? d.length : 0);
     }

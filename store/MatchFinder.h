@@ -79,8 +79,8 @@ private:
     // A walk down one tree: r is being placed below p, c is the next node.
     struct Descent {
         unsigned r, p, c;
-        bool greater = true;    // r lies to the right of p
         std::size_t length = 0; // bytes r shares with p
+        std::size_t share = 0;  // bytes c shares with p
         std::size_t best = 0;   // best match met, as length * N + N - 1 - distance
         unsigned back = 0;      // N - r: a node plus this, mod N, is N - distance
     };
