@@ -79,9 +79,34 @@ void copyMatch(std::uint8_t* window, int r, int gap, int length) {
     }
 }
 
+// Tokens wait here and are coded a batch at a time, so that the match
+// finder's loop and the Huffman coder's each run with their own registers and
+// branch history. A token is its symbol, and above its 9 bits a match's
+// distance.
+class TokenBatch {
+public:
+    void add(std::uint32_t token, AdaptiveHuffman& model, BitWriter& out) {
+        if (size_ == tokens_.size()) code(model, out);
+        tokens_[size_++] = token;
+    }
+    void code(AdaptiveHuffman& model, BitWriter& out) {
+        for (std::size_t i = 0; i < size_; ++i) {
+            int symbol = static_cast<int>(tokens_[i] & 0x1ff);
+            model.encode(symbol, out);
+            if (symbol >= 256) encodePosition(static_cast<int>(tokens_[i] >> 9), out);
+        }
+        size_ = 0;
+    }
+
+private:
+    std::array<std::uint32_t, 256> tokens_;
+    std::size_t size_ = 0;
+};
+
 struct Encoder {
     MatchFinder finder;
     AdaptiveHuffman model;
+    TokenBatch tokens;
 };
 
 struct Decoder {
@@ -95,6 +120,7 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
     auto state = std::make_unique<Encoder>();
     MatchFinder& finder = state->finder;
     AdaptiveHuffman& model = state->model;
+    TokenBatch& tokens = state->tokens;
     BitWriter bits(out);
     const std::uint8_t* text = finder.text();
     for (int i = 0; i < Start; ++i) finder.store(i, ' ');
@@ -108,11 +134,12 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
     auto send = [&](int r, MatchFinder::Match match) {
         int length = std::min(match.length, len);
         if (length <= Threshold) {
-            model.encode(text[r], bits);
+            tokens.add(text[r], model, bits);
             return 1;
         }
-        model.encode(LengthBias + length, bits);
-        encodePosition(match.distance, bits);
+        tokens.add(static_cast<std::uint32_t>(LengthBias + length) |
+                       static_cast<std::uint32_t>(match.distance) << 9,
+                   model, bits);
         return length;
     };
     constexpr int Mask = N - 1;
@@ -161,6 +188,7 @@ void lzhEncode(BlockReader& in, BlockWriter& out) {
             owed = send(r, match);
         }
     }
+    tokens.code(model, bits);
     bits.flush();
 }
 
