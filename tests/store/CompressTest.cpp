@@ -350,6 +350,8 @@ TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
             picture.push_back(static_cast<std::uint8_t>(x * 255 / 480));
         }
     }
+    Bytes endsInZeros(70, 0); // the last strings run on past the window's end
+    endsInZeros[40] = 'z';
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"page text", testdata::html(300000)},
         {"skewed", testdata::skewed(200000)},
@@ -363,6 +365,7 @@ TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
         {"60 bytes", testdata::html(60)},
         {"61 bytes", testdata::html(61)},
         {"62 bytes", testdata::html(62)},
+        {"short, ending in zeros", endsInZeros},
     };
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);

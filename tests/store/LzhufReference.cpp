@@ -317,6 +317,10 @@ struct Encoder : Huffman {
         s = 0;
         r = N - F;
         for (i = s; i < r; i++) text_buf[i] = ' ';
+        // The bytes past the end mirror the window's first ones, spaces until
+        // the source overwrites them: a source too short to reach them leaves
+        // strings near the end that run on into those spaces.
+        for (i = 0; i < F - 1; i++) text_buf[N + i] = ' ';
         for (len = 0; len < F && (c = getc()) != -1; len++)
             text_buf[r + len] = static_cast<std::uint8_t>(c);
         if (len == 0) return;
