@@ -150,7 +150,9 @@ inline void MatchFinder::step(Descent& d) {
     std::size_t near = (c + d.back) & (N - 1);
     if (length >= F) {
         // Same 60 bytes (the count may run past them): the new position takes
-        // the old one's place, and the descent ends with nothing to link.
+        // the old one's place. Capping the count only here keeps that step off
+        // the next level's path.
+        d.length = F;
         if constexpr (Scored) d.best = std::max<std::size_t>(d.best, F * N + near);
         links_[d.r] = cn;
         share_[d.r] = share_[c];
