@@ -43,11 +43,11 @@ void TestCanvas::drawLine(Point from, Point to, Colour colour, int) {
     record({Op::Kind::Line, {from.x, from.y, to.x, to.y}, {}, colour, {}});
 }
 
-void TestCanvas::drawEllipse(const Rect& box, Colour pen, const Colour*) {
-    record({Op::Kind::Ellipse, box, {}, pen, {}});
+void TestCanvas::drawEllipse(const Rect& box, Colour pen, const Colour* fill) {
+    record({Op::Kind::Ellipse, box, {}, pen, {}, fill ? std::optional(*fill) : std::nullopt});
 }
 
-void TestCanvas::drawPolygon(std::span<const Point> points, Colour pen, const Colour*) {
+void TestCanvas::drawPolygon(std::span<const Point> points, Colour pen, const Colour* fill) {
     Rect box{};
     if (!points.empty()) box = {points[0].x, points[0].y, points[0].x, points[0].y};
     for (Point p : points) {
@@ -56,7 +56,7 @@ void TestCanvas::drawPolygon(std::span<const Point> points, Colour pen, const Co
         box.right = std::max(box.right, p.x);
         box.bottom = std::max(box.bottom, p.y);
     }
-    record({Op::Kind::Polygon, box, {}, pen, {}});
+    record({Op::Kind::Polygon, box, {}, pen, {}, fill ? std::optional(*fill) : std::nullopt});
 }
 
 void TestCanvas::drawBitmap(const Bitmap&, const Rect& dest) {

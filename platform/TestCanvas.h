@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
         std::string text;  // text ops only
         Colour colour = 0; // text or pen colour
         Font font;         // text ops only
+        std::optional<Colour> fill = std::nullopt; // ellipses and polygons; none when hollow
     };
 
     void setFont(const Font& font) override { font_ = font; }

@@ -151,10 +151,13 @@ TEST(Images, InlineImagesMakeRoomInTheirLine) {
     struct Case {
         const char* Align;
         int SpaceBefore, SpaceAfter, Height;
+        int Top; // of the painted picture
     };
-    // A 50-pixel picture in 20-pixel text with a 5-pixel descent.
-    for (const Case& C :
-         std::vector<Case>{{"top", 0, 30, 50}, {"middle", 15, 15, 50}, {"bottom", 35, 0, 55}}) {
+    // A 50-pixel picture in 20-pixel text with a 5-pixel descent. A bottom
+    // one has its last row on the baseline (at 50); a middle one is centred
+    // on the text band 15..35.
+    for (const Case& C : std::vector<Case>{
+             {"top", 0, 30, 50, 0}, {"middle", 15, 15, 50, 0}, {"bottom", 35, 0, 55, 1}}) {
         Doc D;
         Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syAlign, C.Align}}), "x");
         D.Layout(800);
@@ -162,6 +165,17 @@ TEST(Images, InlineImagesMakeRoomInTheirLine) {
         EXPECT_EQ(P.S->Lines[0].SpaceBefore, C.SpaceBefore) << C.Align;
         EXPECT_EQ(P.S->Lines[0].SpaceAfter, C.SpaceAfter) << C.Align;
         EXPECT_EQ(P.S->BlockHeight, C.Height) << C.Align;
+        D.Draw();
+        const TestOp* Picture = nullptr;
+        const TestOp* Text = nullptr;
+        for (const auto& Op : D.Canvas.ops()) {
+            if (Op.kind == Kind::Bitmap) Picture = &Op;
+            if (Op.kind == Kind::Text) Text = &Op;
+        }
+        ASSERT_TRUE(Picture && Text) << C.Align;
+        EXPECT_EQ(Text->rect.top, C.SpaceBefore + 20 - 5) << C.Align; // the baseline
+        EXPECT_EQ(Picture->rect, (platform::Rect{10, C.Top, 60, C.Top + 50})) << C.Align;
+        EXPECT_EQ(P.Img->PaintY, C.Top) << C.Align;
     }
 }
 
@@ -242,9 +256,24 @@ TEST(Images, IsMapLinkAddsThePointInsideThePicture) {
     Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syIsMap, ""}}), "", "", "map.htm");
     D.Layout(800);
     D.Draw();
-    std::string Link;
-    ASSERT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 12, P.Img->PaintY + 34, Link));
-    EXPECT_EQ(Link, "map.htm?12,34");
+    struct Case {
+        int DX, DY; // from the picture's top-left corner
+        std::string Link;
+    };
+    // The picture is 50 x 50 inside its one-pixel link frame: a point just
+    // past its right or bottom edge lies on the frame, which is the link's
+    // text but not the map.
+    for (const Case& C : std::vector<Case>{{12, 34, "map.htm?12,34"},
+                                           {0, 0, "map.htm?0,0"},
+                                           {49, 49, "map.htm?49,49"},
+                                           {50, 10, "map.htm"},
+                                           {10, 50, "map.htm"},
+                                           {50, 50, "map.htm"}}) {
+        std::string Link;
+        ASSERT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + C.DX, P.Img->PaintY + C.DY, Link))
+            << C.DX << "," << C.DY;
+        EXPECT_EQ(Link, C.Link) << C.DX << "," << C.DY;
+    }
 }
 
 TEST(Images, ClientMapDecidesTheLinkOverItsImage) {

@@ -42,6 +42,7 @@ TEST(Lists, RuleAttributes) {
                                            {Attrs({{html::sySize, "20"}}), 20, -1, false},
                                            {Attrs({{html::syWidth, "300"}}), 2, 300, false},
                                            {Attrs({{html::syWidth, "50%"}}), 2, 50, true},
+                                           {Attrs({{html::syWidth, "100%"}}), 2, 100, true},
                                            {Attrs({{html::syWidth, "150%"}}), 2, -1, true},
                                            {Attrs({{html::syWidth, "0"}}), 2, -1, false}}) {
         THorzLine R(C.A);
@@ -58,6 +59,7 @@ TEST(Lists, RuleRunsBetweenTheMarginsOrCentred) {
     };
     for (const Case& C : std::vector<Case>{{Attrs({}), 10, 390},
                                            {Attrs({{html::syWidth, "50%"}}), 100, 300},
+                                           {Attrs({{html::syWidth, "100%"}}), 0, 400},
                                            {Attrs({{html::syWidth, "100"}}), 150, 250}}) {
         Doc D;
         D.List.Add(std::make_unique<THorzLine>(C.A));
@@ -126,13 +128,17 @@ TEST(Lists, BulletColourByLevelOnLightPagesRingsOnDarkOnes) {
         platform::Colour Background;
         int Level;
         platform::Colour Pen;
+        bool Disc; // filled in the pen colour, else a hollow ring
     };
-    for (const Case& C : std::vector<Case>{{0xFFFFFF, 0, 0x0000FF},
-                                           {0xFFFFFF, 1, 0x800000},
-                                           {0xC0C0C0, 2, 0x000080},
-                                           {platform::clBtnFace, 3, 0x0000FF},
-                                           {0xFFFFFF, 7, 0x123456},
-                                           {0x000000, 2, 0x123456}}) {
+    for (const Case& C : std::vector<Case>{{0xFFFFFF, 0, 0x0000FF, true},
+                                           {0xFFFFFF, 1, 0x800000, true},
+                                           {0xC0C0C0, 2, 0x000080, true},
+                                           {platform::clBtnFace, 3, 0x0000FF, true},
+                                           {0xFFFFFF, 4, 0x800000, true},
+                                           {0xC0C0C0, 5, 0x000080, true},
+                                           {0xFFFFFF, 6, 0x123456, false},
+                                           {0xFFFFFF, 7, 0x123456, false},
+                                           {0x000000, 2, 0x123456, false}}) {
         Doc D;
         D.List.Background = C.Background;
         D.List.FontColor = 0x123456;
@@ -142,8 +148,9 @@ TEST(Lists, BulletColourByLevelOnLightPagesRingsOnDarkOnes) {
         const auto& Op = D.Canvas.ops().at(0);
         ASSERT_EQ(Op.kind, Kind::Ellipse);
         EXPECT_EQ(Op.colour, C.Pen) << C.Level;
+        EXPECT_EQ(Op.fill, C.Disc ? std::optional(C.Pen) : std::nullopt) << C.Level;
         const int Ref = C.Level * 35;
-        EXPECT_EQ(Op.rect, (platform::Rect{Ref - 10, 10 - 2, Ref - 5, 10 + 3}));
+        EXPECT_EQ(Op.rect, (platform::Rect{Ref - 10, 10 - 2, Ref - 5, 10 + 3})) << C.Level;
     }
 }
 

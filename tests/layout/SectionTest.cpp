@@ -160,6 +160,8 @@ TEST(Section, JustificationPlacesTheLine) {
     struct Case {
         std::string Text;
         int Justify, Width, Indent;
+        int Level = 0;
+        int Float = 0; // width of a left-floating picture before the text
     };
     for (const Case& C : std::vector<Case>{
              {"abcde", 1, 200, 0},
@@ -168,12 +170,24 @@ TEST(Section, JustificationPlacesTheLine) {
              {"abcde fghij", 2, 100, 25},            // the trailing blank does not count
              {"aaaaaaaaaaaaaaaaaaaa", 2, 100, 0},    // too wide: keeps the left margin
              {"aaaaaaaaaaaaaaaaaaaa", 3, 100, -100}, // right may start left of it
+             // Centred in the space between both margins: 35..200 in a list,
+             // 45..200 beside a 40-pixel float.
+             {"abcde", 2, 200, 92, 1},
+             {"abcde", 2, 200, 97, 0, 40},
+             {"abcde", 3, 200, 150, 1},
          }) {
         Doc D;
-        TSection& S = D.Para(C.Text, C.Justify);
+        auto Open = D.Open(C.Justify, C.Level);
+        if (C.Float > 0)
+            Open->InsertImage(Attrs(
+                {{html::sySrc, "w" + std::to_string(C.Float) + "h30"}, {html::syAlign, "left"}}));
+        Open->AppendText(C.Text);
+        TSection& S = *Open;
+        D.List.Add(std::move(Open));
         D.Layout(C.Width);
         ASSERT_FALSE(S.Lines.empty());
-        EXPECT_EQ(S.Lines[0].LineIndent, C.Indent) << C.Text << " " << C.Justify;
+        EXPECT_EQ(S.Lines[0].LineIndent, C.Indent)
+            << C.Text << " " << C.Justify << " level " << C.Level << " float " << C.Float;
     }
 }
 

@@ -146,6 +146,15 @@ TEST_F(Tables, ColumnWidths) {
          {319},
          322},
         {"99999% is no width", {{html::syWidth, "99999%"}}, {{{{"ab"}}}}, 400, {31}, 34},
+        // Percents adding up to exactly 100 still rule, however unequal
+        // the contents: 199 = 50% of 397 each.
+        {"two halves with unequal content",
+         {},
+         {{{{"abcdefghij abcdefghij abcdefghij"}, {{html::syWidth, "50%"}}},
+           {{"x"}, {{html::syWidth, "50%"}}}}},
+         400,
+         {199, 199},
+         401},
         {"span over two columns",
          {},
          {{{{"a"}}, {{"b"}}}, {{{"abcdefgh"}, {{html::syColSpan, "2"}}}}},

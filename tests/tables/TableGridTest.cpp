@@ -29,6 +29,9 @@ TEST(TableGrid, DistributeWidths) {
          false,
          {300, 200}},
         {"between minimum and maximum", {100, 100}, {300, 100}, {0, 0}, 250, false, {150, 100}},
+        // The shares are 55.4 and 24.6 of the 80 pixels above the minimums:
+        // rounded, not cut, so the columns fill the width.
+        {"uneven shares round to nearest", {10, 10}, {100, 50}, {0, 0}, 100, false, {65, 35}},
         {"percentages shrunk until they fit",
          {100, 100},
          {300, 300},
