@@ -1,26 +1,24 @@
 // quillpost-render: parses one HTML file as the viewer does, lays it out and
 // either paints it into a PNG or prints the laid-out model as JSON.
 
-#include "RenderDump.h"
+#include "viewer/DocumentView.h"
+#include "viewer/FormPanel.h"
 
-#include "html/HtmlParser.h"
-#include "layout/PreFormated.h"
-#include "layout/Section.h"
+#include "dump/LayoutDump.h"
+#include "parser/HtmlParser.h"
+
+#include "layout/FormControls.h"
 #include "layout/SectionList.h"
-#include "layout/Spaces.h"
 
 #include "platform/Exception.h"
 #include "platform/QtCanvas.h"
-#include "platform/QtFormWidgets.h"
-#include "platform/QtImage.h"
 #include "platform/TestCanvas.h"
+#include "platform/Windows1252.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -110,56 +108,21 @@ Options ParseOptions(int argc, char** argv) {
     return O;
 }
 
-struct Laid {
-    std::int32_t MaxVert = 0;
-    int MaxHorz = 0;
-};
-
-Laid Layout(layout::TSectionList& Doc, platform::Canvas& Canvas, int Width) {
-    Laid L;
-    std::int32_t NextPos = 0;
-    L.MaxVert = Doc.Reflow(Canvas, 0, Width, L.MaxHorz, NextPos);
-    return L;
-}
-
-void DumpDocument(const layout::TSectionList& Doc, const std::string& Title, const Laid& L) {
-    JsonWriter Json;
-    Json.BeginObject();
-    Json.Field("Title", Utf8FromWindows1252(Title));
-    Json.Field("MaxVert", std::int64_t{L.MaxVert});
-    Json.Field("MaxHorz", std::int64_t{L.MaxHorz});
-    DumpSections(Doc, Json);
-    Json.EndObject();
-    std::cout << Json.Text() << "\n";
-}
-
-// Form controls are real widgets on an off-screen panel; the paragraphs that
-// draw them move them into place, and the picture then takes their looks.
-void PaintControls(QWidget& Panel, QPainter& Painter) {
-    for (QWidget* Child : Panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!Child->isHidden())
-            Child->render(&Painter, Child->pos(), QRegion(), QWidget::DrawChildren);
-}
-
-void Paint(layout::TSectionList& Doc, const Laid& L, int WindowWidth, QWidget* Panel,
-           const std::string& Out) {
-    const int Height = std::max<std::int32_t>(1, L.MaxVert);
-    QImage Image(WindowWidth, Height, QImage::Format_RGB32);
-    if (Image.isNull())
-        throw platform::Exception("the document is too tall for one picture (" +
-                                  std::to_string(Height) + " pixels)");
-    const platform::Colour Back = platform::resolveColour(Doc.Background);
-    Image.fill(QColor(platform::red(Back), platform::green(Back), platform::blue(Back)));
-    QPainter Painter(&Image);
-    platform::QtCanvas Canvas(Painter);
-    // The viewer paints with a 10-pixel left margin and a clip width of 1300;
-    // the picture shows the page as the viewer would.
-    if (Panel) Panel->resize(WindowWidth, Height);
-    Doc.Draw(Canvas, platform::Rect{10, 1, WindowWidth, Height}, 1300, 10, 0);
-    if (Panel) PaintControls(*Panel, Painter);
-    Painter.end();
-    if (!Image.save(QString::fromStdString(Out), "PNG"))
-        throw platform::Exception("cannot write " + Out);
+// --submit N: submits form N (0 is the first) with its initial values and
+// prints Action, Method and the result lines, as the viewer hands them over.
+int SubmitForm(layout::TSectionList& Doc, int N) {
+    if (N < 0 || N >= static_cast<int>(Doc.DocForms.size()))
+        throw platform::Exception("--submit " + std::to_string(N) + ": the page has " +
+                                  std::to_string(Doc.DocForms.size()) + " forms");
+    auto& Form = dynamic_cast<layout::ThtmlForm&>(*Doc.DocForms[static_cast<std::size_t>(N)]);
+    Doc.SubmitNotify = [](const void*, const std::string& Action, const std::string& Method,
+                          std::vector<std::string> Results) {
+        std::cout << "Action: " << platform::utf8FromWindows1252(Action) << "\n"
+                  << "Method: " << platform::utf8FromWindows1252(Method) << "\n";
+        for (const std::string& L : Results) std::cout << platform::utf8FromWindows1252(L) << "\n";
+    };
+    Form.DoSubmit(std::string());
+    return 0;
 }
 
 int Run(int argc, char** argv) {
@@ -172,21 +135,16 @@ int Run(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(O.File))
         throw platform::Exception("cannot open " + O.File);
 
-    static platform::QtImageDecoder Decoder;
-    platform::setImageDecoder(&Decoder);
+    viewer::InstallImageDecoder();
 
     // Painting with real fonts shows real controls; test metrics keep the
     // window-less stand-ins so their sizes stay the same on every machine.
     // The panel outlives the document, whose controls are its children.
-    std::unique_ptr<QWidget> Panel;
-    std::unique_ptr<platform::QtFormSurface> Surface;
-    if (O.Png && !O.TestMetrics) {
-        Panel = std::make_unique<QWidget>();
-        Surface = std::make_unique<platform::QtFormSurface>(Panel.get());
-    }
+    std::unique_ptr<viewer::FormPanel> Panel;
+    if (O.Png && !O.TestMetrics) Panel = std::make_unique<viewer::FormPanel>();
 
     layout::TSectionList Doc;
-    if (Surface) Doc.PaintPanel = static_cast<platform::FormSurface*>(Surface.get());
+    if (Panel) Doc.PaintPanel = Panel->Surface();
     Doc.FontSize = O.FontSize;
     Doc.ImagesShown = O.Images;
     Doc.Background = 0xFFFFFF;
@@ -197,21 +155,24 @@ int Run(int argc, char** argv) {
     html::TAnchorNames Anchors;
     const html::TParsedDocument Parsed = html::ParseHtmlFile(Doc, Anchors, O.File);
 
-    const int LayoutWidth = O.Width - 20;
-    Laid L;
+    viewer::TLaidOut L;
     if (O.TestMetrics) {
         platform::TestCanvas Canvas;
         Canvas.recording = false;
-        L = Layout(Doc, Canvas, LayoutWidth);
+        L = viewer::LayOut(Doc, Canvas, O.Width);
     } else {
         // Measuring on a picture of the same kind as the one painted.
         QImage Probe(1, 1, QImage::Format_RGB32);
         QPainter Painter(&Probe);
         platform::QtCanvas Canvas(Painter);
-        L = Layout(Doc, Canvas, LayoutWidth);
+        L = viewer::LayOut(Doc, Canvas, O.Width);
     }
-    if (O.Dump) DumpDocument(Doc, Parsed.DocTitle, L);
-    if (O.Png) Paint(Doc, L, O.Width, Panel.get(), *O.Png);
+    if (O.Dump) std::cout << dump::DumpLayout(Doc, Parsed.DocTitle, L.MaxVert, L.MaxHorz);
+    if (O.Png) {
+        const QImage Picture = viewer::PaintDocument(Doc, L, O.Width, Panel.get());
+        if (!Picture.save(QString::fromStdString(*O.Png), "PNG"))
+            throw platform::Exception("cannot write " + *O.Png);
+    }
     if (O.Submit) return SubmitForm(Doc, *O.Submit);
     return 0;
 }

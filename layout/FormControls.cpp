@@ -635,11 +635,4 @@ TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwn
     return *form.MemberControls.back();
 }
 
-TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
-                                          const html::TAttributeList& Attributes) {
-    TFormControlObj& c = CreateFormControl(Which, NewOwner, static_cast<int>(Len), Attributes);
-    if (!c.IsHidden()) AddControl(c);
-    return &c;
-}
-
 } // namespace layout

@@ -1,6 +1,6 @@
 #include "layout/IndentManager.h"
 
-#include "layout/Images.h"
+#include "layout/ImageObj.h"
 
 #include <algorithm>
 

@@ -1,11 +1,12 @@
 #include "layout/Section.h"
 
 #include "layout/FormControlBase.h"
+#include "layout/FormControls.h"
 #include "layout/IndentManager.h"
 #include "layout/SectionList.h"
 
+#include "html/ClientMaps.h"
 #include "html/ClipBuffer.h"
-#include "html/Images.h"
 
 #include <algorithm>
 #include <cctype>
@@ -127,6 +128,13 @@ void TSection::AddControl(TFormControlBase& Control) {
     Control.Pos = Len;
     FormControls.push_back(&Control);
     AppendRaw(std::string_view(&ControlMark, 1));
+}
+
+TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+                                          const html::TAttributeList& Attributes) {
+    TFormControlObj& c = CreateFormControl(Which, NewOwner, static_cast<int>(Len), Attributes);
+    if (!c.IsHidden()) AddControl(c);
+    return &c;
 }
 
 int TSection::MarkBreak() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/Fonts.h"
-#include "layout/Images.h"
+#include "layout/ImageObj.h"
 #include "layout/SectionBase.h"
 
 #include "html/Attributes.h"

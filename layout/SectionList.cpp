@@ -3,7 +3,8 @@
 #include "layout/Section.h"
 
 #include "html/ClipBuffer.h"
-#include "html/Images.h"
+#include "html/ClientMaps.h"
+#include "html/ImageCache.h"
 
 #include <algorithm>
 

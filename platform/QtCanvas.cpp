@@ -1,6 +1,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/QtImage.h"
+#include "platform/Windows1252.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -14,14 +15,6 @@ namespace platform {
 
 namespace {
 
-// The bytes 0x80 to 0x9F of Windows-1252; the rest equal Latin-1. Bytes the
-// code page leaves undefined map to themselves.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 QColor qcolour(Colour c) {
     const Colour v = resolveColour(c);
     return QColor(red(v), green(v), blue(v));
@@ -32,10 +25,6 @@ QRect qrect(const Rect& r) {
 }
 
 } // namespace
-
-char16_t windows1252ToUnicode(unsigned char byte) {
-    return byte >= 0x80 && byte < 0xA0 ? HighControls[byte - 0x80] : char16_t{byte};
-}
 
 QString fromWindows1252(std::string_view text) {
     QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);

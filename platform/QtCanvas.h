@@ -18,7 +18,6 @@ namespace platform {
 
 // Windows-1252 bytes as Unicode.
 QString fromWindows1252(std::string_view text);
-char16_t windows1252ToUnicode(unsigned char byte);
 
 // A canvas over a QPainter on any device: a widget, a QImage or a QPrinter.
 // Fonts take pixel sizes from their point size and the device's resolution.

@@ -1,5 +1,7 @@
 #include "platform/QtFormWidgets.h"
 
+#include "platform/Windows1252.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,35 +21,18 @@ namespace platform {
 
 namespace {
 
-// Windows-1252 bytes 0x80-0x9F; the five unassigned ones map to the C1
-// controls of the same value so that every byte survives a round trip.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QString fromAnsi(const std::string& bytes) {
     QString s;
     s.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char c : bytes)
-        s.append(c >= 0x80 && c < 0xA0 ? QChar(HighControls[c - 0x80]) : QChar(c));
+    for (unsigned char c : bytes) s.append(QChar(windows1252ToUnicode(c)));
     return s;
 }
 
 std::string toAnsi(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (HighControls[i] == u) b = static_cast<char>(0x80 + i);
-        out.push_back(b);
-    }
+    for (QChar ch : text)
+        out.push_back(static_cast<char>(unicodeToWindows1252(ch.unicode()).value_or('?')));
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Scanner, parser and layout throughput on the generated benchmark pages
 // (bench/compare/genpage.py) of 1, 4 and 16 MiB, with the test canvas and
 // with QtCanvas on an image. Time should grow linearly with the page.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
 #include "platform/QtCanvas.h"
 #include "platform/TestCanvas.h"

@@ -8,7 +8,7 @@
 // run reports PeakBytes, the most heap the parse and layout held at once,
 // and PeakPerPageByte, that figure over the page's size.
 
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
 
 #include "platform/QtCanvas.h"

@@ -1,6 +1,6 @@
 // Parse and layout of big and deeply nested tables with QtCanvas, on the
 // pages bench/compare/genpage.py writes for every engine compared.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
 #include "platform/QtCanvas.h"
 

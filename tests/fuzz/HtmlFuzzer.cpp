@@ -1,5 +1,5 @@
 // libFuzzer entry: any bytes as a page, parsed, laid out and painted.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
 #include "platform/TestCanvas.h"
 

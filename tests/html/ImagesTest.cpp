@@ -1,4 +1,5 @@
-#include "html/Images.h"
+#include "html/ClientMaps.h"
+#include "html/ImageCache.h"
 #include "platform/QtImage.h"
 
 #include <QBuffer>

@@ -1,6 +1,7 @@
 #include "LayoutFixture.h"
 
-#include "html/Images.h"
+#include "html/ClientMaps.h"
+#include "html/ImageCache.h"
 
 namespace layout::testing {
 namespace {

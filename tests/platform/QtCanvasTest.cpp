@@ -1,5 +1,6 @@
 #include "platform/QtCanvas.h"
 #include "platform/QtImage.h"
+#include "platform/Windows1252.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"

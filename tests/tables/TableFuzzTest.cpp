@@ -1,7 +1,7 @@
 // Random tag soup of tables and forms through parser, layout, drawing,
 // printing copies and submission: nothing may crash, hang or grow without
 // bound. Seeds are fixed, so a failure repeats.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/FormControls.h"
 #include "layout/SectionList.h"
 #include "platform/Stream.h"

@@ -1,5 +1,5 @@
-#include "html/HtmlParser.h"
-#include "html/Images.h"
+#include "parser/HtmlParser.h"
+#include "html/ClientMaps.h"
 #include "layout/ListItems.h"
 #include "layout/PreFormated.h"
 #include "layout/Section.h"

@@ -1,5 +1,5 @@
 // The builder's tables, forms and form controls.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"

@@ -1,9 +1,10 @@
-#include "layout/Images.h"
+#include "layout/ImageObj.h"
 
 #include "layout/Fonts.h"
 #include "layout/SectionList.h"
 
-#include "html/Images.h"
+#include "html/ClientMaps.h"
+#include "html/ImageCache.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Hostile and random input through scanner, parser and layout: every byte
 // sequence must parse, lay out and paint without crashing, hanging or
 // growing without bound.
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
 #include "platform/TestCanvas.h"
 

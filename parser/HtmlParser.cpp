@@ -1,7 +1,7 @@
-#include "html/HtmlParser.h"
+#include "parser/HtmlParser.h"
 
 #include "html/ColourFromText.h"
-#include "html/Images.h"
+#include "html/ClientMaps.h"
 #include "layout/Cell.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"

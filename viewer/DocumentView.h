@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+class QImage;
+
+namespace layout {
+class TSectionList;
+}
+namespace platform {
+class Canvas;
+}
+
+// How the viewer lays out and paints its document in its window.
+namespace viewer {
+
+class FormPanel;
+
+// The document is laid out this much narrower than the window,
+inline constexpr int LayoutInset = 20;
+// drawn from this far right of the panel's left edge,
+inline constexpr int LeftMargin = 10;
+// and its lines clipped at this width.
+inline constexpr int VisibleWidth = 1300;
+
+struct TLaidOut {
+    std::int32_t MaxVert = 0; // the document height
+    int MaxHorz = 0;          // the widest line
+};
+
+// Makes the Qt image decoder the one that reads every document's pictures.
+void InstallImageDecoder();
+
+// Lays Doc out for a window WindowWidth pixels wide.
+TLaidOut LayOut(layout::TSectionList& Doc, platform::Canvas& Canvas, int WindowWidth);
+
+// Draws the rows Top to Bottom of a panel PanelWidth wide that shows Doc
+// from its ScrollTop down, scrolled HorzPos pixels to the right: what the
+// panel paints for one clip rectangle.
+void DrawDocument(layout::TSectionList& Doc, platform::Canvas& Canvas, int PanelWidth,
+                  std::int32_t Top, std::int32_t Bottom, int HorzPos = 0);
+
+// The whole height of a laid-out document as one picture WindowWidth wide,
+// on its background, painted in strips of StripHeight rows; the controls of
+// Panel, when Doc has its controls there, are painted in. Throws
+// platform::Exception when the picture would be too big.
+QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+                     FormPanel* Panel, int StripHeight = 512);
+
+} // namespace viewer

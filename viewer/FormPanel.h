@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/QtFormWidgets.h"
+
+#include <memory>
+
+class QPainter;
+class QWidget;
+
+namespace viewer {
+
+// The window a document's form controls live in. The paragraphs that draw
+// the controls move them into place; a picture of the document then takes
+// their looks from the widgets themselves.
+class FormPanel {
+public:
+    FormPanel();
+    ~FormPanel();
+
+    // The surface the document creates its controls on.
+    platform::FormSurface* Surface() { return &FormSurface; }
+    QWidget& Widget() { return *Panel; }
+    // Paints every shown control at its place in the panel.
+    void PaintControls(QPainter& Painter) const;
+
+private:
+    std::unique_ptr<QWidget> Panel;
+    platform::QtFormSurface FormSurface;
+};
+
+} // namespace viewer
