@@ -109,6 +109,7 @@ TEST_F(PdfOutlineTest, BadInputLeavesTheFileAsItWas) {
 } // namespace shell
 
 int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
