@@ -151,10 +151,10 @@ SaveFile::~SaveFile() {
     if (!committed_) ::unlink(tempPath_.c_str());
 }
 
-void SaveFile::commit() {
+void SaveFile::commit(unsigned permissions) {
     file_->sync();
     file_.reset();
-    ::chmod(tempPath_.c_str(), 0644);
+    ::chmod(tempPath_.c_str(), static_cast<mode_t>(permissions));
     if (::rename(tempPath_.c_str(), path_.c_str()) != 0) fail("Cannot write", path_);
     committed_ = true;
 }

@@ -93,7 +93,8 @@ public:
     void write(std::span<const std::uint8_t> bytes) override { file_->write(bytes); }
     void truncate(std::int64_t size) override { file_->truncate(size); }
 
-    void commit();
+    // `permissions` as chmod takes them: 0755 for a program.
+    void commit(unsigned permissions = 0644);
 
 private:
     std::string path_;

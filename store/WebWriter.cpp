@@ -58,6 +58,14 @@ void WebWriter::addFile(std::string name, platform::Stream& source, TCompDef fie
     directory_.add(cut(name, 255), std::move(fields));
 }
 
+void WebWriter::addBlock(std::string name, std::span<const std::uint8_t> block, TCompDef fields) {
+    std::int64_t start = out_.position();
+    out_.write(block);
+    fields.Offset = offset32(start);
+    fields.Size = offset32(out_.position() - start);
+    directory_.add(cut(name, 255), std::move(fields));
+}
+
 void WebWriter::finish(const WebOptions& options) {
     std::int32_t directoryOffset = offset32(out_.position());
     RecordBuffer r;

@@ -4,6 +4,9 @@
 #include "store/Compress.h"
 #include "store/WebDirectory.h"
 
+#include <cstdint>
+#include <span>
+
 namespace store {
 
 // Appends a web to a stream positioned just after the program image: one LZH
@@ -15,6 +18,9 @@ public:
     // Compresses the whole of source into the next block. Offset and Size of
     // `fields` are filled in here.
     void addFile(std::string name, platform::Stream& source, TCompDef fields = {});
+    // Appends a block compressed elsewhere (by another thread, say) as the
+    // next entry; the bytes are the same as addFile would have written.
+    void addBlock(std::string name, std::span<const std::uint8_t> block, TCompDef fields = {});
     // Writes directory, options and trailer; the writer is done afterwards.
     void finish(const WebOptions& options);
 

@@ -1,0 +1,67 @@
+#include "platform/QtGifConverter.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace platform {
+
+namespace {
+
+// Qt hands most GIFs over in 32 bits. A picture of at most 256 colours keeps
+// them exactly; only a larger one goes through Qt's colour reduction.
+QImage toPalette(const QImage& image) {
+    if (image.format() == QImage::Format_Indexed8) return image;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QList<QRgb> table;
+    QHash<QRgb, int> index;
+    QImage out(argb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* target = out.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = qAlpha(line[x]) == 0 ? 0 : line[x];
+            auto it = index.find(c);
+            if (it == index.end()) {
+                if (table.size() == 256) return image.convertToFormat(QImage::Format_Indexed8);
+                it = index.insert(c, static_cast<int>(table.size()));
+                table.push_back(c);
+            }
+            target[x] = static_cast<uchar>(*it);
+        }
+    }
+    out.setColorTable(table);
+    return out;
+}
+
+} // namespace
+
+int QtGifConverter::ConvertGif(const std::string& gif, const std::string& bitmap,
+                               Colour transparent) {
+    using namespace GifError;
+    const QString source = QString::fromStdString(gif);
+    if (!QFileInfo(source).isReadable()) return CannotOpenInput;
+    QImageReader reader(source, "GIF");
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return reader.error() == QImageReader::DeviceError ? ReadError : InvalidStructure;
+    image = toPalette(image);
+    if (image.isNull() || image.colorCount() == 0) return ColourReduction;
+    // Qt's reader gives the transparent entry no alpha and no colour of its
+    // own; a bitmap has no alpha, so the entry takes the colour the GIF names.
+    QList<QRgb> table = image.colorTable();
+    const QRgb key = transparent < 0
+                         ? qRgb(255, 255, 255)
+                         : qRgb(red(transparent), green(transparent), blue(transparent));
+    for (QRgb& c : table) c = qAlpha(c) == 255 ? c : key;
+    image.setColorTable(table);
+    QImageWriter writer(QString::fromStdString(bitmap), "BMP");
+    if (!writer.write(image))
+        return writer.error() == QImageWriter::DeviceError ? CannotCreateOutput : WriteError;
+    return 0;
+}
+
+} // namespace platform

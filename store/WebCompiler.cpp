@@ -1,0 +1,362 @@
+#include "store/WebCompiler.h"
+
+#include "html/Images.h"
+#include "platform/Stream.h"
+#include "store/Compress.h"
+#include "store/SpecialComments.h"
+#include "store/StoreError.h"
+#include "store/WebReader.h"
+#include "store/WebWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stdlib.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace store {
+
+std::string gifErrorText(int number) {
+    static const char* const texts[] = {"Unsupported file feature.",
+                                        "Input file read error.",
+                                        "Insufficient memory.",
+                                        "Bad palette.",
+                                        "Color reduction error.",
+                                        "Invalid file structure.",
+                                        "Output file write error - out of disk space?",
+                                        "Temporary file error - out of disk space?",
+                                        "Could not open input file.",
+                                        "Could not create output file.",
+                                        "Can't dither bitmap."};
+    if (number < 1 || number > 11) return "Unknown processing error";
+    return texts[number - 1];
+}
+
+std::string gifFailureMessage(const std::string& gif, int number) {
+    return "Gif conversion of " + gif + " failed\r\n" + gifErrorText(number);
+}
+
+std::uint16_t webFlags(const CompileOptions& o) {
+    using namespace WebFlags;
+    static constexpr std::uint16_t fonts[] = {FontSmallest, FontSmall, FontMedium, FontLarge,
+                                              FontLargest};
+    static constexpr std::uint16_t windows[] = {WindowNormal, WindowMaximized, CleanScreen};
+    std::uint16_t flags = fonts[static_cast<int>(o.FontSize)] | windows[static_cast<int>(o.Window)];
+    for (auto [on, bit] : {std::pair{o.CopyEnabled, CopyEnabled},
+                           {o.PrintEnabled, PrintEnabled},
+                           {o.PrintAllEnabled, PrintAllEnabled},
+                           {o.Expires, Expires},
+                           {o.PresentationLocked, PresentationLocked},
+                           {o.ToolbarShown, ToolbarShown},
+                           {o.StatusBarShown, StatusBarShown}}) {
+        if (on) flags |= bit;
+    }
+    return flags;
+}
+
+std::optional<double> parseExpiryDate(std::string_view text) {
+    int parts[3];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    static constexpr int maxDigits[] = {2, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        auto [next, ec] = std::from_chars(p, end, parts[i]);
+        if (ec != std::errc() || next - p > maxDigits[i] || *p == '-' || *p == '+')
+            return std::nullopt;
+        p = next;
+        if (i < 2) {
+            if (p == end || *p != '/') return std::nullopt;
+            ++p;
+        }
+    }
+    if (p != end) return std::nullopt;
+    auto [day, month, year] = parts;
+    if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > days[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    return dateValue(year, month, day);
+}
+
+std::optional<WebFile::Kind> storedKind(std::string_view fileName) {
+    std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return WebFile::Page;
+    std::string ext = asciiUpper(fileName.substr(dot, 4));
+    if (ext == ".HTM") return WebFile::Page;
+    if (ext == ".GIF") return WebFile::Gif;
+    if (ext == ".MAP" || ext == ".JPG" || ext == ".BMP" || ext == ".PNG") return WebFile::Other;
+    return std::nullopt;
+}
+
+namespace {
+
+struct Listing {
+    fs::path exclude;
+    std::set<fs::path> visited; // folders, so a link back up ends the walk
+    std::vector<WebFile> files;
+};
+
+void walk(const fs::path& dir, const std::string& prefix, Listing& listing) {
+    if (!listing.visited.insert(fs::canonical(dir)).second) return;
+    std::vector<fs::directory_entry> items(fs::directory_iterator(dir), {});
+    auto key = [](const fs::directory_entry& e) {
+        std::string name = e.path().filename().string();
+        return std::pair(asciiUpper(name), name);
+    };
+    std::sort(items.begin(), items.end(), [&](auto& a, auto& b) { return key(a) < key(b); });
+    for (const auto& item : items) {
+        std::string leaf = item.path().filename().string();
+        std::string name = prefix + asciiUpper(leaf);
+        if (item.is_directory()) {
+            if (leaf.front() != '.') walk(item.path(), name + "\\", listing);
+            continue;
+        }
+        auto kind = storedKind(leaf);
+        if (!kind || !item.is_regular_file()) continue;
+        std::error_code ec;
+        if (!listing.exclude.empty() && fs::equivalent(item.path(), listing.exclude, ec)) continue;
+        listing.files.push_back(
+            {item.path(), name, *kind, static_cast<std::int64_t>(item.file_size())});
+    }
+}
+
+// A folder of our own for the converted pictures, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quillpost-compile-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw platform::EStreamError("Cannot create a temporary folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    // The converted picture of one worker.
+    fs::path bitmap(unsigned worker) const {
+        fs::path dir = path_ / std::to_string(worker);
+        fs::create_directories(dir);
+        return dir / "nogifs.bmp";
+    }
+
+private:
+    fs::path path_;
+};
+
+// One file's block, made on any thread and written in order.
+struct Block {
+    std::vector<std::uint8_t> bytes;
+    TCompDef fields;
+    std::string warning; // set when the file is left out
+    std::exception_ptr error;
+};
+
+class BlockMaker {
+public:
+    BlockMaker(const std::vector<WebFile>& files, platform::GifConverter* gifs,
+               const ScratchFolder& scratch)
+        : files_(files), gifs_(gifs), scratch_(scratch) {}
+
+    Block make(std::size_t index, unsigned worker, const std::function<void()>& yield) const {
+        const WebFile& file = files_[index];
+        Block block;
+        fs::path source = file.path;
+        if (file.kind == WebFile::Gif) {
+            platform::Colour colour;
+            if (html::GetGIFTransparentColor(file.path.string(), colour))
+                block.fields.TransparentColor = colour;
+            source = scratch_.bitmap(worker);
+            int error = gifs_ ? gifs_->ConvertGif(file.path.string(), source.string(),
+                                                  block.fields.TransparentColor)
+                              : platform::GifError::UnsupportedFeature;
+            if (error != 0) {
+                block.warning = gifFailureMessage(file.path.string(), error);
+                return block;
+            }
+        }
+        {
+            platform::FileStream in(source.string(), platform::FileStream::Mode::Read);
+            if (file.kind == WebFile::Page) scanSpecialComments(head(in), block.fields);
+            TCompress compressor;
+            compressor.OnYield = yield;
+            platform::MemoryStream out;
+            compressor.CompressStream(out, in, cmLZH);
+            block.bytes = out.take();
+        }
+        if (file.kind == WebFile::Gif) fs::remove(source);
+        return block;
+    }
+
+private:
+    static std::vector<std::uint8_t> head(platform::FileStream& in) {
+        std::vector<std::uint8_t> bytes(
+            static_cast<std::size_t>(std::min<std::int64_t>(in.size(), SpecialCommentSpan + 1)));
+        in.seek(0);
+        in.readExact(bytes);
+        return bytes;
+    }
+
+    const std::vector<WebFile>& files_;
+    platform::GifConverter* gifs_;
+    const ScratchFolder& scratch_;
+};
+
+// Workers take files in walk order and make their blocks, never more than
+// `window` ahead of the block being written, so memory stays bounded
+// whatever the size of the web.
+class BlockPipeline {
+public:
+    BlockPipeline(const BlockMaker& maker, std::size_t count, unsigned jobs,
+                  const std::atomic<bool>* cancel)
+        : maker_(maker), blocks_(count), window_(2 * jobs), cancel_(cancel) {
+        for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
+    }
+    ~BlockPipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wanted_.notify_all();
+        for (auto& w : workers_) w.join();
+    }
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    // The block of file `index` (taken in order), waiting in short steps.
+    Block take(std::size_t index, const std::function<void()>& whileWaiting) {
+        std::unique_lock lock(mutex_);
+        while (!blocks_[index]) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+            made_.wait_for(lock, std::chrono::milliseconds(20),
+                           [&] { return blocks_[index].has_value(); });
+        }
+        Block block = std::move(*blocks_[index]);
+        blocks_[index].reset();
+        taken_ = index + 1;
+        wanted_.notify_all();
+        return block;
+    }
+
+private:
+    void work(unsigned worker) {
+        auto yield = [this] {
+            if (stop_ || (cancel_ && *cancel_)) throw ECompileCanceled();
+        };
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock lock(mutex_);
+                wanted_.wait(lock, [&] {
+                    return stop_ || next_ >= blocks_.size() || next_ < taken_ + window_;
+                });
+                if (stop_ || next_ >= blocks_.size()) return;
+                index = next_++;
+            }
+            Block block;
+            try {
+                block = maker_.make(index, worker, yield);
+            } catch (...) {
+                block.error = std::current_exception();
+            }
+            std::lock_guard lock(mutex_);
+            blocks_[index] = std::move(block);
+            made_.notify_all();
+        }
+    }
+
+    const BlockMaker& maker_;
+    std::vector<std::optional<Block>> blocks_;
+    std::size_t window_;
+    const std::atomic<bool>* cancel_;
+    std::mutex mutex_;
+    std::condition_variable wanted_, made_;
+    std::size_t next_ = 0, taken_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+void copyProgram(const fs::path& program, platform::Stream& out) {
+    platform::FileStream in(program.string(), platform::FileStream::Mode::Read);
+    if (hasWebTrailer(in))
+        throw EStoreError("The program " + program.string() + " already carries a web");
+    in.seek(0);
+    platform::copyStream(in, out, in.size());
+}
+
+} // namespace
+
+std::vector<WebFile> listWeb(const fs::path& root, const fs::path& exclude) {
+    Listing listing{exclude, {}, {}};
+    walk(root, "", listing);
+    return std::move(listing.files);
+}
+
+CompileReport compileWeb(const CompileRequest& request, const CompileEvents& events) {
+    auto cancelled = [&] { return events.cancel && *events.cancel; };
+    auto yield = [&] {
+        if (events.onYield) events.onYield();
+        if (cancelled()) throw ECompileCanceled();
+    };
+    fs::path root = fs::absolute(request.StartFile).parent_path();
+    CompileReport report;
+    report.files = listWeb(root, request.Target);
+    std::int64_t total = 0, done = 0;
+    for (const auto& f : report.files) total += f.size;
+
+    platform::SaveFile out(request.Target.string());
+    copyProgram(request.Program, out);
+    TCompress unused;
+    WebWriter writer(out, unused);
+    ScratchFolder scratch;
+    BlockMaker maker(report.files, request.Gifs, scratch);
+    unsigned jobs = request.Jobs ? request.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::optional<BlockPipeline> pipeline;
+    if (jobs > 1) pipeline.emplace(maker, report.files.size(), jobs, events.cancel);
+
+    std::vector<WebFile> stored;
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const WebFile& file = report.files[i];
+        yield();
+        Block block = pipeline ? pipeline->take(i, yield) : maker.make(i, 0, yield);
+        if (block.error) std::rethrow_exception(block.error);
+        if (events.onFile) events.onFile(file.path);
+        if (!block.warning.empty()) {
+            report.warnings.push_back(block.warning);
+            if (events.onWarning) events.onWarning(block.warning);
+        } else {
+            writer.addBlock(file.name, block.bytes, std::move(block.fields));
+            stored.push_back(file);
+        }
+        done += file.size;
+        if (events.onProgress) events.onProgress(done, total);
+    }
+    pipeline.reset();
+
+    WebOptions& o = report.options;
+    o = request.Options.Viewer;
+    o.OwnerNumber = request.OwnerNumber;
+    o.StartPage = request.StartFile.filename().string();
+    o.WebCaption = request.Options.WebCaption;
+    o.ServerAddr = request.Options.ServerAddr;
+    o.WebFlags = webFlags(request.Options);
+    o.ExpiryDate = request.Options.Expires ? request.Options.ExpiryDate : 0.0;
+    writer.finish(o);
+    if (cancelled()) throw ECompileCanceled();
+    out.commit(0755);
+    report.directory = writer.directory();
+    report.files = std::move(stored);
+    return report;
+}
+
+} // namespace store

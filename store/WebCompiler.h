@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/Exception.h"
+#include "platform/GifConverter.h"
+#include "store/WebDirectory.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// The texts of the GIF converter's error numbers, and the message shown when
+// a GIF is left out of a web.
+std::string gifErrorText(int number);
+std::string gifFailureMessage(const std::string& gif, int number);
+
+enum class InitialWindow { Normal, Maximized, Clean };
+enum class BaseFontSize { Smallest, Small, Medium, Large, Largest };
+
+// What the author chooses for a web: the compile dialog's fields, the main
+// window's view settings at the moment of compiling and the viewer's
+// defaults. The dialog and the command-line compiler fill the same record,
+// so the same choices give the same bytes.
+struct CompileOptions {
+    std::string WebCaption = "Produced by Quillpost";
+    std::string ServerAddr = "localhost";
+    bool CopyEnabled = true;
+    bool PrintEnabled = true;
+    bool PrintAllEnabled = false;
+    bool PresentationLocked = false;
+    InitialWindow Window = InitialWindow::Normal;
+    bool Expires = false;
+    double ExpiryDate = 0.0;
+    BaseFontSize FontSize = BaseFontSize::Medium;
+    bool ToolbarShown = true;
+    bool StatusBarShown = true;
+    WebOptions Viewer; // colours and typefaces; the other fields are ignored
+
+    bool operator==(const CompileOptions&) const = default;
+};
+
+std::uint16_t webFlags(const CompileOptions& options);
+
+// "dd/mm/yyyy" (one or two digits for day and month) as a date value, or
+// nothing when the text is no date of the calendar.
+std::optional<double> parseExpiryDate(std::string_view text);
+
+// The compile was cancelled; the target is left as it was.
+class ECompileCanceled : public platform::Exception {
+public:
+    ECompileCanceled() : Exception("The compile was cancelled") {}
+};
+
+// One file found in a web.
+struct WebFile {
+    enum Kind { Page, Gif, Other };
+    std::filesystem::path path; // on disk
+    std::string name;           // entry name: upper case, relative, "\" between parts
+    Kind kind = Other;
+    std::int64_t size = 0;
+};
+
+// Whether a file of that name goes into a web: ".HTM" (".HTML" too, as the
+// extension counts to four characters), ".MAP", ".GIF", ".JPG", ".BMP",
+// ".PNG" or no extension.
+std::optional<WebFile::Kind> storedKind(std::string_view fileName);
+
+// Every stored file under root in walk order: each folder's items sorted by
+// upper-cased name, a subfolder walked where it falls, folders starting with
+// "." skipped; `exclude` (the compile's own target) is never listed.
+std::vector<WebFile> listWeb(const std::filesystem::path& root,
+                             const std::filesystem::path& exclude = {});
+
+struct CompileRequest {
+    std::filesystem::path StartFile; // the page shown; its folder is the web's root
+    std::filesystem::path Program;   // the program image the web is appended to
+    std::filesystem::path Target;
+    CompileOptions Options;
+    std::int32_t OwnerNumber = 0;
+    unsigned Jobs = 0; // compressing threads; 0 uses every core
+    platform::GifConverter* Gifs = nullptr;
+};
+
+// What a long compile reports. Every call comes on the compiling thread.
+struct CompileEvents {
+    std::function<void(const std::filesystem::path& file)> onFile; // as its block is written
+    std::function<void(const std::string& message)> onWarning;     // a GIF left out
+    std::function<void(std::int64_t done, std::int64_t total)> onProgress; // bytes read
+    // Called often, so a window can process pending events meanwhile; it
+    // must not start another compile.
+    std::function<void()> onYield;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct CompileReport {
+    WebDirectory directory;
+    WebOptions options;
+    std::vector<WebFile> files; // the stored ones, in directory order
+    std::vector<std::string> warnings;
+};
+
+// Writes the program image, the web around StartFile, its directory, the
+// options record and the trailer into a file beside Target, which replaces
+// Target only when all is written; on any error or a cancel, Target is left
+// as it was. The bytes do not depend on Jobs.
+CompileReport compileWeb(const CompileRequest& request, const CompileEvents& events = {});
+
+} // namespace store
