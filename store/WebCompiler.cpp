@@ -1,6 +1,6 @@
 #include "store/WebCompiler.h"
 
-#include "html/Images.h"
+#include "html/ImageCache.h"
 #include "platform/Stream.h"
 #include "store/Compress.h"
 #include "store/SpecialComments.h"

@@ -8,7 +8,7 @@
 #include "store/StoreError.h"
 #include "store/WebCompiler.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -255,6 +255,6 @@ TEST_F(Compiler, RefusesAProgramThatAlreadyCarriesAWeb) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
