@@ -1,8 +1,11 @@
 #include "shell/ImageSupply.h"
 
-#include "html/Images.h"
+#include "html/ImageCache.h"
 #include "platform/ImageDecoder.h"
 #include "shell/PageLookup.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/LinkTarget.h"
 
-#include "html/Images.h"
+#include "html/ImageCache.h"
 #include "store/WebDirectory.h"
 
 namespace shell {

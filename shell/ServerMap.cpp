@@ -1,6 +1,6 @@
 #include "shell/ServerMap.h"
 
-#include "html/Images.h"
+#include "html/ClientMaps.h"
 #include "store/WebDirectory.h"
 
 #include <charconv>

@@ -12,15 +12,20 @@ using shell::InstanceLink;
 
 namespace {
 
-// The name this test's processes pretend to be started from.
-const QString Executable = QStringLiteral("/tmp/quillpost-link-test/web.exe");
+// The name this test's processes pretend to be started from, one per test
+// so that tests run side by side never meet.
+QString executable() {
+    return QStringLiteral("/tmp/quillpost-link-test/%1-%2.exe")
+        .arg(::testing::UnitTest::GetInstance()->current_test_info()->name())
+        .arg(QCoreApplication::applicationPid());
+}
 
 // Another process that answers hand-offs as a running instance does and
 // prints each context number it receives.
 class Answerer {
 public:
     Answerer() {
-        process.start(QCoreApplication::applicationFilePath(), {"--answer", Executable});
+        process.start(QCoreApplication::applicationFilePath(), {"--answer", executable()});
         process.waitForReadyRead(5000);
         ready = process.readLine().trimmed() == "listening";
     }
@@ -45,7 +50,7 @@ TEST(InstanceLink, NamesDifferByExecutable) {
 TEST(InstanceLink, ContextReachesTheRunningProcess) {
     Answerer first;
     ASSERT_TRUE(first.ready);
-    InstanceLink second(Executable);
+    InstanceLink second(executable());
     EXPECT_FALSE(second.listen()); // the first one answers already
     ASSERT_TRUE(second.handOff(1234));
     EXPECT_EQ(first.nextLine(), "1234");
@@ -61,7 +66,7 @@ TEST(InstanceLink, ASocketLeftByACrashDoesNotStopTheNextStart) {
         ::kill(static_cast<pid_t>(crashed.process.processId()), SIGKILL);
         crashed.process.waitForFinished();
     }
-    InstanceLink next(Executable);
+    InstanceLink next(executable());
     EXPECT_FALSE(next.handOff(5, 500));
     EXPECT_TRUE(next.listen());
 }
