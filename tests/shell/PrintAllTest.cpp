@@ -1,7 +1,7 @@
 #include "shell/PdfOutline.h"
 #include "shell/PrintAllList.h"
 
-#include "PdfTools.h"
+#include "tests/PdfTools.h"
 
 #include "platform/Exception.h"
 
