@@ -31,7 +31,9 @@ const char* const Usage = R"(Usage:
       image, every file under DIR as an LZH block named by its path relative
       to DIR (upper case, "\" between components), then the directory, the
       options record and the trailer. The start page defaults to the first
-      .HTM or .HTML file, the caption to the name of DIR.
+      .HTM or .HTML file in DIR itself, else the first in its folders; a
+      --start naming no file under DIR is an error. The caption defaults to
+      the name of DIR.
   quillpost-store list FILE
       Prints the options and every entry of the store in FILE.
   quillpost-store extract FILE NAME OUT
@@ -114,19 +116,49 @@ std::string directoryName(const fs::path& dir) {
     return p.filename().string();
 }
 
+// Every file under root but out, as paths relative to root in sorted order.
+// A folder that cannot be read is an error that names it.
+std::vector<fs::path> webFiles(const fs::path& root, const fs::path& out) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    fs::path reading = root;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && fs::weakly_canonical(it->path(), ignored) != out)
+            files.push_back(fs::relative(it->path(), root));
+        reading = it->path(); // the next step opens it when it is a folder
+    }
+    if (ec)
+        throw platform::Exception("cannot read the folder " + reading.string() + ": " +
+                                  ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The first page in the root folder, else the first anywhere, else none.
+std::string defaultStartPage(const std::vector<std::string>& names) {
+    std::string first;
+    for (const auto& name : names) {
+        if (!isPage(name)) continue;
+        if (name.find('\\') == std::string::npos) return name;
+        if (first.empty()) first = name;
+    }
+    return first;
+}
+
 int pack(const Arguments& args) {
     args.expect(2);
     fs::path root = args.positional[0];
     if (!fs::is_directory(root)) throw UsageError(root.string() + " is not a directory");
     std::error_code ec;
-    fs::path outPath = fs::weakly_canonical(args.positional[1], ec);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_regular_file() && fs::weakly_canonical(e.path(), ec) != outPath) {
-            files.push_back(fs::relative(e.path(), root));
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files =
+        webFiles(root, fs::weakly_canonical(args.positional[1], ec));
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(storedName(f));
+    std::string start = args.option("--start", defaultStartPage(names));
+    if (args.options.count("--start") &&
+        std::find(names.begin(), names.end(), storedName(fs::path(start))) == names.end())
+        throw platform::Exception("--start " + start + " names no file under " + root.string());
 
     SaveFile out(args.positional[1]);
     if (auto stub = args.option("--stub"); !stub.empty()) {
@@ -135,15 +167,12 @@ int pack(const Arguments& args) {
     }
     store::TCompress compressor;
     store::WebWriter writer(out, compressor);
-    std::string firstPage;
-    for (const auto& f : files) {
-        FileStream in((root / f).string(), FileStream::Mode::Read);
-        std::string name = storedName(f);
-        if (firstPage.empty() && isPage(name)) firstPage = name;
-        writer.addFile(name, in);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FileStream in((root / files[i]).string(), FileStream::Mode::Read);
+        writer.addFile(names[i], in);
     }
     store::WebOptions options;
-    options.StartPage = args.option("--start", firstPage);
+    options.StartPage = start;
     options.WebCaption = args.option("--caption", directoryName(root));
     using namespace store::WebFlags;
     options.WebFlags = CopyEnabled | PrintEnabled | PrintAllEnabled | FontMedium | WindowNormal |

@@ -124,6 +124,24 @@ TEST(Compress, RleCodesRunsAndEscapes) {
     }
 }
 
+// A run of 24 bytes codes as 3 in RLE, 21 fewer: exactly what the header
+// costs. A block as long as its data stays coded; one byte longer, it is raw.
+TEST(Compress, ABlockAsLongAsItsDataStaysCoded) {
+    for (std::size_t run : {24, 23}) {
+        Bytes data(run, 'x');
+        for (int i = 0; i < 40; ++i) data.push_back(static_cast<std::uint8_t>('a' + i % 2));
+        Bytes block = compress(data, cmRLE);
+        SCOPED_TRACE(run);
+        if (run == 24) {
+            EXPECT_EQ(block.size(), data.size());
+            EXPECT_EQ(Bytes(block.begin(), block.begin() + 8), testdata::bytes("WRAX\x1aRLE"));
+        } else {
+            EXPECT_EQ(block, data);
+        }
+        EXPECT_EQ(expand(block), data);
+    }
+}
+
 TEST(Compress, BlockFollowedByPaddingExpandsToItsSize) {
     Bytes data = testdata::html(20000);
     for (int method : {cmRLE, cmLZH}) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,8 +37,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Result run(const std::string& args) {
-        std::string cmd = std::string("'") + QP_STORE_TOOL + "' " + args + " >'" +
+    // Prefix comes before the tool on the command line.
+    Result run(const std::string& args, const std::string& prefix = "") {
+        std::string cmd = prefix + "'" + QP_STORE_TOOL + "' " + args + " >'" +
                           (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
         int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"),
@@ -84,6 +87,52 @@ TEST_F(StoreTool, PacksListsAndExtractsTheDemoWeb) {
     EXPECT_GE(files, 9);
 }
 
+TEST_F(StoreTool, PackStartsAtTheFirstPageOfTheRootFolder) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string start;
+    };
+    const std::vector<Case> cases = {
+        {{"aa/first.htm", "zz.htm", "b.html"}, "B.HTML"},
+        {{"pics/a.gif", "guide/b.htm", "guide/a.htm", "x.txt"}, "GUIDE\\A.HTM"},
+        {{"readme.txt"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::path web = dir_ / "web";
+        fs::remove_all(web);
+        for (const auto& f : c.files) {
+            fs::create_directories((web / f).parent_path());
+            std::ofstream(web / f) << "<p>" << f;
+        }
+        Result pack = run("pack '" + web.string() + "' '" + path("w.qpw") + "'");
+        ASSERT_EQ(pack.status, 0) << pack.err;
+        Result list = run("list '" + path("w.qpw") + "'");
+        EXPECT_NE(list.out.find("StartPage: " + c.start + "\n"), std::string::npos) << list.out;
+    }
+    Result demo = run("pack '" + DemoWeb.string() + "' '" + path("demo.qpw") + "'");
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(run("list '" + path("demo.qpw") + "'").out.find("StartPage: QUILLPOST.HTM\n"),
+              std::string::npos);
+}
+
+// Root reads any folder; without the capabilities that let it, it is held
+// to the permissions like anyone else.
+TEST_F(StoreTool, PackNamesTheFolderItCannotRead) {
+    fs::path web = dir_ / "web", locked = web / "locked";
+    fs::create_directories(locked);
+    std::ofstream(web / "a.htm") << "<p>a";
+    std::ofstream(locked / "b.htm") << "<p>b";
+    fs::permissions(locked, fs::perms::none);
+    const std::string asUser =
+        ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
+    Result pack = run("pack '" + web.string() + "' '" + path("w.qpw") + "'", asUser);
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.err.find("cannot read the folder " + locked.string()), std::string::npos)
+        << pack.err;
+    EXPECT_FALSE(fs::exists(path("w.qpw")));
+}
+
 TEST_F(StoreTool, CompressAndExpandEveryMethod) {
     fs::path page = DemoWeb / "quillpost.htm";
     for (const char* method : {"lzh", "rle", "none"}) {
@@ -114,6 +163,8 @@ TEST_F(StoreTool, ErrorsGoToStandardErrorWithStatus1) {
         {"frobnicate", "unknown command frobnicate"},
         {"pack '" + DemoWeb.string() + "' '" + path("p.qpw") + "' --stub '" + path("missing") + "'",
          "missing"},
+        {"pack '" + DemoWeb.string() + "' '" + path("p.qpw") + "' --start guide/missing.htm",
+         "--start guide/missing.htm names no file under " + DemoWeb.string()},
     };
     for (const auto& c : cases) {
         Result r = run(c.args);

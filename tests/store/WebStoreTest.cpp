@@ -118,6 +118,27 @@ TEST(WebStore, LongStringsAreCutToTheirMaxima) {
     EXPECT_EQ(web.options.WebCaption, std::string(255, 'c'));
 }
 
+// The writer never stores longer security strings, but a store from
+// elsewhere may: the reader cuts them to their maxima as well.
+TEST(WebStore, TheReaderCutsLongSecurityStrings) {
+    Bytes store = makeStore({{"A.HTM", {1, 2, 3}, {}}});
+    // The one entry's empty security strings follow its name and six numbers.
+    const std::size_t at = directoryOffset(store) + 4 + 2 + 5 + 6 * 4;
+    ASSERT_EQ(Bytes(store.begin() + at, store.begin() + at + 4), Bytes(4, 0));
+    Bytes strings;
+    for (std::string s : {std::string("LONGDLLNAME"), std::string(200, 'a')}) {
+        FieldScramble(s);
+        strings.push_back(static_cast<std::uint8_t>(s.size()));
+        strings.push_back(0);
+        strings.insert(strings.end(), s.begin(), s.end());
+    }
+    store.erase(store.begin() + at, store.begin() + at + 4);
+    store.insert(store.begin() + at, strings.begin(), strings.end());
+    LoadedWeb web = load(store);
+    EXPECT_EQ(web.directory[0].def.SecurityDLL, "LONGDLLN");
+    EXPECT_EQ(web.directory[0].def.SecurityAlternate, std::string(128, 'a'));
+}
+
 // A character equal to its key byte scrambles to zero; the strings after it
 // must still come back.
 TEST(WebStore, ScrambledZeroBytesAndEmptyStringsKeepTheKeyInStep) {
@@ -204,6 +225,25 @@ TEST(WebStore, ExpandsEntriesToStreamsAndFiles) {
     EXPECT_EQ(written, picture) << "a raw block comes back unchanged";
     std::filesystem::remove_all(dir);
     EXPECT_THROW(reader.ExpandEntry(2, target), EStoreError);
+}
+
+TEST(WebStore, GifFilesAreExpandedAsBitmapsInAnyCase) {
+    const std::vector<std::pair<std::string, std::string>> cases = {{"PICS\\LOGO.GIF", "LOGO.bmp"},
+                                                                    {"pics\\logo.gif", "logo.bmp"},
+                                                                    {"Map.Gif", "Map.bmp"},
+                                                                    {"PAGE.HTM", "PAGE.HTM"},
+                                                                    {"GIF", "GIF"},
+                                                                    {"A.GIFT", "A.GIFT"}};
+    std::vector<File> files;
+    for (const auto& c : cases) files.push_back({c.first, {1, 2, 3}, {}});
+    MemoryStream stream(makeStore(files));
+    WebReader reader(stream);
+    auto dir = std::filesystem::temp_directory_path() / ("qpgif-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(reader.ExpandEntryToFile(static_cast<int>(i), dir.string()),
+                  (dir / cases[i].second).string());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(WebStore, StoredPathsCannotLeaveTheTargetDirectory) {
