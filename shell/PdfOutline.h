@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct TOutlineItem {
     int Page = 0;
 
     bool operator==(const TOutlineItem&) const = default;
+    friend std::ostream& operator<<(std::ostream& Out, const TOutlineItem& Item) {
+        return Out << '"' << Item.Title << "\" page " << Item.Page;
+    }
 };
 
 // Gives the PDF file an outline of the items in their order, replacing any

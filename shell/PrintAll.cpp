@@ -1,0 +1,79 @@
+#include "shell/PrintAll.h"
+
+#include "shell/ImageSupply.h"
+#include "shell/PrintDocument.h"
+
+#include "viewer/Printing.h"
+
+#include "platform/Exception.h"
+#include "platform/Windows1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace shell {
+
+std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names,
+                                   const std::function<bool(const std::string&)>& Load,
+                                   TPrintDocument& Doc, viewer::TPrintJob& Job,
+                                   TPrintAllProgress* Progress) {
+    std::vector<TOutlineItem> Outline;
+    for (const std::string& Name : Names) {
+        if (Progress && Progress->Cancelled()) break;
+        if (!Load(Name)) continue;
+        const std::string& Title = Doc.PageTitle().empty() ? Name : Doc.PageTitle();
+        if (Progress) Progress->ShowTopic(Title);
+        const int Printed = Doc.PrintRange(Job, 1, 9999);
+        Outline.push_back(
+            {platform::utf8FromWindows1252(Title), Job.Sheets() - std::max(Printed, 1)});
+    }
+    return Outline;
+}
+
+bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard& Guard,
+                 TPrintDocument& Doc) {
+    platform::MemoryStream Page;
+    const std::string File = SplitAnchor(Name).file;
+    if (File.empty() || !ExtractPage(Web, File, {}, Guard, Page)) return false;
+    Page.seek(0);
+    Doc.ImageRequest = [&Web, File](const void*, const std::string& Source,
+                                    platform::BitmapPtr& Bitmap, platform::Colour& Color) {
+        const int Index = FindImageEntry(Web.directory(), WebImageName(Source, {}, File));
+        if (Index < 0) return;
+        SuppliedImage Image = ImageFromStore(Web, Index);
+        Bitmap = std::move(Image.bitmap);
+        Color = Image.color;
+    };
+    Doc.LoadStream(Page);
+    return true;
+}
+
+void WritePdf(const std::string& OutFile,
+              const std::function<std::vector<TOutlineItem>(viewer::TPrintJob&)>& Print) {
+    const QFileInfo Target(QString::fromStdString(OutFile));
+    QTemporaryFile Temp(Target.absolutePath() + "/." + Target.fileName() + ".XXXXXX");
+    if (!Temp.open()) throw platform::EStreamError("Cannot write " + OutFile);
+    Temp.close();
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Temp.fileName());
+    Printer.setDocName(Target.completeBaseName());
+    std::vector<TOutlineItem> Outline;
+    {
+        viewer::TPrintJob Job(Printer);
+        Outline = Print(Job);
+        Job.Finish();
+    }
+    AddPdfOutline(Temp.fileName().toStdString(), Outline);
+    std::error_code Failed;
+    std::filesystem::rename(Temp.fileName().toStdString(), OutFile, Failed);
+    if (Failed) throw platform::EStreamError("Cannot write " + OutFile + ": " + Failed.message());
+    Temp.setAutoRemove(false);
+}
+
+} // namespace shell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
+#include "platform/Stream.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace viewer {
+class TPrintJob;
+}
+
+namespace shell {
+
+// A page held only to be printed: the never-shown viewer of print-all and of
+// printed form results. Loading replaces the page; what a damaged page
+// built before its error is kept and printed.
+class TPrintDocument {
+public:
+    TPrintDocument();
+    ~TPrintDocument();
+
+    // The base font size, as the visible viewer has it.
+    int DefFontSize = 12;
+    // Where the page's images come from; unset: files beside the page.
+    layout::TGetBitmapEvent ImageRequest;
+
+    void LoadLines(const std::vector<std::string>& Lines);
+    void LoadStream(platform::Stream& Stream);
+    // A file that cannot be read raises platform::EStreamError.
+    void LoadFile(const std::string& FileName);
+
+    const std::string& PageTitle() const { return Title; }
+    const layout::TSectionList& Document() const { return *Doc; }
+
+    // Pages FromPage to ToPage (9999 for all) into the job; the pages printed.
+    int PrintRange(viewer::TPrintJob& Job, int FromPage, int ToPage) const;
+
+private:
+    template <class Parse> void Load(const std::string& Folder, Parse&& P);
+
+    std::unique_ptr<layout::TSectionList> Doc;
+    html::TAnchorNames Anchors;
+    std::string Title;
+};
+
+} // namespace shell
