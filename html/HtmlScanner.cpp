@@ -1,13 +1,18 @@
 #include "html/HtmlScanner.h"
 
+#include "html/Charset.h"
+#include "html/Entities.h"
+#include "platform/Unicode.h"
+#include "platform/Windows1252.h"
+
+#include <algorithm>
 #include <charconv>
 
 namespace html {
 
 namespace {
 
-constexpr std::size_t FileChunk = 2000;
-constexpr std::size_t StreamChunk = 250;
+constexpr std::size_t RawChunk = 16384;
 constexpr std::size_t MaxLine = 255;
 constexpr std::size_t MaxTagName = 150;
 
@@ -30,6 +35,29 @@ bool IsControl(char C) {
 char ToUpper(char C) {
     return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
 }
+int HexValue(char Upper) {
+    return IsDigit(Upper) ? Upper - '0' : Upper - 'A' + 10;
+}
+
+// The model's Windows-1252 byte of a character, "?" when it has none.
+char NarrowChar(char32_t C) {
+    const auto b = C < 0x10000 ? platform::unicodeToWindows1252(static_cast<char16_t>(C))
+                               : std::nullopt;
+    return b ? static_cast<char>(*b) : '?';
+}
+
+// The character a numeric reference stands for; nothing for the control
+// characters other than tab and line feed, which stay literal text. The
+// codes 128 to 159 are read as Windows-1252, as pages written for it mean
+// them; codes no character can have give U+FFFD.
+std::optional<char32_t> ReferencedChar(char32_t Code) {
+    if (Code == 9 || Code == 10) return Code;
+    if (Code < 32) return std::nullopt;
+    if (Code >= 0x80 && Code < 0xA0)
+        return platform::windows1252ToUnicode(static_cast<unsigned char>(Code));
+    if (Code > 0x10FFFF || (Code >= 0xD800 && Code < 0xE000)) return platform::ReplacementChar;
+    return Code;
+}
 
 } // namespace
 
@@ -46,6 +74,10 @@ bool StrToInt(std::string_view Text, std::int32_t& Value) {
 // --- Sources ---------------------------------------------------------------
 
 void THtmlScanner::Reset() {
+    Decoder.reset();
+    Head.clear();
+    HeadBom = 0;
+    SourceEnded = false;
     Buffer.clear();
     BufPos = 0;
     AtEnd = false;
@@ -78,33 +110,90 @@ void THtmlScanner::SetLines(const std::vector<std::string>& Lines) {
     LineList = &Lines;
 }
 
+std::string THtmlScanner::ReadRaw(std::size_t Count) {
+    std::string raw(Count, '\0');
+    const std::size_t got =
+        Source ? Source->read(std::span(reinterpret_cast<std::uint8_t*>(raw.data()), Count)) : 0;
+    raw.resize(got);
+    if (got < Count) SourceEnded = true;
+    return raw;
+}
+
+void THtmlScanner::StartDecoding() {
+    // Streams keep the head as their first piece; a line source is only
+    // looked at, its lines are read one by one later.
+    TUtf8Sniffer sniffer;
+    std::int64_t resume = 0;
+    if (Kind == TSourceKind::Lines) {
+        for (const std::string& line : LineList ? *LineList : std::vector<std::string>()) {
+            if (Head.size() >= CharsetPrescanBytes) break;
+            Head += line;
+            Head += CR;
+        }
+    } else {
+        Head = ReadRaw(CharsetPrescanBytes);
+        resume = Source ? Source->position() : 0;
+    }
+    std::string charset = CharsetFromBom(Head, HeadBom);
+    if (charset.empty()) charset = DeclaredCharset(Head);
+    if (charset.empty()) {
+        // Without a declaration the whole source decides, read once ahead.
+        if (Kind == TSourceKind::Lines) {
+            for (const std::string& line : LineList ? *LineList : std::vector<std::string>())
+                if (!sniffer.Feed(line)) break;
+        } else if (sniffer.Feed(Head) && !SourceEnded) {
+            std::string piece(RawChunk, '\0');
+            for (;;) {
+                const std::size_t got = Source->read(
+                    std::span(reinterpret_cast<std::uint8_t*>(piece.data()), RawChunk));
+                if (!sniffer.Feed(std::string_view(piece).substr(0, got)) || got < RawChunk) break;
+            }
+            Source->seek(resume);
+        }
+        charset = sniffer.IsUtf8() ? Utf8Name : Windows1252Name;
+    }
+    Decoder = std::make_unique<TTextDecoder>(charset);
+    if (Kind == TSourceKind::Lines) Head.clear();
+}
+
+void THtmlScanner::DecodeInto(std::string_view Raw, bool Last) {
+    if (Decoder->Charset() == Windows1252Name) {
+        Buffer.append(Raw);
+        return;
+    }
+    // The model still holds Windows-1252 text: what the code page lacks
+    // shows as "?".
+    std::string utf8;
+    Decoder->Decode(Raw, utf8, Last);
+    for (std::size_t i = 0; i < utf8.size();) Buffer += NarrowChar(platform::nextUtf8(utf8, i));
+}
+
 char THtmlScanner::Refill() {
     Buffer.clear();
     BufPos = 0;
     if (AtEnd) return EofChar;
-    switch (Kind) {
-    case TSourceKind::Lines:
-        if (!LineList || LineIndex >= LineList->size()) {
-            AtEnd = true;
-            return EofChar;
+    if (!Decoder) StartDecoding();
+    while (Buffer.empty()) {
+        if (Kind == TSourceKind::Lines) {
+            if (!LineList || LineIndex >= LineList->size()) {
+                AtEnd = true;
+                return EofChar;
+            }
+            std::string_view line = (*LineList)[LineIndex];
+            if (LineIndex++ == 0) line.remove_prefix(std::min(HeadBom, line.size()));
+            DecodeInto(line, true);
+            if (Buffer.size() > MaxLine) Buffer.resize(MaxLine);
+            if (Buffer.size() < MaxLine) Buffer.push_back(CR);
+        } else {
+            std::string raw = Head.empty() ? ReadRaw(RawChunk) : std::move(Head);
+            if (HeadBom) raw.erase(0, std::exchange(HeadBom, 0));
+            Head.clear();
+            DecodeInto(raw, SourceEnded);
+            if (SourceEnded) {
+                Buffer.push_back(EofChar);
+                AtEnd = true;
+            }
         }
-        Buffer.assign((*LineList)[LineIndex++], 0, MaxLine);
-        if (Buffer.size() < MaxLine) Buffer.push_back(CR);
-        break;
-    case TSourceKind::File:
-    case TSourceKind::Stream: {
-        const std::size_t chunk = Kind == TSourceKind::File ? FileChunk : StreamChunk;
-        Buffer.resize(chunk);
-        const std::size_t got =
-            Source ? Source->read(std::span(reinterpret_cast<std::uint8_t*>(Buffer.data()), chunk))
-                   : 0;
-        Buffer.resize(got);
-        if (got < chunk) {
-            Buffer.push_back(EofChar);
-            AtEnd = true;
-        }
-        break;
-    }
     }
     return Buffer[BufPos++];
 }
@@ -231,7 +320,10 @@ void THtmlScanner::ScanTag() {
     while (ScanAttribute(taking)) {
     }
     while (CurChar != '>' && CurChar != EofChar) Advance();
-    if (CurChar == '>') Advance();
+    if (!endTag && (name == "SCRIPT" || name == "STYLE"))
+        SkipRawText(name);
+    else if (CurChar == '>')
+        Advance();
 }
 
 bool THtmlScanner::ScanAttribute(bool Keep) {
@@ -292,41 +384,92 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
     return true;
 }
 
+void THtmlScanner::AppendChar(char32_t C) {
+    TokenText += NarrowChar(C);
+}
+
 void THtmlScanner::ScanEntity() {
     CurSym = syText;
     Advance();
     if (CurChar == '#') {
-        Advance();
-        std::string digits;
-        while (digits.size() < 4 && IsDigit(CurChar)) {
-            digits.push_back(CurChar);
-            Advance();
-        }
-        TokenText = "&#" + digits;
-        if (digits.size() == 4) return; // too long for a character: literal text
-        const bool semicolon = CurChar == ';';
-        if (semicolon) Advance();
-        std::int32_t code = -1;
-        if (!digits.empty()) StrToInt(digits, code);
-        if (code == 9 || code == 10 || (code >= 32 && code <= 255))
-            TokenText.assign(1, static_cast<char>(code));
-        else if (semicolon)
-            TokenText.push_back(';');
+        ScanNumericReference();
         return;
     }
     std::string name;
-    while (name.size() < 7 && IsLetter(CurCharUpper)) {
+    while (name.size() <= MaxEntityNameLength && IsLetter(CurCharUpper)) {
         name.push_back(CurChar);
         Advance();
     }
     TokenText = "&" + name;
-    if (name.size() == 7) return;
+    if (name.size() > MaxEntityNameLength) return; // no entity is that long: literal text
+    // A few names end in digits ("sup2", "frac14"); digits after any other
+    // name are text that follows it.
+    std::string digits;
+    while (!name.empty() && digits.size() < 2 && IsDigit(CurChar)) {
+        digits.push_back(CurChar);
+        Advance();
+    }
     const bool semicolon = CurChar == ';';
     if (semicolon) Advance();
-    if (auto code = FindEntity(name))
-        TokenText.assign(1, static_cast<char>(*code));
-    else if (semicolon)
-        TokenText.push_back(';');
+    for (std::size_t k = digits.size() + 1; k-- > 0;) {
+        if (const auto code = FindEntity(name + digits.substr(0, k))) {
+            TokenText.clear();
+            AppendChar(*code);
+            TokenText += digits.substr(k);
+            if (semicolon && k < digits.size()) TokenText.push_back(';');
+            return;
+        }
+    }
+    TokenText += digits;
+    if (semicolon) TokenText.push_back(';');
+}
+
+void THtmlScanner::ScanNumericReference() {
+    Advance();
+    TokenText = "&#";
+    const bool hex = CurCharUpper == 'X';
+    if (hex) {
+        TokenText.push_back(CurChar);
+        Advance();
+    }
+    char32_t code = 0;
+    bool any = false;
+    while (hex ? IsHexDigit(CurCharUpper) : IsDigit(CurChar)) {
+        // Past the last code point the value only needs to stay out of range.
+        code = std::min<char32_t>(code * (hex ? 16 : 10) + HexValue(CurCharUpper), 0x110000);
+        any = true;
+        TokenText.push_back(CurChar);
+        Advance();
+    }
+    const bool semicolon = CurChar == ';';
+    if (semicolon) Advance();
+    const auto c = any ? ReferencedChar(code) : std::nullopt;
+    if (!c) {
+        if (semicolon) TokenText.push_back(';');
+        return;
+    }
+    TokenText.clear();
+    AppendChar(*c);
+}
+
+void THtmlScanner::SkipRawText(std::string_view Name) {
+    // Read raw, without removing comments: scripts hold "<!--" and "-->" in
+    // any order, and only the end tag ends them.
+    const std::string endTag = "</" + std::string(Name);
+    std::size_t matched = 0;
+    while (CurChar != EofChar) {
+        TakeChar();
+        if (matched == endTag.size()) {
+            if (!IsLetter(CurCharUpper)) break;
+            matched = 0; // a longer name such as "</SCRIPTS"
+        }
+        if (CurCharUpper == endTag[matched])
+            ++matched;
+        else
+            matched = CurChar == '<' ? 1 : 0;
+    }
+    while (CurChar != '>' && CurChar != EofChar) TakeChar();
+    if (CurChar == '>') Advance();
 }
 
 bool THtmlScanner::ScanText() {

@@ -2,10 +2,12 @@
 
 #include "html/Attributes.h"
 #include "html/HtmlSymbols.h"
+#include "html/TextDecoder.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,14 @@ struct PlainTable {
 inline constexpr PlainTable Plain{};
 } // namespace detail
 
-// Turns the characters of one source into symbols. Line ends arrive as a
-// single carriage return, tabs as blanks, comments are removed wherever they
-// stand. The builder pulls one symbol at a time with NextSymbol and steps
-// through single characters with Advance inside PRE, SELECT and TEXTAREA.
+// Turns the characters of one source into symbols. The source's charset is
+// taken from a byte-order mark, else from a META declaration near its start,
+// else it is UTF-8 when its bytes are valid UTF-8 with multi-byte sequences
+// and Windows-1252 otherwise. Line ends arrive as a single carriage return,
+// tabs as blanks, comments are removed wherever they stand, and the contents
+// of SCRIPT and STYLE elements are skipped. The builder pulls one symbol at a
+// time with NextSymbol and steps through single characters with Advance
+// inside PRE, SELECT and TEXTAREA.
 class THtmlScanner {
 public:
     enum class TSourceKind { File, Lines, Stream };
@@ -49,6 +55,9 @@ public:
     void SetStream(platform::Stream& Source);
     void SetLines(const std::vector<std::string>& Lines);
     TSourceKind SourceKind() const { return Kind; }
+    // The charset the source is read in; known once the first character has
+    // been loaded.
+    std::string Charset() const { return Decoder ? Decoder->Charset() : std::string(); }
 
     // Loads the next character, skipping comments. Ordinary characters take
     // the inline path; line ends, tabs, "<" and the end go the long way.
@@ -87,12 +96,18 @@ private:
         return Refill();
     }
     char Refill();
+    void StartDecoding();
+    std::string ReadRaw(std::size_t Count);
+    void DecodeInto(std::string_view Raw, bool Last);
+    void AppendChar(char32_t C);
     void AdvanceSlow();
     void TakeChar();
     void SkipComment();
     void ScanTag();
     bool ScanAttribute(bool Keep);
     void ScanEntity();
+    void ScanNumericReference();
+    void SkipRawText(std::string_view Name);
     bool ScanText();
     void CollectText();
     void Reset();
@@ -101,7 +116,11 @@ private:
     platform::Stream* Source = nullptr;
     const std::vector<std::string>* LineList = nullptr;
     std::size_t LineIndex = 0;
-    std::string Buffer; // current chunk of the source
+    std::unique_ptr<TTextDecoder> Decoder; // made when the first chunk is read
+    std::string Head;                      // bytes read to find the charset
+    std::size_t HeadBom = 0;               // length of the byte-order mark at its start
+    bool SourceEnded = false;              // the stream gave its last byte
+    std::string Buffer;                    // current chunk of the source, decoded
     std::size_t BufPos = 0;
     bool AtEnd = false;
     int PushedBack = -1; // -1: none (a NUL byte is a character like any other)

@@ -173,11 +173,6 @@ struct AttributeRow {
     THtmlSymbol Symbol;
 };
 
-struct EntityRow {
-    std::string_view Name; // empty: the row no input can match
-    unsigned char Code;
-};
-
 struct ColourRow {
     std::string_view Name;
     std::int32_t Value; // 0x00BBGGRR
@@ -185,19 +180,16 @@ struct ColourRow {
 
 inline constexpr int MaxTagNameLength = 12;
 inline constexpr int MaxAttributeNameLength = 11;
-inline constexpr int MaxEntityNameLength = 6;
 
 // The tables in their fixed search order.
 extern const TagRow TagTable[54];
 extern const AttributeRow AttributeTable[43];
-extern const EntityRow EntityTable[71];
 extern const ColourRow ColorTable[16];
 
 // Linear look-ups in row order. Tag and attribute names must already be
-// upper case; entity names match with case. Nothing found gives nullptr.
+// upper case. Nothing found gives nullptr.
 const TagRow* FindTag(std::string_view UpperName);
 THtmlSymbol FindAttribute(std::string_view UpperName); // syUnknownAttr when absent
-std::optional<unsigned char> FindEntity(std::string_view Name);
 
 // Only these tags replace the scanner's attribute list with their own.
 bool IsAttrTaking(THtmlSymbol Sym);

@@ -46,14 +46,14 @@ TEST(Scanner, TextEntitiesAndComments) {
         std::string in, out;
     } cases[] = {
         {"a&lt;b &amp c &#169; &#1234; &bogus; &Auml;",
-         "[a][<][b ][&][ c ][\xA9][ ][&#1234][; ][&bogus;][ ][\xC4]"},
+         "[a][<][b ][&][ c ][\xA9][ ][?][ ][&bogus;][ ][\xC4]"},
         {"&#13;", "[&#13;]"},
         {"&#10;", "[\n]"},
-        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][\xFF][&#256;][&#31]"},
-        {"&times;&divide;", "[&times;][&divide;]"},
+        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][\xFF][?][&#31]"},
+        {"&times;&divide;", "[\xD7][\xF7]"},
         {"&nbsp;&copy;&reg;&yuml;&quot;", "[\xA0][\xA9][\xAE][\xFF][\"]"},
-        {"&AUML;", "[&AUML;]"},           // entity names match with case
-        {"&abcdefgh;", "[&abcdefg][h;]"}, // seven letters: literal, reading goes on
+        {"&AUML;", "[&AUML;]"},               // entity names match with case
+        {"&abcdefghij;", "[&abcdefghij][;]"}, // longer than any name: literal, reading goes on
         {"& x", "[&][ x]"},
         {"<!-- a -- b -->x", "[x]"},
         {"<!-- a -- >x", "[x]"},
@@ -73,6 +73,43 @@ TEST(Scanner, TextEntitiesAndComments) {
          "b",
          "[a]"}, // Ctrl-Z ends the document
         {std::string("a\0b", 3), "[a]{0}[b]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
+}
+
+TEST(Scanner, Entities) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"&para;&sect;&raquo;&times;&mdash;&hellip;&euro;&apos;",
+         "[\xB6][\xA7][\xBB][\xD7][\x97][\x85][\x80][']"},
+        {"&#8212;&#x2014;&#X2026;&#x41;&#150;", "[\x97][\x97][\x85][A][\x96]"},
+        {"&#x110000;&#xD800;&#99999999999;", "[?][?][?]"}, // no such character: U+FFFD
+        {"&#;&#x;&#xg;&#0;", "[&#;][&#x;][&#x][g;][&#0;]"},
+        {"&sup2;&frac12;&frac14x", "[\xB2][\xBD][\xBC][x]"},
+        {"&copy2015 &amp;1;", "[\xA9"
+                              "20][15 ][&][1;]"}, // digits after a name are text
+        {"&bogus; &Para;", "[&bogus;][ ][&Para;]"},
+        {"&#1234;", "[?]"}, // a character the model's code page lacks
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
+}
+
+TEST(Scanner, ScriptsAndStylesAreSkipped) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"<SCRIPT>if (a<b) document.write('<p>x</p>');</SCRIPT>y", "<?>[y]"},
+        {"<script type=text/javascript><!-- x(); //--></script>y", "<?>[y]"},
+        {"<script>document.write('<!-- ');</script>y", "<?>[y]"},
+        {"<style>p { color: red } <!-- --></style >y", "<?>[y]"},
+        {"<Script>a</scripts>b</sCrIpT\n>y", "<?>[y]"},
+        {"<script>never closed <b>bold</b>", "<?>"},
+        {"<script", "<?>"},
+        {"<NOSCRIPT>shown</NOSCRIPT>", "<?>[shown]<?>"},
+        {"</script>y", "<?>[y]"},
+        {"<script src=x.js></script><B>y", "<?>" + Sym(syB) + "[y]"},
+        {"a<style></style>b", "[a]<?>[b]"},
     };
     for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
 }

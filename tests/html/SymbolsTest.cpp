@@ -1,5 +1,6 @@
 #include "html/Attributes.h"
 #include "html/ColourFromText.h"
+#include "html/Entities.h"
 #include "html/HtmlSymbols.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +55,27 @@ TEST(Symbols, TableLookups) {
     EXPECT_EQ(FindAttribute("TEXT"), syText);
     EXPECT_EQ(FindAttribute("SELECTED"), sySelected);
     EXPECT_EQ(FindAttribute("CLASS"), syUnknownAttr);
-    EXPECT_EQ(FindEntity("Auml"), 0xC4);
-    EXPECT_EQ(FindEntity("auml"), 0xE4);
-    EXPECT_EQ(FindEntity(""), std::nullopt);
-    // Rows 8 to 71 stand for 0xC0 to 0xFF in order.
-    for (int k = 8; k <= 71; ++k) EXPECT_EQ(EntityTable[k - 1].Code, k + 184);
     for (int k = 1; k <= 41; ++k) EXPECT_TRUE(TagTable[k - 1].End.has_value()) << k;
     for (int k = 42; k <= 54; ++k) EXPECT_FALSE(TagTable[k - 1].End.has_value()) << k;
+}
+
+TEST(Symbols, Entities) {
+    struct Case {
+        std::string_view name;
+        std::optional<char32_t> code;
+    } cases[] = {
+        {"Auml", 0xC4},          {"auml", 0xE4},     {"AUML", std::nullopt}, {"", std::nullopt},
+        {"amp", 0x26},           {"nbsp", 0xA0},     {"yuml", 0xFF},         {"times", 0xD7},
+        {"divide", 0xF7},        {"para", 0xB6},     {"sect", 0xA7},         {"raquo", 0xBB},
+        {"mdash", 0x2014},       {"hellip", 0x2026}, {"euro", 0x20AC},       {"thetasym", 0x3D1},
+        {"frac14", 0xBC},        {"sup2", 0xB2},     {"apos", 0x27},         {"Omega", 0x3A9},
+        {"bogus", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindEntity(c.name), c.code) << c.name;
+    // The table is searched by halves.
+    EXPECT_TRUE(
+        std::is_sorted(std::begin(EntityTable), std::end(EntityTable),
+                       [](const EntityRow& a, const EntityRow& b) { return a.Name < b.Name; }));
 }
 
 TEST(Attributes, FindReturnsFirst) {

@@ -1,5 +1,6 @@
 #include "parser/HtmlParser.h"
 #include "html/ClientMaps.h"
+#include "layout/HtmlTable.h"
 #include "layout/ListItems.h"
 #include "layout/PreFormated.h"
 #include "layout/Section.h"
@@ -85,6 +86,31 @@ TEST(Parser, Structure) {
         {"<HEAD><TITLE>t</TITLE></HEAD>\n<BODY>x", "TSection L0 J1 'x'\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+}
+
+TEST(Parser, ScriptsAndStylesShowNothing) {
+    struct Case {
+        const char* what;
+        std::string html, outline;
+    } cases[] = {
+        {"in the head",
+         "<HEAD><STYLE>p { margin: 0 }</STYLE><SCRIPT>var a = '<b>';</SCRIPT></HEAD><BODY>x",
+         "TSection L0 J1 'x'\n"},
+        {"in the body", "a<SCRIPT>document.write('<P>b');</SCRIPT> c<STYLE>p{}</STYLE>",
+         "TSection L0 J1 'a c'\n"},
+        {"in a table cell", "<TABLE><TR><TD>a<SCRIPT>if (x < 1) y();</SCRIPT>b</TABLE>",
+         "ThtmlTable\n"},
+        {"unclosed", "a<SCRIPT>b<P>c", "TSection L0 J1 'a'\n"},
+        {"NOSCRIPT shows", "<NOSCRIPT>no scripts here</NOSCRIPT>",
+         "TSection L0 J1 'no scripts here'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.what;
+    Parsed cell("<TABLE><TR><TD>a<SCRIPT>if (x < 1) y();</SCRIPT>b</TABLE>");
+    for (int i = 0; i < cell.Doc.Count(); ++i) {
+        if (auto* table = dynamic_cast<layout::ThtmlTable*>(&cell.Doc[i])) {
+            EXPECT_EQ(dynamic_cast<layout::TSection&>((*table->Rows[0])[0]->Cell[0]).Chars, "ab");
+        }
+    }
 }
 
 TEST(Parser, TitleAndBase) {
