@@ -28,6 +28,8 @@ template <class Parse> void TPrintDocument::Load(const std::string& Folder, Pars
     Title.clear();
     Doc = std::make_unique<layout::TSectionList>();
     Doc->FontSize = DefFontSize;
+    Doc->FontName = FontName;
+    Doc->FixedFaceName = FixedFaceName;
     Doc->ImageRequest = ImageRequest;
     Doc->BaseFolder = Folder.empty() ? "." : Folder;
     try {

@@ -24,6 +24,8 @@ public:
 
     // The base font size, as the visible viewer has it.
     int DefFontSize = 12;
+    std::string FontName = "Times New Roman";
+    std::string FixedFaceName = "Courier New";
     // Where the page's images come from; unset: files beside the page.
     layout::TGetBitmapEvent ImageRequest;
 

@@ -1,0 +1,136 @@
+#include "shell/PrintCommand.h"
+
+#include "shell/PrintAll.h"
+#include "shell/PrintAllList.h"
+#include "shell/PrintDocument.h"
+
+#include "viewer/Printing.h"
+
+#include "platform/Exception.h"
+#include "platform/Windows1252.h"
+#include "store/WebReader.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+struct Request {
+    bool All = false;
+    std::string Page;
+    std::string Out;
+};
+
+std::optional<Request> parse(const std::vector<std::string>& Args) {
+    for (std::size_t I = 0; I < Args.size(); ++I) {
+        if (Args[I] == "--print-all") {
+            if (I + 1 >= Args.size()) throw platform::Exception("--print-all needs OUT.pdf");
+            return Request{true, {}, Args[I + 1]};
+        }
+        if (Args[I] == "--print") {
+            if (I + 2 >= Args.size()) throw platform::Exception("--print needs PAGE and OUT.pdf");
+            return Request{false, Args[I + 1], Args[I + 2]};
+        }
+    }
+    return std::nullopt;
+}
+
+// Without a window nobody can answer a protected page's questions, so such
+// pages are printed only through their alternate page.
+PageAccess unattendedGuard(const store::WebDirectory::Entry& Entry) {
+    if (Entry.def.SecurityDLL.empty() && Entry.def.SecurityLevel <= 0) return {};
+    if (!Entry.def.SecurityAlternate.empty())
+        return {PageAccess::Alternate, Entry.def.SecurityAlternate};
+    std::cerr << "quillpost: " << Entry.name << " is protected and is not printed\n";
+    return {PageAccess::Refused, {}};
+}
+
+class WebSession {
+public:
+    explicit WebSession(const std::string& ExeFile)
+        : File(ExeFile, platform::FileStream::Mode::Read), Web(File) {
+        Doc.DefFontSize = WebFontSize(Web.options().WebFlags);
+        Doc.FontName = Web.options().DefFontName;
+        Doc.FixedFaceName = Web.options().DefPreFontName;
+    }
+    bool Allows(std::uint16_t Flags) const { return (Web.options().WebFlags & Flags) == Flags; }
+    bool Load(const std::string& Name) { return LoadWebPage(Web, Name, unattendedGuard, Doc); }
+
+    platform::FileStream File;
+    store::WebReader Web;
+    TPrintDocument Doc;
+};
+
+int printWeb(const Request& R, const std::string& ExeFile) {
+    WebSession S(ExeFile);
+    if (S.Web.expired()) throw platform::Exception("This web has expired; nothing is printed");
+    const std::uint16_t Needed =
+        R.All ? store::WebFlags::PrintEnabled | store::WebFlags::PrintAllEnabled
+              : store::WebFlags::PrintEnabled;
+    if (!S.Allows(Needed))
+        throw platform::Exception(R.All ? "This web does not allow Print All"
+                                        : "This web does not allow printing");
+    const std::vector<std::string> Names =
+        R.All ? PrintAllList(S.Web.directory()) : std::vector<std::string>{R.Page};
+    if (!R.All && !S.Load(R.Page))
+        throw platform::Exception("Cannot print " + R.Page + " from this web");
+    std::size_t Topics = 0;
+    WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
+        std::vector<TOutlineItem> Outline = PrintAll(
+            Names, [&](const std::string& N) { return R.All ? S.Load(N) : true; }, S.Doc, Job);
+        Topics = Outline.size();
+        return Outline;
+    });
+    std::cout << "Printed " << Topics << " of " << Names.size() << " pages to " << R.Out << "\n";
+    return 0;
+}
+
+int printFile(const Request& R) {
+    if (R.All) throw platform::Exception("Print All needs a compiled web");
+    if (!std::filesystem::is_regular_file(R.Page))
+        throw platform::Exception("Can't locate file: " + R.Page);
+    TPrintDocument Doc;
+    Doc.DefFontSize = WebFontSize(0);
+    WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
+        return PrintAll(
+            {R.Page}, [&](const std::string& N) { return Doc.LoadFile(N), true; }, Doc, Job);
+    });
+    std::cout << "Printed " << R.Page << " to " << R.Out << "\n";
+    return 0;
+}
+
+bool carriesWeb(const std::string& ExeFile) {
+    platform::FileStream File(ExeFile, platform::FileStream::Mode::Read);
+    return store::hasWebTrailer(File);
+}
+
+} // namespace
+
+int WebFontSize(unsigned WebFlags) {
+    int Size = 10;
+    const std::pair<unsigned, int> Sizes[] = {
+        {store::WebFlags::FontSmallest, 7}, {store::WebFlags::FontSmall, 8},
+        {store::WebFlags::FontMedium, 10},  {store::WebFlags::FontLarge, 13},
+        {store::WebFlags::FontLargest, 15},
+    };
+    for (const auto& [Flag, S] : Sizes)
+        if (WebFlags & Flag) Size = S;
+    return Size;
+}
+
+std::optional<int> RunPrintCommand(const std::vector<std::string>& Args,
+                                   const std::string& ExeFile) {
+    try {
+        const std::optional<Request> R = parse(Args);
+        if (!R) return std::nullopt;
+        return carriesWeb(ExeFile) ? printWeb(*R, ExeFile) : printFile(*R);
+    } catch (const std::exception& E) {
+        std::cerr << "quillpost: " << E.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace shell
