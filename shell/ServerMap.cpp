@@ -162,4 +162,13 @@ std::string MapFileTarget(const std::vector<std::string>& lines, int x, int y) {
     return target;
 }
 
+std::optional<std::string> MapLineTarget(std::string_view line) {
+    std::string defaultTarget, target;
+    html::TMapArea area;
+    if (readRegion(line, defaultTarget, area, target)) return target;
+    const std::string keyword = store::asciiUpper(FieldReader(line).next());
+    if (keyword == "DEFAULT") return defaultTarget;
+    return std::nullopt;
+}
+
 } // namespace shell

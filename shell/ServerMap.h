@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,9 @@ std::vector<std::string> MapFileLines(std::string_view text);
 // ending in ".HTML" loses its last letter. Bad coordinates raise
 // EConvertError.
 std::string MapFileTarget(const std::vector<std::string>& lines, int x, int y);
+
+// The target one line names (a region's or a DEFAULT's, as written), or
+// nothing for lines the look-up ignores. Bad coordinates raise EConvertError.
+std::optional<std::string> MapLineTarget(std::string_view line);
 
 } // namespace shell

@@ -352,10 +352,11 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     o.WebFlags = webFlags(request.Options);
     o.ExpiryDate = request.Options.Expires ? request.Options.ExpiryDate : 0.0;
     writer.finish(o);
-    if (cancelled()) throw ECompileCanceled();
-    out.commit(0755);
     report.directory = writer.directory();
     report.files = std::move(stored);
+    if (cancelled()) throw ECompileCanceled();
+    if (events.beforeCommit) events.beforeCommit(report);
+    out.commit(0755);
     return report;
 }
 

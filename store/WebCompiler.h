@@ -87,6 +87,8 @@ struct CompileRequest {
     platform::GifConverter* Gifs = nullptr;
 };
 
+struct CompileReport;
+
 // What a long compile reports. Every call comes on the compiling thread.
 struct CompileEvents {
     std::function<void(const std::filesystem::path& file)> onFile; // as its block is written
@@ -96,6 +98,9 @@ struct CompileEvents {
     // must not start another compile.
     std::function<void()> onYield;
     const std::atomic<bool>* cancel = nullptr;
+    // Sees the whole web just before it replaces the target; throwing here
+    // leaves the target as it was.
+    std::function<void(const CompileReport& web)> beforeCommit;
 };
 
 struct CompileReport {

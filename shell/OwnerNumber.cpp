@@ -1,0 +1,19 @@
+#include "shell/OwnerNumber.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace shell {
+
+std::int32_t installationOwnerNumber() {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quillpost", "Quillpost");
+    bool ok = false;
+    const std::int32_t kept = settings.value("OwnerNumber").toInt(&ok);
+    if (ok) return kept;
+    const auto made = static_cast<std::int32_t>(QRandomGenerator::system()->generate());
+    settings.setValue("OwnerNumber", made);
+    settings.sync();
+    return made;
+}
+
+} // namespace shell

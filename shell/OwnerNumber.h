@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+// The number that ties the webs compiled on this installation to the
+// security libraries made on it: random, made on first use and kept in the
+// user's settings (organisation "Quillpost", key "OwnerNumber").
+std::int32_t installationOwnerNumber();
+
+} // namespace shell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/WebCompiler.h"
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// Something in a compiled web that will not work for its readers.
+struct CheckFinding {
+    std::string entry; // the stored file it was found in
+    int line = 0;      // 1 for the first line; 0 when it concerns the whole file
+    std::string message;
+
+    bool operator==(const CheckFinding&) const = default;
+};
+
+// "ENTRY:LINE: message", as compilers report.
+std::string describe(const CheckFinding& finding);
+
+// Every link, picture and map target inside the web that no entry serves,
+// every map file line the viewer cannot read, and every protected page whose
+// alternate is missing. Targets are looked up as the viewer looks them up,
+// fall-backs included; addresses of other sites and mail are not checked.
+std::vector<CheckFinding> checkWeb(const store::CompileReport& web);
+
+} // namespace shell

@@ -1,0 +1,137 @@
+// Runs quillpost-compile as a user would and compares its output with the
+// compiler's own.
+
+#include "WebFixture.h"
+
+#include "platform/QtGifConverter.h"
+#include "store/WebCompiler.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+using namespace fixture;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class CompileTool : public WebTest {
+protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        // The owner number is kept in the settings of this test alone.
+        ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+    }
+
+    Result run(const std::string& args) {
+        std::string cmd = "'" QP_COMPILE_TOOL "' " + args + " >'" + path("stdout").string() +
+                          "' 2>'" + path("stderr").string() + "'";
+        int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(path("stdout")),
+                slurp(path("stderr"))};
+    }
+    std::string q(const fs::path& p) const { return "'" + p.string() + "'"; }
+
+    std::int32_t ownerNumber() {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Quillpost", "Quillpost");
+        return s.value("OwnerNumber").toInt();
+    }
+};
+
+TEST_F(CompileTool, WritesTheSameBytesAsTheCompilerForTheSameOptions) {
+    const fs::path demo = QP_DEMO_WEB;
+    Result r =
+        run(q(demo / "quillpost.htm") + " -o " + q(path("demo")) + " --stub " + q(program()) +
+            " --caption 'A demo' --mail-server smtp.example.org --no-copy --print-all"
+            " --window clean --font-size large --expires 01/02/2031 --no-toolbar --jobs 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    store::CompileRequest request;
+    request.StartFile = demo / "quillpost.htm";
+    request.Program = program();
+    request.Target = path("mine");
+    request.OwnerNumber = ownerNumber();
+    store::CompileOptions& o = request.Options;
+    o.WebCaption = "A demo";
+    o.ServerAddr = "smtp.example.org";
+    o.CopyEnabled = false;
+    o.PrintAllEnabled = true;
+    o.Window = store::InitialWindow::Clean;
+    o.FontSize = store::BaseFontSize::Large;
+    o.Expires = true;
+    o.ExpiryDate = store::dateValue(2031, 2, 1);
+    o.ToolbarShown = false;
+    platform::QtGifConverter gifs;
+    request.Gifs = &gifs;
+    store::compileWeb(request);
+    EXPECT_NE(request.OwnerNumber, 0);
+    EXPECT_EQ(slurp(path("demo")), slurp(path("mine")));
+    EXPECT_EQ(load(path("demo")).options.StartPage, "quillpost.htm");
+}
+
+TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
+    writeSampleWeb();
+    spit(web() / "broken.htm",
+         "<html>\n<a href=\"sub/page.htm\">fine</a>\n"
+         "<!-- <img src=\"hidden.gif\"> -->\n"
+         "<IMG SRC=\"pics/none.gif\"> <a href='http://example.org/'>out</a>\n"
+         "<a href=\"#top\">top</a> <a href=\"map.map\"><img src=pics/logo.gif ismap></a>\n"
+         "<a href=\"mailto:a@example.org\">mail</a><a\nhref=gone.htm>x</a>\n");
+    spit(web() / "map.map", "RECT index.htm 0,0 10,10\r\nRECT (1,x) (3,4) index.htm\r\n"
+                            "POLY (0,0) (5,0) (0,5) nowhere.htm\r\nDEFAULT README\r\n");
+    spit(web() / "closed.htm", "<!--SecurityDLL=lock--><!--SecurityAlternate=missing.htm-->");
+    const std::string args =
+        q(web() / "index.htm") + " -o " + q(path("out")) + " --stub " + q(program());
+    Result r = run(args + " --check");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "BROKEN.HTM:4: image pics/none.gif is not in the web\n"
+                     "BROKEN.HTM:7: link gone.htm is not in the web\n"
+                     "MAP.MAP:2: 'x' is not a valid integer value\n"
+                     "MAP.MAP:3: map target nowhere.htm is not in the web\n"
+                     "CLOSED.HTM: protected page's alternate missing.htm is not in the web\n");
+    EXPECT_TRUE(fs::exists(path("out")));
+
+    fs::remove(path("out"));
+    r = run(args + " --strict");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("5 findings"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(CompileTool, ReportsErrorsWithStatusOne) {
+    writeSampleWeb();
+    const std::string start = q(web() / "index.htm");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {start + " -o " + q(path("out")) + " --stub " + q(path("none")), "none"},
+        {start + " -o " + q(path("out")) + " --stub " + q(program()) + " --expires 31/02/2030",
+         "--expires"},
+        {start + " -o " + q(path("out")) + " --window wide", "--window is one of"},
+        {start + " -o " + q(path("out")) + " --jobs 0", "--jobs"},
+        {start, "-o OUT"},
+        {q(web() / "none.htm") + " -o " + q(path("out")), "no page"},
+        {"--make-security ../x 5 -o " + q(path("x.so")), "1 to 8 letters"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(message), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("out")));
+    EXPECT_EQ(run("--help").status, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
