@@ -9,7 +9,6 @@
 
 #include "platform/QtCanvas.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -145,10 +144,3 @@ TEST_F(PrintRangeTest, DocumentsShareAJobOneAfterTheOther) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

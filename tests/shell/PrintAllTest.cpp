@@ -6,7 +6,6 @@
 #include "platform/Exception.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -107,10 +106,3 @@ TEST_F(PdfOutlineTest, BadInputLeavesTheFileAsItWas) {
 
 } // namespace
 } // namespace shell
-
-int main(int argc, char** argv) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
