@@ -87,7 +87,15 @@ bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view 
     std::set<int> seen;
     for (int step = 0; step <= MaxAlternates; ++step) {
         const int index = FindPage(web.directory(), wanted, currentPage);
-        if (index < 0 || !seen.insert(index).second) return false;
+        if (index < 0) return false;
+        if (!seen.insert(index).second) {
+            // A chain of alternates that comes back to a page ends as that
+            // page's refusal, which the guard tells the reader.
+            store::WebDirectory::Entry last = web.directory()[index];
+            last.def.SecurityAlternate.clear();
+            if (guard) guard(last);
+            return false;
+        }
         const PageAccess access = guard ? guard(web.directory()[index]) : PageAccess{};
         if (access.kind == PageAccess::Refused) return false;
         if (access.kind == PageAccess::Alternate) {
