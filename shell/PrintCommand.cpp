@@ -1,5 +1,6 @@
 #include "shell/PrintCommand.h"
 
+#include "shell/PageAccess.h"
 #include "shell/PrintAll.h"
 #include "shell/PrintAllList.h"
 #include "shell/PrintDocument.h"
@@ -38,29 +39,23 @@ std::optional<Request> parse(const std::vector<std::string>& Args) {
     return std::nullopt;
 }
 
-// Without a window nobody can answer a protected page's questions, so such
-// pages are printed only through their alternate page.
-PageAccess unattendedGuard(const store::WebDirectory::Entry& Entry) {
-    if (Entry.def.SecurityDLL.empty() && Entry.def.SecurityLevel <= 0) return {};
-    if (!Entry.def.SecurityAlternate.empty())
-        return {PageAccess::Alternate, Entry.def.SecurityAlternate};
-    std::cerr << "quillpost: " << Entry.name << " is protected and is not printed\n";
-    return {PageAccess::Refused, {}};
-}
-
 class WebSession {
 public:
     explicit WebSession(const std::string& ExeFile)
-        : File(ExeFile, platform::FileStream::Mode::Read), Web(File) {
+        : File(ExeFile, platform::FileStream::Mode::Read), Web(File),
+          Guard(pageGuard(Web.options().OwnerNumber, securityLibraryFolders(), [] {
+              std::cerr << "quillpost: a protected page is refused and not printed\n";
+          })) {
         Doc.DefFontSize = WebFontSize(Web.options().WebFlags);
         Doc.FontName = Web.options().DefFontName;
         Doc.FixedFaceName = Web.options().DefPreFontName;
     }
     bool Allows(std::uint16_t Flags) const { return (Web.options().WebFlags & Flags) == Flags; }
-    bool Load(const std::string& Name) { return LoadWebPage(Web, Name, unattendedGuard, Doc); }
+    bool Load(const std::string& Name) { return LoadWebPage(Web, Name, Guard, Doc); }
 
     platform::FileStream File;
     store::WebReader Web;
+    PageGuard Guard;
     TPrintDocument Doc;
 };
 

@@ -14,7 +14,8 @@ namespace shell {
 // ExeFile is the program's own file, which may carry a web. None when the
 // arguments ask for no printing; otherwise the exit status: 0 done, 1 with
 // the reason on standard error (the web's rights refuse it, no such page,
-// a file that cannot be written).
+// a file that cannot be written). Protected pages are judged by their
+// security libraries as on screen.
 std::optional<int> RunPrintCommand(const std::vector<std::string>& Args,
                                    const std::string& ExeFile);
 
