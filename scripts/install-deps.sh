@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libqpdf-dev poppler-utils
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  python3 python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "mail/MailBase.h"
+#include "mail/Mime.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mail {
+
+enum TEncoding { etUU, etMIME };
+enum TCharSet { csUSASCII, csISO8859 };
+
+// The phases of a session, as Status() reports them.
+enum TSmtpStatus : std::uint8_t {
+    ssIdle = 0,
+    ssConnecting = 1,
+    ssLoggingIn = 2,
+    ssLoggingOut = 3,
+    ssSendingHeaders = 4,
+    ssSendingCommands = 5,
+    ssSendingBody = 6,
+    ssSendingAttachments = 7,
+    ssCanceled = 8,
+    ssEncoding = 9,
+};
+
+// The text a status line shows for a phase; empty for idle and connecting.
+const char* StatusText(int status);
+
+// One message per session over SMTP: Connect, Login, SendMail, Logout,
+// Close. The message is MIME (a text body, attachments as further parts) or
+// plain text with uuencoded attachments.
+//
+// Addresses are "address" or "address|display name"; neither part is
+// trimmed. A CR or LF in an address, a name, the subject or an attachment's
+// name is refused before anything is sent, so no caller's text can add a
+// header or a command.
+class TSMTP : public TMailBase {
+public:
+    TSMTP();
+    ~TSMTP() override;
+
+    TStringList Attachments; // file names with their paths
+    std::string From;
+    std::string Recipient;
+    TStringList CC;
+    TStringList BCC;
+    std::string Subject;
+    TStringList Body;
+    bool UseDomainAddress = true;
+
+    TEncoding Encoding() const { return encoding_; }
+    // etUU also sets the character set to US-ASCII.
+    void SetEncoding(TEncoding encoding);
+    TCharSet CharSet() const { return charSet_; }
+    // Has effect only while the encoding is MIME.
+    void SetCharSet(TCharSet charSet);
+
+    std::function<void(TSMTP&)> OnStatusChange;
+    // Called when Progress reaches a new multiple of 10 and at phase ends.
+    std::function<void(TSMTP&)> OnProgress;
+    // Asks a Yes/No question ("Error preparing attachment. Proceed
+    // anyway?"); without it the answer is No.
+    std::function<bool(const std::string& question)> OnConfirm;
+    // Tells the user something ("Transmission complete").
+    std::function<void(const std::string& message)> OnInform;
+
+    int Status() const { return status_; }
+    int Progress() const { return progress_; }
+    const std::string& Boundary() const { return boundary_; }
+
+    void ResetFlags() override;
+    void Cancel() override;
+    void Connect() override;
+    virtual void SendHeaders();
+    void Login();
+    void SendMail();
+    void Logout();
+
+private:
+    struct Address {
+        std::string address, name;
+    };
+    static Address Split(const std::string& text);
+
+    void SetStatus(int status);
+    void SetProgress(int progress);
+    void LineProgress(std::size_t index, std::size_t count);
+    void CheckHeaderValues() const;
+
+    void SendLine(const std::string& text);
+    void SendDataLine(std::string_view text);
+    void SendFinalDot();
+    void Flush();
+    std::string ReadReply();
+    void CheckReply(const std::string& line);
+    [[noreturn]] void Abort();
+
+    void EncodeAttachments();
+    void EncodeMime(const std::string& path);
+    void EncodeUU(const std::string& path);
+    void RunEncoder(TMimeEncoder& encoder, bool reportProgress);
+
+    TEncoding encoding_ = etMIME;
+    TCharSet charSet_ = csUSASCII;
+    int status_ = ssIdle;
+    int progress_ = 0;
+    std::string boundary_;
+    std::vector<TStringList> encoded_;
+    TMimeEncoder* running_ = nullptr;
+    bool error_ = false;
+    bool inData_ = false;
+    std::string outbox_;
+    std::string inbox_;
+    std::size_t inboxPos_ = 0;
+};
+
+} // namespace mail

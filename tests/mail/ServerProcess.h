@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mailtest {
+
+// A loopback server script run with Debian's python3 for one test: started
+// in the constructor, which waits for its "PORT n" line, and stopped in the
+// destructor (its standard input closes; it is killed if it lingers).
+class ServerProcess {
+public:
+    ServerProcess(const std::string& script, const std::vector<std::string>& args);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void stop();
+
+    int pid_ = -1;
+    int stdin_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// A loopback port that nothing listens on.
+std::uint16_t closedPort();
+
+std::string slurp(const std::string& path);
+void spit(const std::string& path, const std::string& bytes);
+
+// Runs Debian's python3 with a script and arguments; returns its exit status.
+int runPython(const std::string& script, const std::vector<std::string>& args);
+
+} // namespace mailtest

@@ -1,0 +1,519 @@
+// TSMTP and TMailBase against real servers on loopback: aiosmtpd for the
+// messages as received, the fault server for every way a session can fail.
+
+#include "mail/Smtp.h"
+#include "mail/MailError.h"
+#include "platform/Stream.h"
+
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <filesystem>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace mail;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One session as the transmission dialog runs it.
+void runSession(TSMTP& smtp) {
+    try {
+        smtp.Connect();
+        smtp.Login();
+        smtp.SendMail();
+        smtp.Logout();
+    } catch (...) {
+        smtp.Close();
+        throw;
+    }
+    smtp.Close();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        static int count = 0;
+        path_ = fs::temp_directory_path() /
+                ("qp-mail-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string str() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+// A session against aiosmtpd, with what it received.
+class Received : public testing::Test {
+protected:
+    Received() : server_("smtp_server.py", {"--dir", dir_.str(), "--lifetime", "120"}) {
+        smtp_.Server = "127.0.0.1";
+        smtp_.Port = server_.port();
+        smtp_.TimeOut = 10;
+        smtp_.From = "sender@example.org|Sender ";
+        smtp_.Recipient = "reader@example.net";
+    }
+    std::string message(int n = 1) const {
+        return mailtest::slurp(dir_ / (std::to_string(n) + ".eml"));
+    }
+    std::string envelope(int n = 1) const {
+        return mailtest::slurp(dir_ / (std::to_string(n) + ".json"));
+    }
+    // Decodes the message with Python's email module into a folder.
+    std::string decode(int n = 1) {
+        std::string out = dir_ / ("parts" + std::to_string(n));
+        fs::create_directories(out);
+        EXPECT_EQ(
+            mailtest::runPython("decode_message.py", {dir_ / (std::to_string(n) + ".eml"), out}),
+            0);
+        return out;
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        mailtest::spit(dir_ / name, bytes);
+        return dir_ / name;
+    }
+
+    TempDir dir_;
+    mailtest::ServerProcess server_;
+    TSMTP smtp_;
+};
+
+TEST_F(Received, PlainMessageByteForByte) {
+    smtp_.CC = {"first@example.com", "second@example.com|Second "};
+    smtp_.BCC = {"hidden@example.com"};
+    smtp_.Subject = "ORDER.HTM from Quillpost";
+    smtp_.Body = {"Name=Ann", ".", "..twice", ".hidden dot", "", "Total=3"};
+    std::vector<int> statuses;
+    smtp_.OnStatusChange = [&](TSMTP& s) { statuses.push_back(s.Status()); };
+    std::string informed;
+    smtp_.OnInform = [&](const std::string& text) { informed = text; };
+    runSession(smtp_);
+
+    EXPECT_EQ(message(), "From:     Sender <sender@example.org>\r\n"
+                         "To:       <reader@example.net>\r\n"
+                         "CC:       <first@example.com>,\r\n"
+                         "          Second <second@example.com>\r\n"
+                         "Subject:  ORDER.HTM from Quillpost\r\n"
+                         "Mime-Version: 1.0\r\n"
+                         "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
+                         "Content-Transfer-Encoding: 7bit\r\n"
+                         "\r\n"
+                         "Name=Ann\r\n.\r\n..twice\r\n.hidden dot\r\n\r\nTotal=3\r\n");
+    EXPECT_EQ(envelope(), "{\"helo\": \"example.org\", \"from\": \"sender@example.org\", \"to\": "
+                          "[\"reader@example.net\", \"first@example.com\", "
+                          "\"second@example.com\", \"hidden@example.com\"]}");
+    EXPECT_EQ(informed, "Transmission complete");
+    EXPECT_EQ(statuses, (std::vector<int>{ssConnecting, ssLoggingIn, ssSendingCommands,
+                                          ssSendingHeaders, ssSendingBody, ssLoggingOut, ssIdle}));
+
+    const TStringList& t = smtp_.Transcript();
+    auto has = [&](const std::string& line) {
+        return std::find(t.begin(), t.end(), line) != t.end();
+    };
+    EXPECT_TRUE(has("HELO example.org"));
+    EXPECT_TRUE(has("MAIL FROM:<sender@example.org>"));
+    EXPECT_TRUE(has("RCPT TO:<hidden@example.com>"));
+    EXPECT_TRUE(has("Subject:  ORDER.HTM from Quillpost"));
+    EXPECT_FALSE(has("Name=Ann")) << "body lines stay out of the transcript";
+    EXPECT_TRUE(has("221 Bye")) << "replies are kept";
+}
+
+TEST_F(Received, Iso8859BodyIsQuotedPrintable) {
+    smtp_.SetCharSet(csISO8859);
+    smtp_.Body = {"caf\xe9 = 1"};
+    runSession(smtp_);
+    std::string m = message();
+    EXPECT_NE(m.find("Content-Type: text/plain; charset=\"iso-8859-1\"\r\n"
+                     "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9 =3D 1\r\n"),
+              std::string::npos)
+        << m;
+    EXPECT_EQ(mailtest::slurp(decode() + "/body"), "caf\xe9 = 1\r\n");
+}
+
+TEST_F(Received, MimeAttachmentsDecodeToTheFiles) {
+    std::mt19937 random(7);
+    std::string binary;
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(random());
+    std::string text = "total=12\r\n\xe9t\xe9\r\n\tindented\r\n" + std::string(200, 'w') + "\r\n";
+    // The text goes last: a part followed by another gains an empty line.
+    smtp_.Attachments = {file("picture.gif", binary), file("empty.bin", ""),
+                         file("notes.txt", text)};
+    smtp_.Body = {"see attached"};
+    std::vector<int> statuses;
+    smtp_.OnStatusChange = [&](TSMTP& s) { statuses.push_back(s.Status()); };
+    runSession(smtp_);
+
+    std::string m = message();
+    const std::string b = smtp_.Boundary();
+    ASSERT_EQ(b.size(), 8u);
+    EXPECT_EQ(b.find_first_not_of("012345678"), std::string::npos);
+    EXPECT_NE(m.find("Mime-Version: 1.0\r\n"
+                     "Content-Type: multipart/mixed; boundary=\"" +
+                     b +
+                     "\"\r\n"
+                     "X-Encoding: MIME\r\n\r\n"
+                     "This is a multi-part message in MIME format.\r\n\r\n"
+                     "--" +
+                     b +
+                     "\r\n"
+                     "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
+                     "Content-Transfer-Encoding: 7bit\r\n\r\nsee attached\r\n\r\n"
+                     "--" +
+                     b +
+                     "\r\n"
+                     "Content-Type: image/gif; name=\"picture.gif\"\r\n"
+                     "Content-Transfer-Encoding: base64\r\n"
+                     "Content-Disposition: attachment; filename=\"picture.gif\"\r\n\r\n"),
+              std::string::npos)
+        << m.substr(0, 800);
+    EXPECT_NE(m.find("--" + b +
+                     "\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
+                     "Content-Transfer-Encoding: quoted-printable\r\n\r\ntotal=3D12\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(m.ends_with("\r\n\r\n--" + b + "--\r\n"));
+
+    std::string parts = decode();
+    EXPECT_EQ(mailtest::slurp(parts + "/body"), "see attached\r\n");
+    EXPECT_EQ(mailtest::slurp(parts + "/picture.gif"), binary);
+    EXPECT_EQ(mailtest::slurp(parts + "/empty.bin"), "");
+    // Quoted-printable lines come back with the message's line ends.
+    EXPECT_EQ(mailtest::slurp(parts + "/notes.txt"), text);
+    EXPECT_EQ(statuses, (std::vector<int>{ssConnecting, ssLoggingIn, ssEncoding, ssSendingCommands,
+                                          ssSendingHeaders, ssSendingBody, ssSendingAttachments,
+                                          ssLoggingOut, ssIdle}));
+}
+
+TEST_F(Received, UuencodedAttachmentsFollowTheBody) {
+    smtp_.SetEncoding(etUU);
+    std::string first(1000, 'a'), second = "\x01\x02\x03";
+    smtp_.Attachments = {file("First.BIN", first), file("second.dat", second)};
+    smtp_.Body = {"two files"};
+    runSession(smtp_);
+    std::string m = message();
+    EXPECT_NE(m.find("X-Encoding:      UUENCODE\r\n\r\ntwo files\r\n\r\nbegin 600 first.bin\r\n"),
+              std::string::npos)
+        << m;
+    EXPECT_EQ(m.find("Mime-Version"), std::string::npos);
+    EXPECT_NE(m.find("\r\n`\r\nend\r\n\r\n\r\nbegin 600 second.dat\r\n#`0(#`\r\n`\r\nend\r\n"),
+              std::string::npos);
+    std::string parts = decode();
+    EXPECT_EQ(mailtest::slurp(parts + "/first.bin"), first);
+    EXPECT_EQ(mailtest::slurp(parts + "/second.dat"), second);
+}
+
+TEST_F(Received, FailedAttachmentAsksAndGoesOnOrStops) {
+    smtp_.Attachments = {file("kept.txt", "kept\r\n"), dir_ / "missing.gif"};
+    std::string asked;
+    smtp_.OnConfirm = [&](const std::string& question) {
+        asked = question;
+        return true;
+    };
+    runSession(smtp_);
+    EXPECT_EQ(asked, "Error preparing attachment. Proceed anyway?");
+    EXPECT_TRUE(message().ends_with("kept\r\n\r\n--" + smtp_.Boundary() + "--\r\n"));
+    EXPECT_EQ(mailtest::slurp(decode() + "/kept.txt"), "kept\r\n");
+
+    smtp_.OnConfirm = [](const std::string&) { return false; };
+    EXPECT_THROW(runSession(smtp_), platform::EStreamError);
+    EXPECT_EQ(smtp_.Status(), ssIdle);
+    EXPECT_FALSE(fs::exists(dir_ / "2.eml"));
+}
+
+TEST_F(Received, LineBreaksInsideBodyLinesBecomeCrLf) {
+    smtp_.Body = {"one\ntwo", "three\r.four", "five\r\n.\r\nsix"};
+    runSession(smtp_);
+    EXPECT_TRUE(message().ends_with("\r\n\r\none\r\ntwo\r\nthree\r\n.four\r\nfive\r\n.\r\nsix\r\n"))
+        << message();
+}
+
+TEST_F(Received, ProgressOverTheBody) {
+    smtp_.Body = {"only"};
+    std::vector<int> seen;
+    smtp_.OnProgress = [&](TSMTP& s) { seen.push_back(s.Progress()); };
+    runSession(smtp_);
+    EXPECT_EQ(seen, (std::vector<int>{0, 0}));
+
+    seen.clear();
+    smtp_.Body.assign(21, "line");
+    runSession(smtp_);
+    std::vector<int> expected = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 0};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Received, HostNameIsLookedUp) {
+    smtp_.Server = "localhost";
+    runSession(smtp_);
+    EXPECT_EQ(smtp_.RemoteAddress(), "127.0.0.1");
+    EXPECT_FALSE(message().empty());
+}
+
+// A field holding a line break could add a header or a command: the session
+// refuses before it sends anything.
+TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
+    TempDir dir;
+    std::string log = dir / "log";
+    mailtest::ServerProcess server("fault_server.py", {"--log", log});
+    struct Case {
+        const char* what;
+        void (*set)(TSMTP&);
+    };
+    const Case cases[] = {
+        {"sender", [](TSMTP& s) { s.From = "a@b\r\nRCPT TO:<x@y>"; }},
+        {"sender name", [](TSMTP& s) { s.From = "a@b|Name\nBcc: x@y"; }},
+        {"recipient", [](TSMTP& s) { s.Recipient = "c@d\n"; }},
+        {"copy",
+         [](TSMTP& s) {
+             s.CC = {"ok@d", "e@f\rX"};
+         }},
+        {"blind copy", [](TSMTP& s) { s.BCC = {"e@f\r\n"}; }},
+        {"subject", [](TSMTP& s) { s.Subject = "Hi\r\nBcc: victim@example.com"; }},
+        {"attachment", [](TSMTP& s) { s.Attachments = {"/tmp/a\nb.txt"}; }},
+    };
+    for (const Case& c : cases) {
+        TSMTP smtp;
+        smtp.Server = "127.0.0.1";
+        smtp.Port = server.port();
+        smtp.From = "a@b";
+        smtp.Recipient = "c@d";
+        c.set(smtp);
+        try {
+            runSession(smtp);
+            ADD_FAILURE() << c.what << ": sent";
+        } catch (const EMailError& e) {
+            EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << c.what;
+        }
+    }
+    EXPECT_EQ(mailtest::slurp(log), "");
+}
+
+// How a session against a misbehaving server ends.
+struct Fault {
+    const char* name;
+    std::vector<std::string> steps;
+    int timeOut;
+    const char* error; // empty: the session succeeds
+    double seconds;    // at most
+};
+
+class FaultServer : public testing::TestWithParam<Fault> {};
+
+TEST_P(FaultServer, EndsWithTheRightError) {
+    const Fault& f = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"--log", dir / "log"};
+    args.insert(args.end(), f.steps.begin(), f.steps.end());
+    mailtest::ServerProcess server("fault_server.py", args);
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = server.port();
+    smtp.TimeOut = f.timeOut;
+    smtp.From = "a@example.org";
+    smtp.Recipient = "b@example.org";
+    smtp.Body.assign(2000, std::string(70, 'b'));
+    bool informed = false;
+    smtp.OnInform = [&](const std::string&) { informed = true; };
+    auto start = Clock::now();
+    std::string error;
+    try {
+        runSession(smtp);
+    } catch (const platform::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, f.error);
+    EXPECT_EQ(informed, error.empty());
+    EXPECT_LE(secondsSince(start), f.seconds);
+    EXPECT_FALSE(smtp.Connected());
+}
+
+const std::string LongReply = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "220-" + std::string(250, 'x') + "|";
+    return s + "220 end";
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FaultServer,
+    testing::Values(
+        Fault{"Greeting421", {"421 Service not available"}, 5, " Service not available", 3},
+        Fault{"Helo501", {"220 hi", "501 Bad HELO"}, 5, " Bad HELO", 3},
+        Fault{"Mail550", {"220 hi", "250 hello", "550 No such sender"}, 5, " No such sender", 3},
+        Fault{"Rcpt450",
+              {"220 hi", "250 hello", "250 from", "450 Mailbox busy"},
+              5,
+              " Mailbox busy",
+              3},
+        Fault{"Data554",
+              {"220 hi", "250 hello", "250 from", "250 to", "554 No data"},
+              5,
+              " No data",
+              3},
+        Fault{"EndOfData552",
+              {"220 hi", "250 hello", "250 from", "250 to", "354 go", "552 Too big"},
+              5,
+              " Too big",
+              3},
+        Fault{"Quit500",
+              {"220 hi", "250 hello", "250 from", "250 to", "354 go", "250 queued", "500 No"},
+              5,
+              " No",
+              3},
+        Fault{"MultiLineGreeting", {"220-first|220-second|220 third"}, 5, "", 3},
+        Fault{"BareCodes", {"220", "250", "250", "250", "354", "250", "221"}, 5, "", 3},
+        Fault{"MultiLineRefusal", {"220 hi", "250-fine|550 refused"}, 5, " refused", 3},
+        Fault{"Silent", {"SILENT"}, 1, "Operation timed out", 2.5},
+        Fault{"SilentAfterData",
+              {"220 hi", "250 hello", "250 from", "250 to", "354 go", "SILENT"},
+              2,
+              "Operation timed out",
+              3.5},
+        Fault{"SlowButInTime", {"SLOW 0.5 220 hi", "SLOW 0.5 250 hello"}, 2, "", 4},
+        Fault{"TooSlow", {"SLOW 3 220 hi"}, 1, "Operation timed out", 2.5},
+        Fault{"ClosesAtGreeting",
+              {"CLOSE"},
+              5,
+              "Winsock Error No. 10054: Connection reset by peer",
+              3},
+        Fault{"ClosesInData",
+              {"220 hi", "250 hello", "250 from", "250 to", "354 go", "CLOSE"},
+              5,
+              "Winsock Error No. 10054: Connection reset by peer",
+              3},
+        Fault{"EndlessReply", {LongReply}, 5, "The server's reply is too long", 3}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MailBase, RefusedConnectionKeepsTheWinsockNumber) {
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = mailtest::closedPort();
+    smtp.Recipient = "b@example.org";
+    try {
+        runSession(smtp);
+        FAIL() << "connected";
+    } catch (const ESocketError& e) {
+        EXPECT_STREQ(e.what(), "Winsock Error No. 10061: Connection refused");
+    }
+}
+
+// A listener whose queue is full drops further handshakes, so a connect to
+// it stalls as one to a dead host does.
+TEST(MailBase, StalledConnectTimesOut) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = ntohs(a.sin_port);
+    smtp.TimeOut = 1;
+    auto start = Clock::now();
+    smtp.Connect();
+    EXPECT_THROW(smtp.Login(), ETimedOutError);
+    EXPECT_LE(secondsSince(start), 2.5);
+    EXPECT_GE(secondsSince(start), 0.9);
+    smtp.Close();
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+}
+
+TEST(MailBase, CancelWhileTheServerIsSilentEndsAtOnce) {
+    TempDir dir;
+    mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "SILENT"});
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = server.port();
+    smtp.TimeOut = 30;
+    Clock::time_point canceledAt;
+    auto start = Clock::now();
+    smtp.OnYield = [&] {
+        if (secondsSince(start) > 0.3 && canceledAt == Clock::time_point()) {
+            canceledAt = Clock::now();
+            smtp.Cancel();
+        }
+    };
+    std::string error;
+    try {
+        runSession(smtp);
+    } catch (const ECanceledError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Operation has been canceled");
+    EXPECT_LE(secondsSince(canceledAt), 0.2);
+    EXPECT_EQ(smtp.Status(), ssCanceled);
+}
+
+// A dotted address is used as it is: Connect makes the socket without any
+// look-up (and nothing is sent until OpenConnection).
+TEST(MailBase, DottedAddressNeedsNoLookup) {
+    TSMTP smtp;
+    smtp.Server = "10.1.2.3";
+    smtp.Connect();
+    EXPECT_EQ(smtp.RemoteAddress(), "10.1.2.3");
+    EXPECT_EQ(smtp.RemotePort(), 25); // the "smtp" service, or DefaultPort without one
+    smtp.Close();
+}
+
+TEST(MailBase, TranscriptIsSavedOnDestruction) {
+    TempDir dir;
+    mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "220 hi", "250 hello",
+                                                       "250 from", "250 to", "354 go"});
+    {
+        TSMTP smtp;
+        smtp.Server = "127.0.0.1";
+        smtp.Port = server.port();
+        smtp.From = "a@example.org";
+        smtp.Recipient = "b@example.org";
+        smtp.TranscriptFile = dir / "transcript";
+        runSession(smtp);
+    }
+    std::string t = mailtest::slurp(dir / "transcript");
+    EXPECT_TRUE(t.starts_with("220 hi\nHELO example.org\n250 hello\nMAIL FROM:<a@example.org>\n"))
+        << t;
+    EXPECT_TRUE(t.ends_with("QUIT\n221 Bye\n")) << t;
+}
+
+TEST(MailBase, SentBytesAreDotStuffedAndEndWithOneDot) {
+    TempDir dir;
+    std::string log = dir / "log";
+    mailtest::ServerProcess server(
+        "fault_server.py", {"--log", log, "220 hi", "250 hello", "250 from", "250 to", "354 go"});
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = server.port();
+    smtp.From = "a@example.org|A";
+    smtp.Recipient = "b@example.org";
+    smtp.UseDomainAddress = false;
+    smtp.Body = {".", "a\n.b"};
+    runSession(smtp);
+    EXPECT_EQ(mailtest::slurp(log),
+              "HELO\r\nMAIL FROM:<a@example.org>\r\nRCPT TO:<b@example.org>\r\nDATA\r\n"
+              "From:     A<a@example.org>\r\nTo:       <b@example.org>\r\n"
+              "Mime-Version: 1.0\r\nContent-Type: text/plain; charset=\"us-ascii\"\r\n"
+              "Content-Transfer-Encoding: 7bit\r\n\r\n..\r\na\r\n..b\r\n.\r\nQUIT\r\n");
+}
+
+} // namespace
