@@ -58,6 +58,24 @@ std::shared_ptr<Lookup> startLookup(const std::string& host) {
 
 } // namespace
 
+TServerAddress ParseServerAddress(const std::string& text) {
+    std::size_t colon = text.find(':');
+    // Two colons or more are an IPv6 address, which has no port here.
+    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
+        return {text, 0};
+    std::string digits = text.substr(colon + 1);
+    unsigned long port = 0;
+    std::size_t used = 0;
+    try {
+        port = std::stoul(digits, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (digits.empty() || used != digits.size() || port == 0 || port > 65535)
+        throw EMailError("Invalid port in the mail server address: " + text);
+    return {text.substr(0, colon), static_cast<std::uint16_t>(port)};
+}
+
 TMailBase::~TMailBase() {
     Close();
     if (!TranscriptFile.empty()) {

@@ -12,6 +12,15 @@ namespace mail {
 // POSIX sockets are part of the system, so e-mail is always available.
 inline constexpr bool WinsockLoaded = true;
 
+// A mail server as authors write it: "host" or "host:port" (port 0: the
+// service's own).
+struct TServerAddress {
+    std::string host;
+    std::uint16_t port = 0;
+};
+// Throws EMailError for a port that is not a number from 1 to 65535.
+TServerAddress ParseServerAddress(const std::string& text);
+
 // One client socket to a mail server: name look-up, service port, connect,
 // timed reads and writes, Cancel, and the transcript of the session.
 //
