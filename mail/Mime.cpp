@@ -107,60 +107,46 @@ void TMimeEncoder::SetProgress(int value) {
     if (ProgressStep > 0 && value % ProgressStep == 0 && OnProgress) OnProgress(*this);
 }
 
-void TBase64::EncodeLines() {
-    constexpr std::size_t Group = 57;
-    std::vector<std::uint8_t> buffer(Group * (YieldEvery / Group));
+void TMimeEncoder::EncodeInGroups(
+    std::size_t group, bool roundHalfEven,
+    const std::function<void(const std::uint8_t*, std::size_t)>& line) {
+    std::vector<std::uint8_t> buffer(group * (YieldEvery / group));
     std::int64_t done = 0;
     for (;;) {
         std::size_t n = Fill(buffer.data(), buffer.size());
         done += static_cast<std::int64_t>(n);
         std::size_t pos = 0;
-        auto map = [](unsigned v) { return Base64Alphabet[v]; };
-        for (; n - pos >= Group; pos += Group) {
-            std::string line;
-            line.reserve(76);
-            encodeGroups(buffer.data() + pos, Group, 76, line, map);
-            target_.push_back(std::move(line));
-        }
+        for (; n - pos >= group; pos += group) line(buffer.data() + pos, group);
         if (n < buffer.size()) {
             // The short group that ends the source, possibly empty.
-            std::size_t rest = n - pos;
-            std::string line;
-            encodeGroups(buffer.data() + pos, rest, rest * 4 / 3 + (rest % 3 != 0), line, map);
-            while (line.size() % 4 != 0) line += '=';
-            target_.push_back(std::move(line));
-            Report(done, true);
-            return;
+            line(buffer.data() + pos, n - pos);
+            return Report(done, roundHalfEven);
         }
-        Report(done, true);
+        Report(done, roundHalfEven);
         Yield();
         if (Canceled()) return;
     }
 }
 
+void TBase64::EncodeLines() {
+    EncodeInGroups(57, true, [this](const std::uint8_t* bytes, std::size_t n) {
+        std::string line;
+        line.reserve(76);
+        encodeGroups(bytes, n, n * 4 / 3 + (n % 3 != 0), line,
+                     [](unsigned v) { return Base64Alphabet[v]; });
+        while (line.size() % 4 != 0) line += '=';
+        target_.push_back(std::move(line));
+    });
+}
+
 void TUUCode::EncodeLines() {
     constexpr std::size_t Group = 45;
-    std::vector<std::uint8_t> buffer(Group * (YieldEvery / Group));
-    std::int64_t done = 0;
-    auto emit = [this](const std::uint8_t* bytes, std::size_t n) {
+    EncodeInGroups(Group, false, [this](const std::uint8_t* bytes, std::size_t n) {
         std::string line(1, uuChar(static_cast<unsigned>(n)));
+        line.reserve(61);
         encodeGroups(bytes, n, n == Group ? 60 : n * 4 / 3 + 1, line, uuChar);
         target_.push_back(std::move(line));
-    };
-    for (;;) {
-        std::size_t n = Fill(buffer.data(), buffer.size());
-        done += static_cast<std::int64_t>(n);
-        std::size_t pos = 0;
-        for (; n - pos >= Group; pos += Group) emit(buffer.data() + pos, Group);
-        if (n < buffer.size()) {
-            emit(buffer.data() + pos, n - pos);
-            Report(done, false);
-            return;
-        }
-        Report(done, false);
-        Yield();
-        if (Canceled()) return;
-    }
+    });
 }
 
 void TQuotedPrintable::EncodeLines() {

@@ -48,6 +48,10 @@ protected:
     virtual void EncodeLines() = 0;
     // Reads until buffer is full or the source ends; returns the count.
     std::size_t Fill(std::uint8_t* buffer, std::size_t size);
+    // Reads the source in groups of the given size and hands each to line(),
+    // then the short group that ends it (which may be empty).
+    void EncodeInGroups(std::size_t group, bool roundHalfEven,
+                        const std::function<void(const std::uint8_t*, std::size_t)>& line);
     // Sets the progress from the bytes read so far; notifies when it reaches
     // a new multiple of the step.
     void Report(std::int64_t done, bool roundHalfEven);

@@ -28,6 +28,8 @@ struct Case {
     TStringList lines;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::string repeat(char c, std::size_t n) {
     return std::string(n, c);
 }

@@ -310,6 +310,8 @@ struct Fault {
     double seconds;    // at most
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class FaultServer : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultServer, EndsWithTheRightError) {

@@ -14,8 +14,8 @@ input closes or after --lifetime seconds.
 """
 import argparse
 import asyncio
-import os
-import sys
+
+import loopback
 
 
 def reply_bytes(text):
@@ -86,23 +86,9 @@ async def main():
     parser.add_argument("steps", nargs="*")
     args = parser.parse_args()
 
-    loop = asyncio.get_running_loop()
     server = await asyncio.start_server(
         lambda r, w: session(r, w, args.steps, args.log), host="127.0.0.1", port=0)
-    print("PORT", server.sockets[0].getsockname()[1], flush=True)
-
-    done = loop.create_future()
-
-    def stdin_readable():
-        if not os.read(sys.stdin.fileno(), 4096) and not done.done():
-            done.set_result(None)
-
-    loop.add_reader(sys.stdin.fileno(), stdin_readable)
-    try:
-        await asyncio.wait_for(done, args.lifetime)
-    except asyncio.TimeoutError:
-        pass
-    server.close()
+    await loopback.serve(server, args.lifetime)
 
 
 asyncio.run(main())

@@ -10,9 +10,10 @@ import argparse
 import asyncio
 import json
 import os
-import sys
 
 from aiosmtpd.smtp import SMTP
+
+import loopback
 
 
 class Keeper:
@@ -42,20 +43,7 @@ async def main():
     server = await loop.create_server(
         lambda: SMTP(keeper, hostname="loopback", data_size_limit=64 << 20),
         host="127.0.0.1", port=0)
-    print("PORT", server.sockets[0].getsockname()[1], flush=True)
-
-    done = loop.create_future()
-
-    def stdin_readable():
-        if not os.read(sys.stdin.fileno(), 4096) and not done.done():
-            done.set_result(None)
-
-    loop.add_reader(sys.stdin.fileno(), stdin_readable)
-    try:
-        await asyncio.wait_for(done, args.lifetime)
-    except asyncio.TimeoutError:
-        pass
-    server.close()
+    await loopback.serve(server, args.lifetime)
 
 
 asyncio.run(main())
