@@ -1,0 +1,131 @@
+#include "shell/CompileCommand.h"
+
+#include "platform/QtGifConverter.h"
+#include "shell/CompileOptionsDialog.h"
+#include "shell/OwnerNumber.h"
+#include "shell/SecurityLevelDialog.h"
+#include "shell/SecurityLibrary.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <atomic>
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+// The status bar's Cancel and progress while a compile runs.
+class CompileStatus {
+public:
+    explicit CompileStatus(QStatusBar* bar) : bar_(bar) {
+        if (!bar_) return;
+        progress_ = new QProgressBar;
+        progress_->setRange(0, 1000);
+        progress_->setMaximumWidth(160);
+        cancel_ = new QPushButton("Cancel");
+        cancel_->setObjectName("CompileCancel");
+        QObject::connect(cancel_, &QPushButton::clicked, [this] { cancelled = true; });
+        bar_->addPermanentWidget(progress_);
+        bar_->addPermanentWidget(cancel_);
+    }
+    ~CompileStatus() {
+        delete cancel_;
+        delete progress_;
+    }
+    CompileStatus(const CompileStatus&) = delete;
+    CompileStatus& operator=(const CompileStatus&) = delete;
+
+    void progress(std::int64_t done, std::int64_t total) {
+        if (progress_)
+            progress_->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    }
+
+    std::atomic<bool> cancelled = false;
+
+private:
+    QStatusBar* bar_;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+} // namespace
+
+bool CompileWithStatus(const store::CompileRequest& request, const CompileContext& context) {
+    static bool running = false;
+    if (running) return false;
+    running = true;
+    auto status = [&](const QString& text) {
+        if (context.setStatus) context.setStatus(text);
+    };
+    CompileStatus ui(context.statusBar);
+    store::CompileEvents events;
+    events.cancel = &ui.cancelled;
+    events.onYield = [] { QCoreApplication::processEvents(); };
+    events.onFile = [&](const std::filesystem::path& file) {
+        status("  " + QString::fromStdString(file.string()));
+    };
+    events.onProgress = [&](std::int64_t done, std::int64_t total) { ui.progress(done, total); };
+    events.onWarning = [&](const std::string& m) {
+        QMessageBox::critical(context.window, "Error", QString::fromStdString(m));
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool written = false;
+    try {
+        store::compileWeb(request, events);
+        written = true;
+    } catch (const store::ECompileCanceled& e) {
+        status(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        QMessageBox::critical(context.window, "Error", QString::fromLocal8Bit(e.what()));
+    }
+    QApplication::restoreOverrideCursor();
+    if (written) {
+        status("  Compile complete to " + QString::fromStdString(request.Target.string()));
+        QApplication::beep();
+    }
+    running = false;
+    return written;
+}
+
+std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
+                                                       const CompileContext& context) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // A compiled web is a program: it gets no extension here.
+    const QString target =
+        QFileDialog::getSaveFileName(context.window, "Compile to:-", QString(), "Executable (*)");
+    if (target.isEmpty()) return std::nullopt;
+    store::CompileRequest request;
+    request.StartFile = context.currentPage;
+    request.Program = QCoreApplication::applicationFilePath().toStdString();
+    request.Target = target.toStdString();
+    request.Options = dialog.Options(context.windowState);
+    request.OwnerNumber = installationOwnerNumber();
+    platform::QtGifConverter gifs;
+    request.Gifs = &gifs;
+    CompileWithStatus(request, context);
+    return request.Options;
+}
+
+void RunSecurityCommand(TfLevel& dialog, QWidget* window) {
+    if (dialog.exec() != QDialog::Accepted) return;
+    QFileDialog save(window, "Save Security DLL to:-", QString(), "Security library (*.so)");
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    save.setDefaultSuffix("so");
+    if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
+    try {
+        MakeSecurityDll(save.selectedFiles().first().toStdString(), dialog.ChosenLevel(),
+                        installationOwnerNumber());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(window, "Error", QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace shell

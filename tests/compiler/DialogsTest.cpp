@@ -1,0 +1,140 @@
+// The compile and security dialogs, and the compile run from a window.
+
+#include "WebFixture.h"
+
+#include "platform/QtGifConverter.h"
+#include "shell/CompileCommand.h"
+#include "shell/CompileOptionsDialog.h"
+#include "shell/SecurityLevelDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+using namespace fixture;
+
+namespace {
+
+TEST(CompileOptionsDialog, StartsWithTheDefaults) {
+    TfCompileOpt d;
+    EXPECT_EQ(d.windowTitle(), "Compiler Options");
+    EXPECT_EQ(d.size(), QSize(460, 320));
+    EXPECT_EQ(d.WebCaption->text(), "Produced by Quillpost");
+    EXPECT_EQ(d.cbCopy->text(), "Copy Enabled");
+    EXPECT_EQ(d.rbClean->text(), "CleanScreen Mode");
+    EXPECT_EQ(d.Button2->text(), "Ok");
+    EXPECT_TRUE(d.Button2->isDefault());
+    EXPECT_EQ(d.Options(), store::CompileOptions());
+}
+
+TEST(CompileOptionsDialog, GivesTheChoicesOverTheWindowState) {
+    TfCompileOpt d;
+    d.WebCaption->setText("My web");
+    d.ServerAddr->setText("smtp.example.org");
+    d.cbCopy->setChecked(false);
+    d.cbPrintAll->setChecked(true);
+    d.rbMaximized->setChecked(true);
+    store::CompileOptions window;
+    window.FontSize = store::BaseFontSize::Small;
+    window.ToolbarShown = false;
+    store::CompileOptions o = d.Options(window);
+    EXPECT_EQ(o.WebCaption, "My web");
+    EXPECT_EQ(o.ServerAddr, "smtp.example.org");
+    EXPECT_FALSE(o.CopyEnabled);
+    EXPECT_TRUE(o.PrintAllEnabled);
+    EXPECT_EQ(o.Window, store::InitialWindow::Maximized);
+    EXPECT_EQ(o.FontSize, store::BaseFontSize::Small);
+    EXPECT_FALSE(o.ToolbarShown);
+}
+
+TEST(CompileOptionsDialog, ABadDateKeepsItOpen) {
+    TfCompileOpt d;
+    QString error;
+    d.ShowConvertError = [&](const QString& m) { error = m; };
+    d.cbExpires->setChecked(true);
+    d.ebExpDate->setText("31/02/2027");
+    d.open();
+    QTest::mouseClick(d.Button2, Qt::LeftButton);
+    EXPECT_EQ(error, "'31/02/2027' is not a valid date");
+    EXPECT_TRUE(d.isVisible());
+    d.ebExpDate->setText("28/02/2027");
+    QTest::mouseClick(d.Button2, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.Options().Expires);
+    EXPECT_EQ(d.Options().ExpiryDate, store::dateValue(2027, 2, 28));
+}
+
+TEST(SecurityLevelDialog, TextThatIsNoIntegerGivesZero) {
+    TfLevel d;
+    EXPECT_EQ(d.windowTitle(), "Security Level");
+    EXPECT_EQ(d.size(), QSize(289, 112));
+    EXPECT_EQ(d.Level->text(), "0");
+    for (auto [text, level] : {std::pair{"abc", 0}, {"-1", -1}, {"42", 42}}) {
+        d.Level->setText(text);
+        EXPECT_EQ(d.ChosenLevel(), level) << text;
+    }
+}
+
+class CompileInWindow : public WebTest {
+protected:
+    store::CompileRequest request() {
+        store::CompileRequest r;
+        r.StartFile = web() / "index.htm";
+        r.Program = program();
+        r.Target = path("out");
+        r.Jobs = 2;
+        r.Gifs = &gifs_;
+        return r;
+    }
+    platform::QtGifConverter gifs_;
+    QMainWindow window_;
+    std::vector<QString> status_;
+};
+
+TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
+    writeSampleWeb();
+    CompileContext c{
+        &window_, window_.statusBar(), [&](const QString& s) { status_.push_back(s); }, {}, {}};
+    EXPECT_TRUE(CompileWithStatus(request(), c));
+    ASSERT_FALSE(status_.empty());
+    EXPECT_EQ(status_.front(), "  " + QString::fromStdString((web() / "index.htm").string()));
+    EXPECT_EQ(status_.back(),
+              "  Compile complete to " + QString::fromStdString(path("out").string()));
+    EXPECT_EQ(load(path("out")).directory.size(), 6u);
+    EXPECT_EQ(window_.statusBar()->findChild<QPushButton*>("CompileCancel"), nullptr);
+}
+
+TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
+    writeSampleWeb();
+    CompileContext c{&window_,
+                     window_.statusBar(),
+                     [&](const QString& s) {
+                         status_.push_back(s);
+                         if (auto* b =
+                                 window_.statusBar()->findChild<QPushButton*>("CompileCancel"))
+                             b->click();
+                     },
+                     {},
+                     {}};
+    EXPECT_FALSE(CompileWithStatus(request(), c));
+    EXPECT_EQ(status_.back(), "The compile was cancelled");
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
