@@ -5,6 +5,7 @@
 
 #include "viewer/Printing.h"
 
+#include "html/ImageCache.h"
 #include "platform/Exception.h"
 #include "platform/Windows1252.h"
 
@@ -43,7 +44,8 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard
     Page.seek(0);
     Doc.ImageRequest = [&Web, File](const void*, const std::string& Source,
                                     platform::BitmapPtr& Bitmap, platform::Colour& Color) {
-        const int Index = FindImageEntry(Web.directory(), WebImageName(Source, {}, File));
+        const int Index =
+            FindImageEntry(Web.directory(), WebImageName(html::WebToDosPath(Source), {}, File));
         if (Index < 0) return;
         SuppliedImage Image = ImageFromStore(Web, Index);
         Bitmap = std::move(Image.bitmap);

@@ -31,4 +31,13 @@ inline std::string text(const std::string& Pdf, int Page) {
         .toStdString();
 }
 
+// The number of pictures drawn on one page, as pdfimages lists them.
+inline int images(const std::string& Pdf, int Page) {
+    const QString P = QString::number(Page);
+    const QStringList Rows =
+        run("pdfimages", {"-list", "-f", P, "-l", P, QString::fromStdString(Pdf)})
+            .split('\n', Qt::SkipEmptyParts);
+    return static_cast<int>(Rows.size()) - 2; // two heading rows
+}
+
 } // namespace pdftools
