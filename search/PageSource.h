@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store {
+class WebReader;
+}
+
+namespace search {
+
+// Where the pages of an index come from: the index keeps no text of its
+// own, so snippets and phrase checks read the page again.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // The page's HTML, or none when it is gone.
+    virtual std::optional<std::string> html(const std::string& name) = 0;
+    // Every page there is, in a stable order.
+    virtual std::vector<std::string> names() const = 0;
+};
+
+// Pages of a web folder on disk, named by their path relative to the root
+// with "/" between components.
+class FolderPages : public PageSource {
+public:
+    explicit FolderPages(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::string> html(const std::string& name) override;
+
+    std::vector<std::string> names() const override;
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// Pages of a compiled web, named by their entry names.
+class StorePages : public PageSource {
+public:
+    explicit StorePages(store::WebReader& reader) : reader_(reader) {}
+    std::optional<std::string> html(const std::string& name) override;
+    std::vector<std::string> names() const override; // directory order
+
+private:
+    store::WebReader& reader_;
+};
+
+// Files the compiler stores as pages: ".htm", ".html" or no extension, any
+// case.
+bool isPageName(std::string_view name);
+
+} // namespace search

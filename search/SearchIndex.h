@@ -1,0 +1,77 @@
+#pragma once
+
+#include "search/PageText.h"
+#include "search/Sqlite.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace search {
+
+class PageAccess;
+class PageSource;
+
+// One page found, best first.
+struct SearchHit {
+    std::string name;  // the page to show
+    std::string title; // UTF-8
+    // Alternating plain text and matches, starting with plain text (which
+    // may be empty); empty when a page is listed in place of a protected one.
+    std::vector<std::string> snippet;
+
+    // The first matched text of the snippet, to select on the page.
+    std::string firstMatch() const { return snippet.size() > 1 ? snippet[1] : std::string(); }
+};
+
+// A full-text index of a web's pages: one row per page with its name and
+// title, ranked by bm25 with the title weighing ten times the body.
+//
+// The index keeps the words and the columns they occur in, not their
+// positions or the text: that keeps a compiled web small. Snippets and
+// exact phrases are worked out on the few best pages, read again from
+// their source.
+class SearchIndex {
+public:
+    enum class Kind {
+        Compact,   // pages are added once, then the image is stored
+        Updatable, // pages may be replaced and removed (a web on disk)
+    };
+
+    explicit SearchIndex(Kind kind = Kind::Compact);
+    // Opens an image made by image(), read-only and in memory. A damaged
+    // image, or one that is no index of ours, raises EIndexUnreadable.
+    static SearchIndex fromImage(std::span<const std::uint8_t> image);
+
+    // Adds a page; in an updatable index it replaces the page of that name.
+    void add(const std::string& name, const PageText& text);
+    void remove(const std::string& name);
+    std::size_t pageCount();
+
+    // The whole index as a database image, merged and compacted first.
+    std::vector<std::uint8_t> image();
+
+    // The best `limit` pages for what the reader typed. `access`, when
+    // given, decides what a reader may find. A query with no word in it
+    // raises ESearchError.
+    std::vector<SearchHit> search(std::string_view query, std::size_t limit, PageSource& pages,
+                                  PageAccess* access = nullptr);
+
+    // Index tokens of a text, as queries and pages are split.
+    std::vector<std::string> tokens(std::string_view text) const;
+
+private:
+    struct FromImage {};
+    SearchIndex(FromImage, SqliteDb db);
+    void commit();
+    void createHitsTable();
+
+    SqliteDb db_;
+    Kind kind_ = Kind::Compact;
+    bool inTransaction_ = false;
+    bool hitsTable_ = false;
+};
+
+} // namespace search

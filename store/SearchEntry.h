@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace store {
+
+// The entry that holds a web's search index, a compressed SQLite image. The
+// compiler's walk can never make this name: its names are relative to the
+// web's root, so they never start with "\", and it stores no ".FTS5" file.
+// Readers that know nothing of the index simply never ask for it.
+inline constexpr std::string_view SearchIndexEntry = "\\QUILLPOST.FTS5";
+
+} // namespace store

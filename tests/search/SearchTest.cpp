@@ -1,0 +1,287 @@
+#include "search/PageAccess.h"
+#include "search/PageSource.h"
+#include "search/PageText.h"
+#include "search/SearchError.h"
+#include "search/SearchIndex.h"
+#include "search/SearchQuery.h"
+#include "search/WebIndex.h"
+#include "store/SearchEntry.h"
+#include "store/WebReader.h"
+#include "store/WebWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace search;
+
+namespace {
+
+// Pages held in memory, named as a compiled web names them.
+class MemoryPages : public PageSource {
+public:
+    explicit MemoryPages(std::map<std::string, std::string> pages) : pages_(std::move(pages)) {}
+    std::optional<std::string> html(const std::string& name) override {
+        auto it = pages_.find(name);
+        if (it == pages_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::vector<std::string> names() const override {
+        std::vector<std::string> n;
+        for (const auto& p : pages_) n.push_back(p.first);
+        return n;
+    }
+    std::map<std::string, std::string> pages_;
+};
+
+std::vector<std::string> namesOf(const std::vector<SearchHit>& hits) {
+    std::vector<std::string> names;
+    for (const auto& h : hits) names.push_back(h.name);
+    return names;
+}
+
+// "\xC9" is É and "\xE9" é in the pages' code page.
+const std::map<std::string, std::string> Web = {
+    {"ZEBRA.HTM", "<title>Zebra</title><p>Stripes are black and white."},
+    {"SAVANNA.HTM", "<title>Savanna</title><p>Grass, heat, lions, and one zebra far away."
+                    " Many words follow to make this body longer than the other one."},
+    {"FOX.HTM", "<title>Fox</title>The quick brown fox jumps over the lazy dog."},
+    {"XOF.HTM", "<title>Reversed</title>The brown quick fox sleeps."},
+    {"ELEPHANT.HTM", "<title>Big animals</title>An elephant never forgets."},
+    {"ELAN.HTM", "<title>\xC9lan vital</title><p>With &eacute;lan and caf&eacute; au lait."},
+    {"PLAIN.HTM", "<title>Plain</title><p>A plain elan, no accent, and AT&amp;T."},
+    {"MARKUP.HTM", "<title>Markup</title><p>W<b>ord</b>play<!-- hidden secret --> shown"
+                   "<p>one<br>two<td>three &lt;tag&gt;"},
+};
+
+class Search : public testing::Test {
+protected:
+    Search() : pages(Web), index(indexPages(pages, SearchIndex::Kind::Compact)) {}
+    std::vector<std::string> find(const std::string& query, std::size_t limit = 20) {
+        return namesOf(index.search(query, limit, pages));
+    }
+    MemoryPages pages;
+    SearchIndex index;
+};
+
+TEST(PageText, TitleBodyEntitiesAndMarkup) {
+    const PageText t = extractPageText(Web.at("MARKUP.HTM"));
+    EXPECT_EQ(t.title, "Markup");
+    EXPECT_EQ(t.body, "Wordplay shown one two three <tag>");
+    const PageText e = extractPageText(Web.at("ELAN.HTM"));
+    EXPECT_EQ(e.title, "\u00C9lan vital");
+    EXPECT_EQ(e.body, "With \u00E9lan and caf\u00E9 au lait.");
+    // A comment left open ends the text, as it ends the page.
+    EXPECT_EQ(extractPageText("<p>before<!-- never closed").body, "before");
+    EXPECT_EQ(extractPageText("\x93quoted\x94").body, "\u201Cquoted\u201D");
+}
+
+struct Case {
+    const char* query;
+    std::vector<std::string> found; // in rank order where it matters
+};
+
+TEST_F(Search, FindsWhatTheQueryAsks) {
+    const std::vector<Case> cases = {
+        // The word in the title ranks above the word once in a body.
+        {"zebra", {"ZEBRA.HTM", "SAVANNA.HTM"}},
+        {"\"quick brown fox\"", {"FOX.HTM"}},
+        {"quick brown fox", {"FOX.HTM", "XOF.HTM"}},
+        {"\"brown quick\"", {"XOF.HTM"}},
+        {"eleph*", {"ELEPHANT.HTM"}},
+        {"\"never forg\"*", {"ELEPHANT.HTM"}},
+        {"ELEPHANT", {"ELEPHANT.HTM"}},
+        {"\u00C9lan", {"ELAN.HTM", "PLAIN.HTM"}},
+        {"elan vital", {"ELAN.HTM"}},
+        {"cafe", {"ELAN.HTM"}},
+        {"caf\u00C9", {"ELAN.HTM"}},
+        {"wordplay", {"MARKUP.HTM"}},
+        {"secret", {}},
+        {"tag", {"MARKUP.HTM"}},
+        {"one two three", {"MARKUP.HTM"}},
+        {"\"at&t\"", {"PLAIN.HTM"}},
+        {"zebra nothing", {}},
+        // What the reader types is never an operator or a piece of SQL.
+        {"fox OR elephant", {}},
+        {"NEAR(fox dog)", {}},
+        {"title:zebra", {}},
+        {"'; DROP TABLE page; --", {}},
+        {"\"lazy dog", {"FOX.HTM"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find(c.query), c.found) << c.query;
+    EXPECT_EQ(find("zebra"), (std::vector<std::string>{"ZEBRA.HTM", "SAVANNA.HTM"}));
+}
+
+TEST_F(Search, SnippetsMarkTheMatches) {
+    auto hits = index.search("jumps", 5, pages);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].title, "Fox");
+    EXPECT_EQ(hits[0].firstMatch(), "jumps");
+    std::string joined;
+    for (const auto& part : hits[0].snippet) joined += part;
+    EXPECT_EQ(joined, "The quick brown fox jumps over the lazy dog.");
+    // The page's own spelling is what gets selected on it.
+    EXPECT_EQ(index.search("elan", 5, pages).at(0).firstMatch(), "\u00E9lan");
+}
+
+TEST_F(Search, LimitCountsAndQueriesWithoutWordsAreErrors) {
+    EXPECT_EQ(find("the", 1).size(), 1u);
+    EXPECT_EQ(find("the").size(), 3u);
+    EXPECT_THROW(index.search("", 5, pages), ESearchError);
+    EXPECT_THROW(index.search(" *** \"\" ", 5, pages), ESearchError);
+}
+
+TEST_F(Search, ImageRoundTripKeepsTheIndex) {
+    const auto image = index.image();
+    SearchIndex opened = SearchIndex::fromImage(image);
+    EXPECT_EQ(opened.pageCount(), Web.size());
+    EXPECT_EQ(namesOf(opened.search("zebra", 5, pages)),
+              (std::vector<std::string>{"ZEBRA.HTM", "SAVANNA.HTM"}));
+    // A page gone since indexing is simply not found.
+    pages.pages_.erase("ZEBRA.HTM");
+    EXPECT_EQ(namesOf(opened.search("zebra", 5, pages)), std::vector<std::string>{"SAVANNA.HTM"});
+}
+
+TEST_F(Search, DamagedImagesCannotBeRead) {
+    auto image = index.image();
+    std::vector<std::vector<std::uint8_t>> damaged = {{}, {1, 2, 3}, image, image, image};
+    damaged[2].resize(image.size() / 2);
+    for (std::size_t i = 100; i < image.size(); i += 97) damaged[3][i] ^= 0x5A;
+    // Another SQLite database is no index either.
+    search::SqliteDb other;
+    other.exec("CREATE TABLE page(x)");
+    damaged[4] = other.image();
+    for (const auto& bytes : damaged) {
+        try {
+            SearchIndex opened = SearchIndex::fromImage(bytes);
+            opened.search("zebra", 5, pages);
+            ADD_FAILURE() << "a damaged image of " << bytes.size() << " bytes was read";
+        } catch (const EIndexUnreadable& e) {
+            EXPECT_NE(std::string(e.what()).find("The search index cannot be read"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(SearchUpdatable, ReplacedAndRemovedPages) {
+    MemoryPages pages({{"A.HTM", "alpha"}, {"B.HTM", "beta"}});
+    SearchIndex index = indexPages(pages, SearchIndex::Kind::Updatable);
+    pages.pages_["A.HTM"] = "gamma";
+    index.add("A.HTM", extractPageText(pages.pages_["A.HTM"]));
+    EXPECT_TRUE(index.search("alpha", 5, pages).empty());
+    EXPECT_EQ(namesOf(index.search("gamma", 5, pages)), std::vector<std::string>{"A.HTM"});
+    index.remove("B.HTM");
+    EXPECT_TRUE(index.search("beta", 5, pages).empty());
+    EXPECT_EQ(index.pageCount(), 1u);
+}
+
+TEST(SearchQueryParse, TermsPhrasesAndPrefixes) {
+    const auto terms = SearchQuery::parse(" a \"b c\"* d** \"e").terms();
+    const std::vector<QueryTerm> expected = {
+        {"a", false, false}, {"b c", true, true}, {"d", false, true}, {"e", true, false}};
+    EXPECT_EQ(terms, expected);
+}
+
+// A compiled web with protected pages: SECRET needs level 5 of "secure" and
+// shows PUBLIC.HTM instead; HIDDEN has no alternate; CHAIN's alternate is
+// itself refused and leads on to PUBLIC.HTM.
+class ProtectedWeb : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::MemoryStream out;
+        store::TCompress compressor;
+        store::WebWriter writer(out, compressor);
+        auto add = [&](const std::string& name, const std::string& html, store::TCompDef def) {
+            platform::MemoryStream source(std::vector<std::uint8_t>(html.begin(), html.end()));
+            writer.addFile(name, source, def);
+            pages.pages_[name] = html;
+        };
+        store::TCompDef secret;
+        secret.SecurityDLL = "secure";
+        secret.SecurityLevel = 5;
+        secret.SecurityAlternate = "public.htm";
+        store::TCompDef hidden = secret;
+        hidden.SecurityAlternate.clear();
+        store::TCompDef chain = secret;
+        chain.SecurityAlternate = "hidden2.htm";
+        store::TCompDef hidden2 = secret;
+        add("SECRET.HTM", "<title>Secret plans</title>The treasure lies under the oak.", secret);
+        add("HIDDEN.HTM", "<title>Hidden</title>More treasure here.", hidden);
+        add("CHAIN.HTM", "<title>Chain</title>treasure again", chain);
+        add("HIDDEN2.HTM", "<title>Hidden two</title>nothing", hidden2);
+        add("PUBLIC.HTM", "<title>Public page</title>Ask for access.", {});
+        add("OPEN.HTM", "<title>Open</title>A treasure map for all.", {});
+        SearchIndex built = indexPages(pages, SearchIndex::Kind::Compact);
+        const auto image = built.image();
+        platform::MemoryStream source(image);
+        writer.addFile(std::string(store::SearchIndexEntry), source);
+        writer.finish({});
+        web = std::make_unique<platform::MemoryStream>(out.take());
+        reader = std::make_unique<store::WebReader>(*web);
+    }
+
+    std::vector<SearchHit> find(std::string query, int grantedLevel) {
+        StoreAccess access(reader->directory(), [&](const store::TCompDef& def) {
+            return grantedLevel >= def.SecurityLevel;
+        });
+        StorePages stored(*reader);
+        auto index = storedIndex(*reader);
+        EXPECT_TRUE(index);
+        return index ? index->search(query, 20, stored, &access) : std::vector<SearchHit>{};
+    }
+
+    MemoryPages pages{{}};
+    std::unique_ptr<platform::MemoryStream> web;
+    std::unique_ptr<store::WebReader> reader;
+};
+
+TEST_F(ProtectedWeb, RefusedPagesShowOnlyTheirAlternate) {
+    const auto refused = find("treasure", 4);
+    auto names = namesOf(refused);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"OPEN.HTM", "PUBLIC.HTM"}));
+    for (const auto& hit : refused) {
+        if (hit.name != "PUBLIC.HTM") continue;
+        EXPECT_EQ(hit.title, "Public page");
+        EXPECT_TRUE(hit.snippet.empty());
+    }
+    EXPECT_TRUE(find("oak", 4).size() == 1 && find("oak", 4)[0].name == "PUBLIC.HTM");
+    // HIDDEN has no alternate; HIDDEN2 has one.
+    EXPECT_EQ(namesOf(find("hidden", 4)), std::vector<std::string>{"PUBLIC.HTM"});
+    EXPECT_TRUE(find("more", 4).empty());
+
+    const auto granted = find("treasure", 5);
+    EXPECT_EQ(granted.size(), 4u);
+    EXPECT_EQ(namesOf(find("oak", 5)), std::vector<std::string>{"SECRET.HTM"});
+}
+
+TEST_F(ProtectedWeb, StoreWithoutOrWithDamagedIndex) {
+    StorePages stored(*reader);
+    EXPECT_EQ(stored.names().size(), 6u) << "the index entry is no page";
+
+    platform::MemoryStream out;
+    store::TCompress compressor;
+    store::WebWriter writer(out, compressor);
+    platform::MemoryStream page(std::vector<std::uint8_t>{'h', 'i'});
+    writer.addFile("A.HTM", page);
+    writer.finish({});
+    platform::MemoryStream plainWeb(out.take());
+    store::WebReader plain(plainWeb);
+    EXPECT_FALSE(storedIndex(plain));
+
+    // Damage inside the compressed entry fails its checksum.
+    auto bytes = web->bytes();
+    const auto& entry =
+        reader->directory()[static_cast<std::size_t>(reader->FindEntry(store::SearchIndexEntry))];
+    bytes[static_cast<std::size_t>(entry.def.Offset + entry.def.Size / 2)] ^= 0xFF;
+    platform::MemoryStream damagedWeb(bytes);
+    store::WebReader damaged(damagedWeb);
+    EXPECT_THROW(storedIndex(damaged), EIndexUnreadable);
+    // Browsing still works: the pages expand as before.
+    platform::MemoryStream open;
+    damaged.ExpandEntry(damaged.FindEntry("OPEN.HTM"), open);
+    EXPECT_EQ(open.str(), pages.pages_["OPEN.HTM"]);
+}
+
+} // namespace
