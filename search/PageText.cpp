@@ -4,6 +4,7 @@
 #include "platform/Windows1252.h"
 
 #include <algorithm>
+#include <array>
 
 namespace search {
 
@@ -14,25 +15,23 @@ constexpr std::size_t MaxTitle = 255;
 
 // Tags that change the look of a run of text without ending it: a word split
 // by them ("<B>W</B>ord") stays one word.
-bool keepsWordTogether(html::THtmlSymbol sym) {
+constexpr auto InlineTags = [] {
     using namespace html;
-    switch (sym) {
-    case syB: case syBEnd: case syI: case syIEnd: case syU: case syUEnd:
-    case syEm: case syEmEnd: case syStrong: case syStrongEnd: case syCite: case syCiteEnd:
-    case syVar: case syVarEnd: case syTT: case syTTEnd: case syCode: case syCodeEnd:
-    case syKbd: case syKbdEnd: case sySamp: case sySampEnd: case syFont: case syFontEnd:
-    case sySub: case sySubEnd: case sySup: case sySupEnd: case syBig: case syBigEnd:
-    case sySmall: case sySmallEnd: case syA: case syAEnd: case syBaseFont:
-        return true;
-    default:
-        return false;
-    }
-}
+    std::array<bool, 256> table{};
+    for (THtmlSymbol sym :
+         {syB,       syBEnd,   syI,         syIEnd,     syU,       syUEnd,   syEm,
+          syEmEnd,   syStrong, syStrongEnd, syCite,     syCiteEnd, syVar,    syVarEnd,
+          syTT,      syTTEnd,  syCode,      syCodeEnd,  syKbd,     syKbdEnd, sySamp,
+          sySampEnd, syFont,   syFontEnd,   sySub,      sySubEnd,  sySup,    sySupEnd,
+          syBig,     syBigEnd, sySmall,     sySmallEnd, syA,       syAEnd,   syBaseFont})
+        table[sym] = true;
+    return table;
+}();
 
 // The page's text is Windows-1252; the index holds UTF-8.
 void appendUtf8(std::string& to, std::string_view text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
         to += text;
     else
@@ -41,6 +40,15 @@ void appendUtf8(std::string& to, std::string_view text) {
 
 void appendBlank(std::string& to) {
     if (!to.empty() && to.back() != ' ') to += ' ';
+}
+
+// Blanks between runs of text collapse into one, as on the screen.
+void appendText(std::string& to, std::string_view text) {
+    if (text.starts_with(' ')) {
+        appendBlank(to);
+        text.remove_prefix(1);
+    }
+    appendUtf8(to, text);
 }
 
 } // namespace
@@ -57,11 +65,12 @@ PageText extractPageText(platform::Stream& html) {
                 // As the parser has it: the text runs straight after TITLE.
                 for (s.NextSymbol(); s.CurSym == html::syText; s.NextSymbol())
                     title.append(s.TokenText, 0, MaxTitle - std::min(MaxTitle, title.size()));
+                while (title.ends_with(' ')) title.pop_back();
                 continue;
             }
             if (s.CurSym == html::syText)
-                appendUtf8(body, s.TokenText);
-            else if (!keepsWordTogether(s.CurSym))
+                appendText(body, s.TokenText);
+            else if (!InlineTags[s.CurSym])
                 appendBlank(body);
             s.NextSymbol();
         }

@@ -80,8 +80,7 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
 
 void registerRanking(const SqliteDb& db) {
     fts5_api* api = db.fts5();
-    db.check(api->xCreateFunction(api, RankFunction, nullptr, rank, nullptr),
-             "adding the ranking");
+    db.check(api->xCreateFunction(api, RankFunction, nullptr, rank, nullptr), "adding the ranking");
 }
 
 } // namespace search

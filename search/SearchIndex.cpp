@@ -68,7 +68,9 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
     registerRanking(db_);
 }
 
-SearchIndex::SearchIndex(FromImage, SqliteDb db) : db_(std::move(db)) { registerRanking(db_); }
+SearchIndex::SearchIndex(FromImage, SqliteDb db) : db_(std::move(db)) {
+    registerRanking(db_);
+}
 
 SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
     static constexpr std::string_view Magic("SQLite format 3\0", 16);
@@ -190,7 +192,7 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
     std::set<std::string> listed; // upper case
     SqliteStatement ranked(
         db_, "SELECT rowid FROM words WHERE words MATCH ?1 ORDER BY qp_rank(words, 10.0, 1.0) "
-        "LIMIT ?2 OFFSET ?3");
+             "LIMIT ?2 OFFSET ?3");
     SqliteStatement pageOf(db_, "SELECT name, title FROM page WHERE id = ?1");
     SqliteStatement keep(db_, "INSERT INTO temp.hits(rowid, title, body) VALUES(?1, ?2, ?3)");
     SqliteStatement check(db_, "SELECT rowid, snippet(hits, 1, char(2), char(3), '…', 14) "

@@ -10,8 +10,8 @@
 namespace search {
 
 SqliteDb::SqliteDb() {
-    const int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -24,7 +24,9 @@ SqliteDb::SqliteDb() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
-SqliteDb::~SqliteDb() { sqlite3_close(db_); }
+SqliteDb::~SqliteDb() {
+    sqlite3_close(db_);
+}
 
 SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
@@ -39,10 +41,10 @@ SqliteDb SqliteDb::fromImage(std::span<const std::uint8_t> image) {
     if (!copy) throw ESearchError("Not enough memory for the search index.");
     if (!image.empty()) std::memcpy(copy, image.data(), image.size());
     // SQLite owns the copy from here on, also when deserialising fails.
-    const int rc = sqlite3_deserialize(
-        db.db_, "main", copy, static_cast<sqlite3_int64>(image.size()),
-        static_cast<sqlite3_int64>(image.size()),
-        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    const int rc =
+        sqlite3_deserialize(db.db_, "main", copy, static_cast<sqlite3_int64>(image.size()),
+                            static_cast<sqlite3_int64>(image.size()),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
     db.check(rc, "opening the index");
     return db;
 }
@@ -90,12 +92,14 @@ SqliteStatement::SqliteStatement(const SqliteDb& db, const char* sql) : db_(db) 
     db_.check(sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr), "preparing a query");
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
-    db_.check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                  SQLITE_UTF8),
-              "binding a value");
+    db_.check(
+        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+        "binding a value");
     return *this;
 }
 

@@ -1,0 +1,143 @@
+// quillpost-search: searches every page of a web folder or a compiled web
+// from the command line, as Search Web does in the window.
+
+#include "dump/JsonWriter.h"
+#include "platform/Windows1252.h"
+#include "search/PageAccess.h"
+#include "search/PageSource.h"
+#include "search/SearchError.h"
+#include "search/WebIndex.h"
+#include "store/WebReader.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Usage = R"(Usage: quillpost-search WEB QUERY [--limit N] [--json]
+  Searches the pages of WEB, a web folder or a compiled web, and prints the
+  best N (default 20) best first, one line each: page name, title and a
+  snippet with the matches in [brackets], separated by tabs.
+  QUERY holds words, "exact phrases" and prefixes such as photo*; every
+  term must occur, and case and accents do not count.
+  --json prints a JSON array of {"name", "title", "snippet"} objects; a
+  snippet is a list of texts in which every second one is a match.
+  A compiled web without a stored index is indexed in memory first.
+  Exit status: 0 (also when nothing is found), 1 on errors.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string web, query;
+    std::size_t limit = 20;
+    bool json = false;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--json") {
+            options.json = true;
+        } else if (a == "--limit") {
+            if (++i >= argc) throw UsageError("--limit needs a number");
+            const std::string_view n = argv[i];
+            auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), options.limit);
+            if (error != std::errc() || end != n.data() + n.size() || options.limit == 0 ||
+                options.limit > 100000)
+                throw UsageError("--limit takes a number from 1 to 100000");
+        } else if (a.starts_with("--")) {
+            throw UsageError("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) throw UsageError("give a web and a query");
+    options.web = positional[0];
+    options.query = positional[1];
+    return options;
+}
+
+void print(const std::vector<search::SearchHit>& hits, bool json, bool compiled) {
+    // Entry names of a compiled web are in the pages' code page.
+    auto name = [&](const std::string& n) {
+        return compiled ? platform::utf8FromWindows1252(n) : n;
+    };
+    if (!json) {
+        for (const auto& hit : hits) {
+            std::string snippet;
+            for (std::size_t i = 0; i < hit.snippet.size(); ++i)
+                snippet += i % 2 ? "[" + hit.snippet[i] + "]" : hit.snippet[i];
+            std::cout << name(hit.name) << '\t' << hit.title << '\t' << snippet << '\n';
+        }
+        return;
+    }
+    dump::JsonWriter out;
+    out.BeginArray();
+    for (const auto& hit : hits) {
+        out.BeginObject();
+        out.Field("name", name(hit.name));
+        out.Field("title", hit.title);
+        out.BeginArray("snippet");
+        for (const auto& part : hit.snippet) out.Field("", part);
+        out.EndArray();
+        out.EndObject();
+    }
+    out.EndArray();
+    std::cout << out.Text() << '\n';
+}
+
+int searchFolder(const Options& options) {
+    search::FolderPages pages(options.web);
+    search::SearchIndex index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
+    print(index.search(options.query, options.limit, pages), options.json, false);
+    return 0;
+}
+
+int searchCompiled(const Options& options) {
+    platform::FileStream file(options.web, platform::FileStream::Mode::Read);
+    if (!store::hasWebTrailer(file))
+        throw search::ESearchError(options.web + " is neither a web folder nor a compiled web.");
+    store::WebReader web(file);
+    search::StorePages pages(web);
+    auto index = search::storedIndex(web);
+    if (!index) {
+        std::cerr << "quillpost-search: " << options.web
+                  << " has no stored index; indexing its pages now\n";
+        index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
+    }
+    // No security library grants anything here yet: protected pages show
+    // only through their alternates.
+    search::StoreAccess access(web.directory(), [](const store::TCompDef&) { return false; });
+    print(index->search(options.query, options.limit, pages, &access), options.json, true);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << Usage;
+        return 0;
+    }
+    try {
+        const Options options = parse(argc, argv);
+        std::error_code error;
+        if (fs::is_directory(options.web, error)) return searchFolder(options);
+        return searchCompiled(options);
+    } catch (const UsageError& e) {
+        std::cerr << "quillpost-search: " << e.what() << "\n\n" << Usage;
+    } catch (const std::exception& e) {
+        std::cerr << "quillpost-search: " << e.what() << "\n";
+    }
+    return 1;
+}

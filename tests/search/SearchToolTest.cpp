@@ -1,0 +1,147 @@
+// Runs quillpost-search on the demonstration web, as a folder and compiled.
+
+#include "search/PageSource.h"
+#include "search/WebIndex.h"
+#include "store/SearchEntry.h"
+#include "store/WebReader.h"
+#include "store/WebWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path DemoWeb = QP_DEMO_WEB;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SearchTool : public testing::Test {
+protected:
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("qp-search-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result run(const std::string& args) {
+        const std::string cmd = std::string("'") + QP_SEARCH_TOOL + "' " + args + " >'" +
+                                (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"),
+                slurp(dir_ / "err")};
+    }
+
+    // The demo web as the compiler stores it: upper-case names with "\",
+    // and the index entry last unless left out.
+    std::string compile(bool withIndex) {
+        const fs::path out = dir_ / (withIndex ? "demo.qpw" : "plain.qpw");
+        platform::FileStream file(out.string(), platform::FileStream::Mode::Create);
+        store::TCompress compressor;
+        store::WebWriter writer(file, compressor);
+        search::SearchIndex index;
+        for (const auto& e : fs::recursive_directory_iterator(DemoWeb)) {
+            if (!e.is_regular_file()) continue;
+            std::string name;
+            for (const auto& part : fs::relative(e.path(), DemoWeb))
+                name += (name.empty() ? "" : "\\") + part.string();
+            platform::FileStream source(e.path().string(), platform::FileStream::Mode::Read);
+            name = store::asciiUpper(name);
+            writer.addFile(name, source);
+            if (search::isPageName(name)) index.add(name, search::extractPageText(slurp(e.path())));
+        }
+        if (withIndex) {
+            platform::MemoryStream image(index.image());
+            writer.addFile(std::string(store::SearchIndexEntry), image);
+        }
+        writer.finish({});
+        return "'" + out.string() + "'";
+    }
+
+    fs::path dir_;
+};
+
+const std::string Demo = "'" + DemoWeb.string() + "'";
+
+TEST_F(SearchTool, FolderAndCompiledWebGiveTheSamePages) {
+    Result folder = run(Demo + " 'compiled'");
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(folder.out.rfind("guide/store.htm\tThe compiled web\t", 0), 0u) << folder.out;
+    EXPECT_NE(folder.out.find("[compiled]"), std::string::npos);
+
+    Result compiled = run(compile(true) + " 'compiled' --limit 1");
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "");
+    EXPECT_EQ(compiled.out.rfind("GUIDE\\STORE.HTM\tThe compiled web\t", 0), 0u) << compiled.out;
+    EXPECT_EQ(std::count(compiled.out.begin(), compiled.out.end(), '\n'), 1);
+
+    Result json = run(compile(true) + " '\"compiled web\"' --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"name\": \"GUIDE\\\\STORE.HTM\""), std::string::npos) << json.out;
+
+    // Without a stored index the pages are indexed on the spot.
+    Result plain = run(compile(false) + " 'compiled'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("has no stored index"), std::string::npos);
+    EXPECT_EQ(plain.out.rfind("GUIDE\\STORE.HTM\t", 0), 0u) << plain.out;
+}
+
+TEST_F(SearchTool, NothingFoundIsNoError) {
+    Result none = run(Demo + " 'zyzzyva'");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    Result json = run(compile(true) + " 'zyzzyva' --json");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "[]\n");
+}
+
+TEST_F(SearchTool, ErrorsExitWithStatusOne) {
+    const std::string web = compile(true);
+    // Damage the index entry's block: it is the last before the directory.
+    std::string bytes = slurp(dir_ / "demo.qpw");
+    platform::MemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    store::WebReader probe(stream);
+    const auto& entry =
+        probe.directory()[static_cast<std::size_t>(probe.FindEntry(store::SearchIndexEntry))];
+    bytes[static_cast<std::size_t>(entry.def.Offset + entry.def.Size / 2)] ^= 0x55;
+    std::ofstream(dir_ / "damaged.qpw", std::ios::binary) << bytes;
+    std::ofstream(dir_ / "notaweb.htm") << "<p>hello";
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"'" + (dir_ / "damaged.qpw").string() + "' web", "The search index cannot be read"},
+        {"'" + (dir_ / "notaweb.htm").string() + "' web", "neither a web folder nor"},
+        {"'" + (dir_ / "missing").string() + "' web", "missing"},
+        {Demo + " '***'", "no word to look for"},
+        {Demo + " web --limit 0", "--limit takes a number"},
+        {Demo + " web --frobnicate", "unknown option"},
+        {Demo, "give a web and a query"},
+    };
+    for (const auto& [args, message] : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+} // namespace
