@@ -187,4 +187,20 @@ const std::vector<File>& files() {
     return all;
 }
 
+std::vector<File> web(std::size_t bytes, unsigned seed) {
+    std::mt19937 gen(seed);
+    auto words = vocabulary(gen);
+    std::vector<File> f;
+    std::size_t total = 0;
+    for (int i = 0; total < bytes; ++i) {
+        int slot = i % 20;
+        File file = slot < 14   ? File{"html", page(words, gen, i)}
+                    : slot < 18 ? File{"bmp", bmp(160, 120, seed + i)}
+                                : File{"png", png(200, 150, seed + i)};
+        total += file.data.size();
+        f.push_back(std::move(file));
+    }
+    return f;
+}
+
 } // namespace corpus

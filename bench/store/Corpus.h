@@ -17,4 +17,8 @@ struct File {
 // text, PNG and BMP pictures drawn here, and the JPEG photos in data/.
 const std::vector<File>& files();
 
+// A web of about `bytes` bytes, fresh content in every file (pages, BMP and
+// PNG pictures), the same for a given seed.
+std::vector<File> web(std::size_t bytes, unsigned seed = 2026);
+
 } // namespace corpus
