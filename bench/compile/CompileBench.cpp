@@ -1,7 +1,7 @@
 // Compile throughput on a generated web: our LZH alone, the compiler on one
 // thread and on every core (MB are 10^6 bytes of input), beside tar -czf and
-// xz -6 -T0 over the same
-// folder; and the compiler's peak memory on webs of two sizes.
+// xz -6 -T0 over the same folder; and the compiler's peak memory on webs of
+// two sizes.
 //
 //   bench_compile [MB]        (default 50)
 
