@@ -135,8 +135,6 @@ int Run(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(O.File))
         throw platform::Exception("cannot open " + O.File);
 
-    viewer::InstallImageDecoder();
-
     // Painting with real fonts shows real controls; test metrics keep the
     // window-less stand-ins so their sizes stay the same on every machine.
     // The panel outlives the document, whose controls are its children.
@@ -144,6 +142,7 @@ int Run(int argc, char** argv) {
     if (O.Png && !O.TestMetrics) Panel = std::make_unique<viewer::FormPanel>();
 
     layout::TSectionList Doc;
+    viewer::InstallImageDecoder(Doc);
     if (Panel) Doc.PaintPanel = Panel->Surface();
     Doc.FontSize = O.FontSize;
     Doc.ImagesShown = O.Images;

@@ -1,6 +1,5 @@
 #include "html/ImageCache.h"
 
-#include "html/BuiltinImages.h"
 #include "html/HtmlScanner.h"
 #include "platform/ImageDecoder.h"
 
@@ -105,7 +104,7 @@ void TStringBitmapList::Reindex() {
 
 // --- Image files -----------------------------------------------------------
 
-platform::BitmapPtr LoadImage(const std::string& FileName) {
+platform::BitmapPtr LoadImage(const std::string& FileName, platform::ImageDecoder* Decoder) {
     using platform::ImageFormat;
     const std::string ext = ExtensionOf(FileName);
     ImageFormat format;
@@ -119,12 +118,11 @@ platform::BitmapPtr LoadImage(const std::string& FileName) {
         format = ImageFormat::Jpeg;
     else
         return nullptr;
-    auto* decoder = platform::imageDecoder();
-    if (!decoder) return nullptr;
+    if (!Decoder) return nullptr;
     try {
         std::vector<std::uint8_t> bytes;
         if (!ReadFile(FileName, bytes, MaxImageFileSize) || bytes.empty()) return nullptr;
-        return decoder->decode(bytes, format);
+        return Decoder->decode(bytes, format);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -145,11 +143,11 @@ bool GetGIFTransparentColor(const std::string& FileName, platform::Colour& Color
     return true;
 }
 
-platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor,
-                             platform::Colour Color) {
+platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor, platform::Colour Color,
+                             platform::ImageDecoder* Decoder) {
     const platform::Colour key =
         (UseColor ? Color : Picture.pixel(0, Picture.height() - 1)) & 0xFFFFFF;
-    if (auto* decoder = platform::imageDecoder()) return decoder->makeMask(Picture, key);
+    if (Decoder) return Decoder->makeMask(Picture, key);
     auto mask = std::make_shared<platform::PixelBitmap>(Picture.width(), Picture.height(), 0, true);
     for (int y = 0; y < Picture.height(); ++y)
         for (int x = 0; x < Picture.width(); ++x)
@@ -157,17 +155,17 @@ platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor,
     return mask;
 }
 
-platform::BitmapPtr LoadImageFile(const std::string& FileName, std::uint8_t& TransparentMode,
-                                  platform::BitmapPtr& Mask) {
+platform::BitmapPtr LoadImageFile(const std::string& FileName, platform::ImageDecoder* Decoder,
+                                  std::uint8_t& TransparentMode, platform::BitmapPtr& Mask) {
     Mask = nullptr;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(FileName, ec)) return nullptr;
     platform::Colour colour = 0;
     if (ExtensionOf(FileName) == ".gif" && GetGIFTransparentColor(FileName, colour))
         TransparentMode = tmKnown;
-    auto picture = LoadImage(FileName);
+    auto picture = LoadImage(FileName, Decoder);
     if (picture && TransparentMode != tmNone)
-        Mask = MakeMask(*picture, TransparentMode == tmKnown, colour);
+        Mask = MakeMask(*picture, TransparentMode == tmKnown, colour, Decoder);
     return picture;
 }
 
@@ -190,41 +188,6 @@ std::string WebToDosPath(std::string Name) {
     std::replace(Name.begin(), Name.end(), '|', ':');
     std::replace(Name.begin(), Name.end(), '/', '\\');
     return Name;
-}
-
-} // namespace html
-
-// --- Built-in pictures -----------------------------------------------------
-
-namespace html {
-
-namespace {
-
-// Decoded once per installed decoder; without one a plain grey picture of
-// the same size keeps layout and tests working.
-platform::BitmapPtr Builtin(const std::uint8_t* Bytes, std::size_t Size, int W, int H,
-                            platform::BitmapPtr& Cached, platform::ImageDecoder*& CachedBy) {
-    auto* decoder = platform::imageDecoder();
-    if (!Cached || CachedBy != decoder) {
-        CachedBy = decoder;
-        Cached = decoder ? decoder->decode({Bytes, Size}, platform::ImageFormat::Bmp) : nullptr;
-        if (!Cached) Cached = std::make_shared<platform::PixelBitmap>(W, H, 0xC0C0C0);
-    }
-    return Cached;
-}
-
-} // namespace
-
-platform::BitmapPtr PlaceholderImage() {
-    static platform::BitmapPtr cached;
-    static platform::ImageDecoder* by = nullptr;
-    return Builtin(PlaceholderBmp, PlaceholderBmpSize, 32, 32, cached, by);
-}
-
-platform::BitmapPtr BrokenImage() {
-    static platform::BitmapPtr cached;
-    static platform::ImageDecoder* by = nullptr;
-    return Builtin(BrokenBmp, BrokenBmpSize, 27, 30, cached, by);
 }
 
 } // namespace html

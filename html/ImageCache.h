@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform {
+class ImageDecoder;
+}
+
 namespace html {
 
 // A list that owns its items: clearing or destroying it destroys them.
@@ -65,20 +69,21 @@ private:
     void Reindex();
 };
 
-// The image of a file by its extension (".bmp", ".gif", ".png", ".jpg"),
-// or null. Unreadable and unknown files fail silently.
-platform::BitmapPtr LoadImage(const std::string& FileName);
+// The image of a file by its extension (".bmp", ".gif", ".png", ".jpg")
+// as Decoder reads it, or null. Unreadable and unknown files fail silently,
+// and so does every file without a decoder.
+platform::BitmapPtr LoadImage(const std::string& FileName, platform::ImageDecoder* Decoder);
 // As LoadImage, with the mask wanted by TransparentMode (tmRequested on
 // entry asks for one; a transparent GIF sets tmKnown).
-platform::BitmapPtr LoadImageFile(const std::string& FileName, std::uint8_t& TransparentMode,
-                                  platform::BitmapPtr& Mask);
+platform::BitmapPtr LoadImageFile(const std::string& FileName, platform::ImageDecoder* Decoder,
+                                  std::uint8_t& TransparentMode, platform::BitmapPtr& Mask);
 // The transparent colour of a GIF89a whose first block is a graphic control
 // extension, as 0x00BBGGRR.
 bool GetGIFTransparentColor(const std::string& FileName, platform::Colour& Color);
 // One-bit mask: the key colour (Color, or the bottom-left pixel when not
-// UseColor) becomes white. Null without a decoder.
-platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor,
-                             platform::Colour Color);
+// UseColor) becomes white. Made by Decoder, or as a plain bitmap without one.
+platform::BitmapPtr MakeMask(const platform::Bitmap& Picture, bool UseColor, platform::Colour Color,
+                             platform::ImageDecoder* Decoder);
 // The picture stretched to the rectangle through its mask; nothing on a
 // monochrome surface.
 void DrawTransparent(platform::Canvas& Canvas, const platform::Bitmap& Picture,
@@ -86,10 +91,5 @@ void DrawTransparent(platform::Canvas& Canvas, const platform::Bitmap& Picture,
 
 // Link name to a file name: ".html" to ".htm", URL slashes to backslashes.
 std::string WebToDosPath(std::string Name);
-
-// The built-in pictures: shown while images are off (32 x 32) and for an
-// image that cannot be obtained (27 x 30).
-platform::BitmapPtr PlaceholderImage();
-platform::BitmapPtr BrokenImage();
 
 } // namespace html

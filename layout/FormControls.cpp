@@ -14,8 +14,6 @@ using platform::Font;
 using platform::Point;
 using platform::Size;
 
-ThtmlForm* OpenForm = nullptr;
-
 namespace {
 
 std::string lower(std::string s) {
@@ -165,14 +163,6 @@ TFormControlObj::TFormControlObj(TSectionList& NewOwner, int APos,
       Name(text(Attributes, html::syName)),
       Surface(static_cast<platform::FormSurface*>(NewOwner.PaintPanel)) {
     Pos = APos;
-    const auto& forms = NewOwner.DocForms;
-    // OpenForm may outlive its document: only its address is compared, and
-    // only a form of this document is joined.
-    const bool current = OpenForm && std::find_if(forms.rbegin(), forms.rend(), [](const auto& f) {
-                                         return f.get() == OpenForm;
-                                     }) != forms.rend();
-    if (!current) OpenForm = &ThtmlForm::Create(NewOwner, html::TAttributeList());
-    OwnerForm = OpenForm;
 }
 
 TFormControlObj::~TFormControlObj() = default;
@@ -606,8 +596,8 @@ void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TSectionList& Cop
 
 // ---- construction from the builder
 
-TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner, int Pos,
-                                   const html::TAttributeList& A) {
+TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+                                   ThtmlForm*& OpenForm, int Pos, const html::TAttributeList& A) {
     std::unique_ptr<TFormControlObj> c;
     if (Which == html::sySelect) {
         if (A.Find(html::syMultiple) || number(A, html::sySize, 0, -1, 1000) > 1)
@@ -629,7 +619,10 @@ TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwn
         else
             c = std::make_unique<TEditFormControlObj>(NewOwner, Pos, A);
     }
-    ThtmlForm& form = *c->OwnerForm;
+    if (!OpenForm || OpenForm->OwnerDoc != &NewOwner)
+        OpenForm = &ThtmlForm::Create(NewOwner, html::TAttributeList());
+    ThtmlForm& form = *OpenForm;
+    c->OwnerForm = &form;
     if (!c->IsHidden()) ++form.VisibleControlCount;
     form.MemberControls.push_back(std::move(c));
     return *form.MemberControls.back();

@@ -241,14 +241,13 @@ public:
 // by a form of Copy's document. Source and Copy must have the same shape.
 void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TSectionList& CopyDoc);
 
-// The form new controls join: set by the builder at FORM, cleared at its end
-// tag and at the start of every parse. A control made while there is none
-// (or when it belongs to another document) makes an implicit form.
-extern ThtmlForm* OpenForm;
-
-// Makes the control for INPUT, SELECT or TEXTAREA at text position Pos;
-// hidden inputs included. The form owns it.
-TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner, int Pos,
+// Makes the control for INPUT, SELECT or TEXTAREA at text position Pos,
+// hidden inputs included, in OpenForm, the form the builder has open. A
+// control made while there is none (or while it belongs to another
+// document) makes an implicit form of NewOwner, which OpenForm then names.
+// The form owns the control.
+TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+                                   ThtmlForm*& OpenForm, int Pos,
                                    const html::TAttributeList& Attributes);
 
 } // namespace layout

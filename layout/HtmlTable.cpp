@@ -26,29 +26,24 @@ std::size_t entryCount(const std::vector<std::unique_ptr<TCellList>>& rows) {
     return n;
 }
 
-// Nested tables measure their cells again inside every enclosing table's
-// measurement. Results are remembered per outermost layout (an epoch):
-// within one, content, fonts and canvas do not change.
-thread_local int layoutDepth = 0;
-thread_local std::uint64_t layoutEpoch = 0;
-// Inside a cell's height-only pass: nested tables need their heights, not
-// the final placement of their cells, which the real pass makes anyway.
-thread_local int measuringDepth = 0;
-
 struct LayoutScope {
-    LayoutScope() {
-        if (layoutDepth++ == 0) ++layoutEpoch;
+    explicit LayoutScope(TLayoutPass& P) : Pass(P) {
+        if (Pass.Depth++ == 0) ++Pass.Count;
     }
-    ~LayoutScope() { --layoutDepth; }
+    ~LayoutScope() { --Pass.Depth; }
     LayoutScope(const LayoutScope&) = delete;
     LayoutScope& operator=(const LayoutScope&) = delete;
+    TLayoutPass& Pass;
 };
 
+// Inside a cell's height-only pass: nested tables need their heights, not
+// the final placement of their cells, which the real pass makes anyway.
 struct MeasuringScope {
-    MeasuringScope() { ++measuringDepth; }
-    ~MeasuringScope() { --measuringDepth; }
+    explicit MeasuringScope(TLayoutPass& P) : Pass(P) { ++Pass.Measuring; }
+    ~MeasuringScope() { --Pass.Measuring; }
     MeasuringScope(const MeasuringScope&) = delete;
     MeasuringScope& operator=(const MeasuringScope&) = delete;
+    TLayoutPass& Pass;
 };
 
 // Paragraphs, gaps and rules without floats lay out the same at any Y, so
@@ -125,46 +120,47 @@ std::unique_ptr<TCellObj> TCellObj::Filler(int RowSpan) {
     return f;
 }
 
-void TCellObj::MeasuredRange(Canvas& Canvas, int& Min, int& Max) {
-    if (layoutDepth == 0 || rangeEpoch_ != layoutEpoch) {
+void TCellObj::MeasuredRange(TLayoutPass& Pass, Canvas& Canvas, int& Min, int& Max) {
+    if (Pass.Epoch() == 0 || rangeEpoch_ != Pass.Epoch()) {
         rangeMin_ = rangeMax_ = 0;
         Cell.WidthRange(Canvas, rangeMin_, rangeMax_);
-        rangeEpoch_ = layoutDepth ? layoutEpoch : 0;
+        rangeEpoch_ = Pass.Epoch();
     }
     Min = rangeMin_;
     Max = rangeMax_;
 }
 
-std::int32_t TCellObj::MeasuredHeight(Canvas& Canvas, int AWidth) {
-    if (layoutDepth == 0 || heightEpoch_ != layoutEpoch || heightWidth_ != AWidth) {
-        MeasuringScope measuring;
+std::int32_t TCellObj::MeasuredHeight(TLayoutPass& Pass, Canvas& Canvas, int AWidth) {
+    if (Pass.Epoch() == 0 || heightEpoch_ != Pass.Epoch() || heightWidth_ != AWidth) {
+        MeasuringScope measuring(Pass);
         int scrollWidth = 0;
         std::int32_t scratch = 0;
         height_ = Cell.Reflow(Canvas, 0, AWidth, scrollWidth, scratch);
-        heightEpoch_ = layoutDepth ? layoutEpoch : 0;
+        heightEpoch_ = Pass.Epoch();
         heightWidth_ = AWidth;
-        Placed(AWidth, 0, 0);
+        Placed(Pass, AWidth, 0, 0);
     }
     return height_;
 }
 
-void TCellObj::Placed(int AWidth, std::int32_t Y, std::int32_t Cursor) {
-    placedEpoch_ = layoutDepth ? layoutEpoch : 0;
+void TCellObj::Placed(const TLayoutPass& Pass, int AWidth, std::int32_t Y, std::int32_t Cursor) {
+    placedEpoch_ = Pass.Epoch();
     placedWidth_ = AWidth;
     placedY_ = Y;
     placedCursor_ = Cursor;
 }
 
-void TCellObj::Place(Canvas& Canvas, std::int32_t Y, int AWidth, std::int32_t& NextPos) {
+void TCellObj::Place(TLayoutPass& Pass, Canvas& Canvas, std::int32_t Y, int AWidth,
+                     std::int32_t& NextPos) {
     const std::int32_t first = NextPos;
-    if (layoutDepth && placedEpoch_ == layoutEpoch && placedWidth_ == AWidth && movable(Cell)) {
+    if (Pass.Epoch() && placedEpoch_ == Pass.Epoch() && placedWidth_ == AWidth && movable(Cell)) {
         moveCell(Cell, Y - placedY_, NextPos - placedCursor_);
         NextPos += Cell.Len;
     } else {
         int scrollWidth = 0;
         Cell.Reflow(Canvas, Y, AWidth, scrollWidth, NextPos);
     }
-    Placed(AWidth, Y, first);
+    Placed(Pass, AWidth, Y, first);
 }
 
 ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, int AJustify)
@@ -250,11 +246,11 @@ void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vecto
             TCellObj& c = *(*row)[j];
             if (c.IsFiller()) continue;
             int mn = 0, mx = 0;
-            c.MeasuredRange(Canvas, mn, mx);
+            c.MeasuredRange(OwnerDoc->LayoutPass, Canvas, mn, mx);
             cells.push_back({j, c.ColSpan, c.GivenCellWidth, mn + e, mx + e});
         }
     int capMax = 0;
-    Caption->MeasuredRange(Canvas, CaptionMinWidth, capMax);
+    Caption->MeasuredRange(OwnerDoc->LayoutPass, Canvas, CaptionMinWidth, capMax);
     if (FixedWidthRule) {
         MinW = MaxW = pixelWidthRule(cells, ColumnCount, 0);
         return;
@@ -286,7 +282,7 @@ void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
 }
 
 void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
-    LayoutScope scope;
+    LayoutScope scope(OwnerDoc->LayoutPass);
     Initialize();
     std::vector<int> minW, maxW;
     ColumnMinMax(Canvas, minW, maxW);
@@ -310,7 +306,9 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             TCellObj& c = *row[j];
             if (c.IsFiller()) continue;
             c.CellWidth = ColumnsWidth(j, c.ColSpan);
-            c.ContentHeight = c.HasContent() ? c.MeasuredHeight(Canvas, c.CellWidth - e) : 0;
+            c.ContentHeight = c.HasContent()
+                                  ? c.MeasuredHeight(OwnerDoc->LayoutPass, Canvas, c.CellWidth - e)
+                                  : 0;
             measured.push_back({k, c.RowSpan, c.ContentHeight});
         }
     }
@@ -326,9 +324,10 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             c.CellHeight = std::accumulate(heights.begin() + k, heights.begin() + last, 0);
             if (c.IsFiller() || !c.HasContent()) continue;
             c.ValignOffset = valignOffset(c.VAlign, c.CellHeight, c.ContentHeight, e);
-            if (measuringDepth > 0) continue; // heights are all a measuring pass needs
-            c.Place(Canvas, Y + CellPadding + CellSpacing + c.ValignOffset, c.CellWidth - e,
-                    NextPos);
+            if (OwnerDoc->LayoutPass.Measuring > 0)
+                continue; // heights are all a measuring pass needs
+            c.Place(OwnerDoc->LayoutPass, Canvas, Y + CellPadding + CellSpacing + c.ValignOffset,
+                    c.CellWidth - e, NextPos);
         }
         Y += row.RowHeight;
     }
@@ -336,7 +335,7 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
 
 std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                                      int& MaxWidth, std::int32_t& NextPos) {
-    LayoutScope scope;
+    LayoutScope scope(OwnerDoc->LayoutPass);
     LaidTop = Y;
     FirstCursor = NextPos;
     const int avail = Margins.RightMarginAt(Y) - Margins.LeftMarginAt(Y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/Cell.h"
+#include "layout/LayoutPass.h"
 #include "layout/SectionBase.h"
 
 #include "html/Attributes.h"
@@ -44,7 +45,7 @@ private:
     std::uint64_t placedEpoch_ = 0;
     int placedWidth_ = 0;
     std::int32_t placedY_ = 0, placedCursor_ = 0;
-    void Placed(int Width, std::int32_t Y, std::int32_t Cursor);
+    void Placed(const TLayoutPass& Pass, int Width, std::int32_t Y, std::int32_t Cursor);
     TCellObj();
 
 public:
@@ -55,11 +56,12 @@ public:
 
     // The content's width range and its height for a width, each computed
     // once per outermost table layout (nested tables ask again and again).
-    void MeasuredRange(platform::Canvas& Canvas, int& Min, int& Max);
-    std::int32_t MeasuredHeight(platform::Canvas& Canvas, int Width);
+    void MeasuredRange(TLayoutPass& Pass, platform::Canvas& Canvas, int& Min, int& Max);
+    std::int32_t MeasuredHeight(TLayoutPass& Pass, platform::Canvas& Canvas, int Width);
     // Lays the content out for good at Y; a layout made earlier in this
     // outermost layout for the same width is moved there instead.
-    void Place(platform::Canvas& Canvas, std::int32_t Y, int Width, std::int32_t& NextPos);
+    void Place(TLayoutPass& Pass, platform::Canvas& Canvas, std::int32_t Y, int Width,
+               std::int32_t& NextPos);
 };
 
 // One row.

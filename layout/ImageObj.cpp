@@ -83,11 +83,11 @@ bool TImageObj::Shown() const {
 }
 
 platform::BitmapPtr TImageObj::Picture() const {
-    return Shown() ? Bitmap : html::PlaceholderImage();
+    return Shown() ? Bitmap : OwnerDoc ? OwnerDoc->PlaceholderImage() : nullptr;
 }
 
 bool TImageObj::ShowsAlt() const {
-    return Alt && (!Shown() || Bitmap == html::BrokenImage());
+    return Alt && (!Shown() || Bitmap == OwnerDoc->BrokenImage());
 }
 
 void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas) {
@@ -95,12 +95,12 @@ void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform
     if (Doc.ImagesShown && !Bitmap) {
         Bitmap = Doc.FetchImage(Source, Transparent, Mask);
         if (!Bitmap) {
-            Bitmap = html::BrokenImage(); // and it stays: no second attempt
+            Bitmap = Doc.BrokenImage(); // and it stays: no second attempt
             Mask.reset();
         }
     }
     const platform::BitmapPtr P = Picture();
-    const bool Broken = P == html::BrokenImage();
+    const bool Broken = P == Doc.BrokenImage();
     const int NaturalW = P ? P->width() : 0, NaturalH = P ? P->height() : 0;
     if (!Doc.ImagesShown || Broken || GivenWidth == 0) {
         BoxWidth = NaturalW;

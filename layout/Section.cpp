@@ -131,8 +131,10 @@ void TSection::AddControl(TFormControlBase& Control) {
 }
 
 TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+                                          ThtmlForm*& OpenForm,
                                           const html::TAttributeList& Attributes) {
-    TFormControlObj& c = CreateFormControl(Which, NewOwner, static_cast<int>(Len), Attributes);
+    TFormControlObj& c =
+        CreateFormControl(Which, NewOwner, OpenForm, static_cast<int>(Len), Attributes);
     if (!c.IsHidden()) AddControl(c);
     return &c;
 }

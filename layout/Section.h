@@ -16,6 +16,7 @@
 namespace layout {
 
 class TFormControlBase;
+class ThtmlForm;
 
 // The two marker characters that stand for embedded objects in a text.
 inline constexpr char ImageMark = 4;
@@ -67,10 +68,10 @@ public:
     void SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
                  const std::string& Target);
     void InsertImage(const html::TAttributeList& Attributes);
-    // Creates INPUT, SELECT or TEXTAREA at the end of the text; it lives
-    // with the form controls.
+    // Creates INPUT, SELECT or TEXTAREA at the end of the text; it joins
+    // OpenForm, the form the builder has open (see CreateFormControl).
     TFormControlBase* InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
-                                    const html::TAttributeList& Attributes);
+                                    ThtmlForm*& OpenForm, const html::TAttributeList& Attributes);
     // Puts a control's marker at the end of the text.
     void AddControl(TFormControlBase& Control);
     int MarkBreak();

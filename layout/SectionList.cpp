@@ -2,8 +2,8 @@
 
 #include "layout/Section.h"
 
-#include "html/ClipBuffer.h"
 #include "html/ClientMaps.h"
+#include "html/ClipBuffer.h"
 #include "html/ImageCache.h"
 
 #include <algorithm>
@@ -32,6 +32,9 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
     Copy->FontColor = Source.FontColor;
     Copy->HotSpotColor = Source.HotSpotColor;
     Copy->ImageRequest = Source.ImageRequest;
+    Copy->Decoder = Source.Decoder;
+    // The same pictures: a broken image is told by its picture.
+    Copy->BuiltinPictures = Source.BuiltinPictures;
     Copy->Background = Source.Background;
     Copy->LeadBytes = Source.LeadBytes;
     Copy->BaseFolder = Source.BaseFolder;
@@ -89,7 +92,7 @@ platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& S
             if (Item.TransparentMode == html::tmKnown) {
                 Transparent = 2;
             } else if (Transparent == 1 && !Item.Mask && Picture) {
-                Item.Mask = html::MakeMask(*Picture, false, 0);
+                Item.Mask = html::MakeMask(*Picture, false, 0, Decoder);
                 Item.TransparentMode = html::tmRequested;
             }
             Mask = Item.Mask;
@@ -102,17 +105,17 @@ platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& S
         ImageRequest(OwnerViewer, *Source, Picture, Color);
         if (Picture) {
             if (Color != -1) {
-                Mask = html::MakeMask(*Picture, true, Color);
+                Mask = html::MakeMask(*Picture, true, Color, Decoder);
                 Transparent = 2;
             } else if (Transparent == 1) {
-                Mask = html::MakeMask(*Picture, false, 0);
+                Mask = html::MakeMask(*Picture, false, 0, Decoder);
             }
         }
     } else {
         std::string File = *Source;
         if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
         std::uint8_t Mode = Transparent == 1 ? html::tmRequested : html::tmNone;
-        Picture = html::LoadImageFile(File, Mode, Mask);
+        Picture = html::LoadImageFile(File, Decoder, Mode, Mask);
         if (Mode == html::tmKnown) Transparent = 2;
     }
     if (Picture && ImageCache) {

@@ -3,7 +3,9 @@
 #include "layout/Cell.h"
 #include "layout/Fonts.h"
 #include "layout/FormControlBase.h"
+#include "layout/LayoutPass.h"
 
+#include "html/BuiltinPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
 
@@ -64,6 +66,9 @@ public:
     const void* OwnerViewer = nullptr;
     void* PaintPanel = nullptr; // the window the form controls live in; opaque here
     TGetBitmapEvent ImageRequest;
+    // Reads this document's picture files and the built-in pictures; none:
+    // images fail to load.
+    platform::ImageDecoder* Decoder = nullptr;
     platform::Colour Background = platform::clWindow;
     std::unique_ptr<html::TStringBitmapList> ImageCache;
     std::function<void(TSectionList& Sender)> BackColorNotify;
@@ -74,6 +79,11 @@ public:
     html::ClipBuffer* ClipBuffer = nullptr; // only while CopySelectedText runs
     std::int32_t PrintPageBottom = 0;
     std::vector<std::unique_ptr<html::TMapItem>> ClientMaps;
+
+    // The table layout in progress (see TLayoutPass).
+    TLayoutPass LayoutPass;
+
+    html::TBuiltinPictures BuiltinPictures;
 
     // Builder state every new or changed font reads.
     TFontStyles StyleSet = 0;
@@ -104,6 +114,10 @@ public:
     platform::BitmapPtr FetchBackImage();
     platform::BitmapPtr FetchImage(const std::optional<std::string>& Source,
                                    std::uint8_t& Transparent, platform::BitmapPtr& Mask);
+    // The built-in pictures, drawn while images are off and for an image
+    // that cannot be obtained.
+    platform::BitmapPtr PlaceholderImage() { return BuiltinPictures.Placeholder(Decoder); }
+    platform::BitmapPtr BrokenImage() { return BuiltinPictures.Broken(Decoder); }
     void Clear();
 
     std::int32_t Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, int& ScrollWidth,

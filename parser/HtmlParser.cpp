@@ -1,7 +1,7 @@
 #include "parser/HtmlParser.h"
 
-#include "html/ColourFromText.h"
 #include "html/ClientMaps.h"
+#include "html/ColourFromText.h"
 #include "layout/Cell.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"
@@ -103,7 +103,7 @@ void THtmlParser::Parse() {
     ExtraListDepth = 0;
     TableDepth = 0;
     PreLine.clear();
-    layout::OpenForm = nullptr;
+    OpenForm = nullptr;
     CurrentSection = std::make_unique<layout::TSection>(Document, 0, base, "", 1);
     S.Attributes.Clear();
     try {

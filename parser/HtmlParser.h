@@ -15,6 +15,7 @@ class TFormControlBase;
 class TSection;
 class TSectionBase;
 class TSectionList;
+class ThtmlForm;
 } // namespace layout
 
 namespace html {
@@ -109,6 +110,9 @@ private:
     std::string PreLine;    // PRE text not yet handed to its section
     int ExtraListDepth = 0; // lists opened beyond MaxListLevel
     int TableDepth = 0;     // for the table builder's own nesting limit
+    // The form that new controls join: set at FORM, cleared at its end tag
+    // (a FORM without one stays open to the end of the page).
+    layout::ThtmlForm* OpenForm = nullptr;
 };
 
 // The entry points the viewer calls.

@@ -157,8 +157,7 @@ void THtmlParser::BuildTable() {
 }
 
 void THtmlParser::HandleFormTag() {
-    layout::OpenForm =
-        S.CurSym == syForm ? &layout::ThtmlForm::Create(Document, S.Attributes) : nullptr;
+    OpenForm = S.CurSym == syForm ? &layout::ThtmlForm::Create(Document, S.Attributes) : nullptr;
     if (!S.InPre) Next();
 }
 
@@ -166,7 +165,7 @@ void THtmlParser::HandleControl(int Level) {
     const THtmlSymbol which = S.CurSym;
     EnsureSection(Level);
     layout::TFormControlBase* control =
-        CurrentSection->InsertControl(which, Document, S.Attributes);
+        CurrentSection->InsertControl(which, Document, OpenForm, S.Attributes);
     if (which == sySelect)
         BuildSelect(control);
     else if (which == syTextArea)

@@ -4,17 +4,6 @@
 
 namespace platform {
 
-namespace {
-ImageDecoder* installed = nullptr;
-}
-
-ImageDecoder* imageDecoder() {
-    return installed;
-}
-void setImageDecoder(ImageDecoder* decoder) {
-    installed = decoder;
-}
-
 PixelBitmap::PixelBitmap(int width, int height, Colour fill, bool monochrome)
     : w(std::max(width, 0)), h(std::max(height, 0)), mono(monochrome),
       pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}

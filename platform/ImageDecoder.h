@@ -12,7 +12,9 @@ namespace platform {
 enum class ImageFormat { Bmp, Gif, Jpeg, Png };
 
 // Turns encoded image bytes into platform bitmaps. The core libraries use
-// only this interface; the program installs the Qt implementation at start.
+// only this interface; each document is given the one that reads its
+// pictures (the Qt implementation in the program, none: images fail to load,
+// as with a missing image library).
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
@@ -22,11 +24,6 @@ public:
     // (transparent), all others black.
     virtual BitmapPtr makeMask(const Bitmap& picture, Colour key) = 0;
 };
-
-// The decoder in use, or nullptr when none is installed (images then fail to
-// load, as with a missing image library). Not owned.
-ImageDecoder* imageDecoder();
-void setImageDecoder(ImageDecoder* decoder);
 
 // A plain in-memory bitmap, for pictures made without a decoder (fallback
 // resource pictures, masks in tests).

@@ -39,9 +39,9 @@ std::string dirOfLink(const std::string& link) {
 
 } // namespace
 
-SuppliedImage ImageFromDisk(const std::string& fileName) {
+SuppliedImage ImageFromDisk(const std::string& fileName, platform::ImageDecoder* decoder) {
     SuppliedImage image;
-    image.bitmap = html::LoadImage(fileName);
+    image.bitmap = html::LoadImage(fileName, decoder);
     platform::Colour colour = 0;
     if (image.bitmap && hasExtension(fileName, ".GIF") &&
         html::GetGIFTransparentColor(fileName, colour))
@@ -65,12 +65,11 @@ int FindImageEntry(const store::WebDirectory& web, const std::string& name) {
     return index;
 }
 
-SuppliedImage ImageFromStore(store::WebReader& web, int index) {
+SuppliedImage ImageFromStore(store::WebReader& web, int index, platform::ImageDecoder* decoder) {
     SuppliedImage image;
     image.color = web.directory()[index].def.TransparentColor;
     platform::MemoryStream bytes;
     web.ExpandEntry(index, bytes);
-    auto* decoder = platform::imageDecoder();
     const auto format = sniffFormat(bytes.bytes());
     if (decoder && format) image.bitmap = decoder->decode(bytes.bytes(), *format);
     return image;

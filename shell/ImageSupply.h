@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/ImageDecoder.h"
 #include "store/WebReader.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ struct SuppliedImage {
     std::int32_t color = -1;
 };
 
-// An image file on disk; GIFs bring their transparent colour.
-SuppliedImage ImageFromDisk(const std::string& fileName);
+// An image file on disk as decoder reads it; GIFs bring their transparent
+// colour.
+SuppliedImage ImageFromDisk(const std::string& fileName, platform::ImageDecoder* decoder);
 
 // The store name of an image of a page in a compiled web: the directory of
 // the link just followed, else of the current page, in front of the name.
@@ -27,8 +29,8 @@ std::string WebImageName(const std::string& fullName, const std::string& hotSpot
 // by path suffix), or -1.
 int FindImageEntry(const store::WebDirectory& web, const std::string& name);
 
-// The stored image decoded straight from its expanded bytes, with the
-// entry's transparent colour.
-SuppliedImage ImageFromStore(store::WebReader& web, int index);
+// The stored image decoded by decoder straight from its expanded bytes,
+// with the entry's transparent colour.
+SuppliedImage ImageFromStore(store::WebReader& web, int index, platform::ImageDecoder* decoder);
 
 } // namespace shell

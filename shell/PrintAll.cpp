@@ -42,12 +42,12 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard
     const std::string File = SplitAnchor(Name).file;
     if (File.empty() || !ExtractPage(Web, File, {}, Guard, Page)) return false;
     Page.seek(0);
-    Doc.ImageRequest = [&Web, File](const void*, const std::string& Source,
-                                    platform::BitmapPtr& Bitmap, platform::Colour& Color) {
+    Doc.ImageRequest = [&Web, &Doc, File](const void*, const std::string& Source,
+                                          platform::BitmapPtr& Bitmap, platform::Colour& Color) {
         const int Index =
             FindImageEntry(Web.directory(), WebImageName(html::WebToDosPath(Source), {}, File));
         if (Index < 0) return;
-        SuppliedImage Image = ImageFromStore(Web, Index);
+        SuppliedImage Image = ImageFromStore(Web, Index, Doc.Document().Decoder);
         Bitmap = std::move(Image.bitmap);
         Color = Image.color;
     };

@@ -5,7 +5,6 @@
 #include "shell/PrintAllList.h"
 #include "shell/PrintDocument.h"
 
-#include "viewer/DocumentView.h"
 #include "viewer/Printing.h"
 
 #include "platform/Exception.h"
@@ -122,7 +121,6 @@ std::optional<int> RunPrintCommand(const std::vector<std::string>& Args,
     try {
         const std::optional<Request> R = parse(Args);
         if (!R) return std::nullopt;
-        viewer::InstallImageDecoder();
         return carriesWeb(ExeFile) ? printWeb(*R, ExeFile) : printFile(*R);
     } catch (const std::exception& E) {
         std::cerr << "quillpost: " << E.what() << "\n";

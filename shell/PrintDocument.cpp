@@ -27,6 +27,7 @@ template <class Parse> void TPrintDocument::Load(const std::string& Folder, Pars
     Anchors.clear();
     Title.clear();
     Doc = std::make_unique<layout::TSectionList>();
+    viewer::InstallImageDecoder(*Doc);
     Doc->FontSize = DefFontSize;
     Doc->FontName = FontName;
     Doc->FixedFaceName = FixedFaceName;

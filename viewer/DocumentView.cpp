@@ -17,9 +17,10 @@
 
 namespace viewer {
 
-void InstallImageDecoder() {
+void InstallImageDecoder(layout::TSectionList& Doc) {
+    // The decoder keeps no state, so every document may share one.
     static platform::QtImageDecoder Decoder;
-    platform::setImageDecoder(&Decoder);
+    Doc.Decoder = &Decoder;
 }
 
 TLaidOut LayOut(layout::TSectionList& Doc, platform::Canvas& Canvas, int WindowWidth) {

@@ -28,8 +28,8 @@ struct TLaidOut {
     int MaxHorz = 0;          // the widest line
 };
 
-// Makes the Qt image decoder the one that reads every document's pictures.
-void InstallImageDecoder();
+// Makes the Qt image decoder the one that reads Doc's pictures.
+void InstallImageDecoder(layout::TSectionList& Doc);
 
 // Lays Doc out for a window WindowWidth pixels wide.
 TLaidOut LayOut(layout::TSectionList& Doc, platform::Canvas& Canvas, int WindowWidth);

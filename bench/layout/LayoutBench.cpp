@@ -8,8 +8,8 @@
 // run reports PeakBytes, the most heap the parse and layout held at once,
 // and PeakPerPageByte, that figure over the page's size.
 
-#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 
 #include "platform/QtCanvas.h"
 #include "platform/QtImage.h"
@@ -68,6 +68,7 @@ void operator delete[](void* P, std::size_t) noexcept {
 namespace {
 
 std::string PagesDir = "/tmp/quillpost-bench-layout";
+platform::QtImageDecoder Decoder;
 
 std::string PageFor(int MiB) {
     const std::string File = PagesDir + "/ordinary-" + std::to_string(MiB) + "mb.htm";
@@ -96,6 +97,7 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
         Peak = Base;
         {
             layout::TSectionList Doc;
+            Doc.Decoder = &Decoder;
             Doc.BaseFolder = std::filesystem::path(File).parent_path().string();
             // NOIMG=1 lays out with images off: no picture is read.
             const char* NoImg = std::getenv("NOIMG");
@@ -162,8 +164,6 @@ int main(int argc, char** argv) {
         }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
-    static platform::QtImageDecoder Decoder;
-    platform::setImageDecoder(&Decoder);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

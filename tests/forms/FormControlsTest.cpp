@@ -41,7 +41,6 @@ struct Submission {
 class Forms : public ::testing::Test {
 public:
     Forms() {
-        OpenForm = nullptr;
         doc.SubmitNotify = [this](const void*, const std::string& action, const std::string& method,
                                   std::vector<std::string> results) {
             submitted.push_back({action, method, std::move(results)});
@@ -53,7 +52,7 @@ public:
     }
     template <class T = TFormControlObj>
     T& control(THtmlSymbol sym, std::initializer_list<std::pair<THtmlSymbol, const char*>> a) {
-        auto& c = CreateFormControl(sym, doc, pos++, attrs(a));
+        auto& c = CreateFormControl(sym, doc, OpenForm, pos++, attrs(a));
         c.RestoreDefault();
         return dynamic_cast<T&>(c);
     }
@@ -64,7 +63,7 @@ public:
     TListBoxFormControlObj& select(std::initializer_list<std::pair<THtmlSymbol, const char*>> a,
                                    std::vector<std::tuple<const char*, bool, const char*>> opts) {
         auto& c = dynamic_cast<TListBoxFormControlObj&>(
-            CreateFormControl(html::sySelect, doc, pos++, attrs(a)));
+            CreateFormControl(html::sySelect, doc, OpenForm, pos++, attrs(a)));
         for (auto& [value, selected, text] : opts) c.AppendOption(value, selected, text);
         c.RestoreDefault();
         return c;
@@ -74,6 +73,7 @@ public:
     }
 
     TSectionList doc;
+    ThtmlForm* OpenForm = nullptr; // as the builder keeps it
     std::vector<Submission> submitted;
     int pos = 0;
 };
@@ -320,20 +320,14 @@ TEST_F(Forms, ControlsOutsideAFormJoinAnImplicitOne) {
     EXPECT_EQ(again.OwnerForm, e.OwnerForm);
     EXPECT_EQ(doc.DocForms.size(), 1u);
     EXPECT_EQ(e.OwnerForm->VisibleControlCount, 2);
-    // A form left open for another document is not joined.
+    EXPECT_EQ(OpenForm, e.OwnerForm) << "the implicit form stays open";
+    // A form open in another document is not joined.
     TSectionList other;
-    auto& stranger = CreateFormControl(html::syInput, other, 0, attrs({}));
+    auto& stranger = CreateFormControl(html::syInput, other, OpenForm, 0, attrs({}));
     EXPECT_NE(stranger.OwnerForm, e.OwnerForm);
+    EXPECT_EQ(stranger.OwnerForm->OwnerDoc, &other);
     EXPECT_EQ(other.DocForms.size(), 1u);
-    // Nor one whose document is gone.
-    {
-        TSectionList gone;
-        OpenForm = &ThtmlForm::Create(gone, attrs({}));
-    }
-    auto& after = CreateFormControl(html::syInput, other, 1, attrs({}));
-    EXPECT_EQ(after.OwnerForm->OwnerDoc, &other);
-    EXPECT_EQ(other.DocForms.size(), 2u);
-    OpenForm = nullptr;
+    EXPECT_EQ(doc.DocForms.size(), 1u);
 }
 
 TEST_F(Forms, KindsAndSizesWithTestMetrics) {
@@ -427,7 +421,7 @@ TEST_F(Forms, KindsAndSizesWithTestMetrics) {
             if (!html::StrToInt(t, v)) v = 0;
             a.Add(html::TAttribute(sym, v, t));
         }
-        auto& ctl = CreateFormControl(c.sym, doc, 0, a);
+        auto& ctl = CreateFormControl(c.sym, doc, OpenForm, 0, a);
         ctl.RestoreDefault();
         OpenForm->MeasureControls(canvas);
         EXPECT_STREQ(ctl.ClassName(), c.className) << c.name;
@@ -448,14 +442,14 @@ TEST_F(Forms, PrintingCopiesShowTheEnteredValues) {
     auto p = std::make_unique<TSection>(doc, 0, font, "", 1);
     p->AppendText("a");
     auto* e = dynamic_cast<TEditFormControlObj*>(
-        p->InsertControl(html::syInput, doc, attrs({{html::syName, "q"}})));
+        p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syName, "q"}})));
     auto* pw = dynamic_cast<TEditFormControlObj*>(
-        p->InsertControl(html::syInput, doc, attrs({{html::syType, "password"}})));
-    p->InsertControl(html::syInput, doc,
+        p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syType, "password"}})));
+    p->InsertControl(html::syInput, doc, OpenForm,
                      attrs({{html::syType, "radio"}, {html::syChecked, nullptr}}));
-    p->InsertControl(html::syInput, doc,
+    p->InsertControl(html::syInput, doc, OpenForm,
                      attrs({{html::syType, "checkbox"}, {html::syChecked, nullptr}}));
-    p->InsertControl(html::syInput, doc, attrs({{html::syType, "checkbox"}}));
+    p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syType, "checkbox"}}));
     doc.Add(std::move(p));
     e->Edit().setText("typed");
     pw->Edit().setText("secret");

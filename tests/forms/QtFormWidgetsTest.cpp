@@ -256,7 +256,7 @@ TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
     std::vector<std::vector<std::string>> results;
     doc.SubmitNotify = [&](const void*, const std::string&, const std::string&,
                            std::vector<std::string> r) { results.push_back(std::move(r)); };
-    layout::OpenForm = nullptr;
+    layout::ThtmlForm* form = nullptr;
     auto attr = [](html::THtmlSymbol s, const char* t) {
         html::TAttributeList a;
         a.Add(html::TAttribute(html::syType, 0, t));
@@ -264,12 +264,13 @@ TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
         a.Add(html::TAttribute(s, 0, "v"));
         return a;
     };
-    auto& edit = layout::CreateFormControl(html::syInput, doc, 0, attr(html::syValue, "text"));
-    layout::CreateFormControl(html::syInput, doc, 1, attr(html::syValue, "radio"));
-    layout::CreateFormControl(html::syInput, doc, 2, attr(html::syValue, "submit"));
+    auto& edit =
+        layout::CreateFormControl(html::syInput, doc, form, 0, attr(html::syValue, "text"));
+    layout::CreateFormControl(html::syInput, doc, form, 1, attr(html::syValue, "radio"));
+    layout::CreateFormControl(html::syInput, doc, form, 2, attr(html::syValue, "submit"));
     EXPECT_TRUE(edit.HasWindow());
     platform::TestCanvas canvas;
-    layout::OpenForm->MeasureControls(canvas);
+    form->MeasureControls(canvas);
     EXPECT_EQ(edit.WinWidth(), 205);
     edit.ShowAt(10, 20);
     auto* line = panel.findChild<QLineEdit*>();

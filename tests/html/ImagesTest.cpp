@@ -1,3 +1,4 @@
+#include "html/BuiltinPictures.h"
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
 #include "platform/QtImage.h"
@@ -58,11 +59,7 @@ std::vector<std::uint8_t> Gif(const char* version, std::vector<std::uint8_t> ext
 
 const std::vector<std::uint8_t> TransparentRed = {0x21, 0xF9, 4, 1, 0, 0, 0, 0};
 
-struct Decoder : testing::Environment {
-    platform::QtImageDecoder qt;
-    void SetUp() override { platform::setImageDecoder(&qt); }
-    void TearDown() override { platform::setImageDecoder(nullptr); }
-};
+platform::QtImageDecoder QtDecoder;
 
 } // namespace
 
@@ -112,13 +109,14 @@ TEST(LoadImage, ByLowerCasedExtension) {
     };
     fs::create_directories(dir.path / "dir.d");
     for (const auto& c : cases) {
-        auto bitmap = LoadImage(dir.Write(c.name, c.bytes));
+        auto bitmap = LoadImage(dir.Write(c.name, c.bytes), &QtDecoder);
         EXPECT_EQ(bitmap != nullptr, c.loads) << c.name;
         if (bitmap) {
             EXPECT_EQ(bitmap->width(), 4) << c.name;
         }
     }
-    EXPECT_EQ(LoadImage((dir.path / "none.png").string()), nullptr);
+    EXPECT_EQ(LoadImage((dir.path / "none.png").string(), &QtDecoder), nullptr);
+    EXPECT_EQ(LoadImage(dir.Write("b.png", Encode(pic, "PNG")), nullptr), nullptr) << "no decoder";
 }
 
 TEST(LoadImageFile, MasksForTransparency) {
@@ -131,11 +129,11 @@ TEST(LoadImageFile, MasksForTransparency) {
 
     std::uint8_t mode = tmNone;
     platform::BitmapPtr mask;
-    ASSERT_TRUE(LoadImageFile(bmp, mode, mask));
+    ASSERT_TRUE(LoadImageFile(bmp, &QtDecoder, mode, mask));
     EXPECT_EQ(mask, nullptr);
 
     mode = tmRequested;
-    ASSERT_TRUE(LoadImageFile(bmp, mode, mask));
+    ASSERT_TRUE(LoadImageFile(bmp, &QtDecoder, mode, mask));
     ASSERT_TRUE(mask);
     EXPECT_EQ(mode, tmRequested);
     EXPECT_EQ(mask->pixel(0, 1), 0xFFFFFF);
@@ -143,23 +141,32 @@ TEST(LoadImageFile, MasksForTransparency) {
 
     // A transparent GIF needs no TRANSP.
     mode = tmNone;
-    auto gif = LoadImageFile(dir.Write("t.GIF", Gif("9", TransparentRed)), mode, mask);
+    auto gif = LoadImageFile(dir.Write("t.GIF", Gif("9", TransparentRed)), &QtDecoder, mode, mask);
     EXPECT_EQ(mode, tmKnown);
     ASSERT_TRUE(gif);
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->pixel(0, 0), 0xFFFFFF);
     mode = tmRequested;
-    EXPECT_EQ(LoadImageFile((dir.path / "gone.bmp").string(), mode, mask), nullptr);
+    EXPECT_EQ(LoadImageFile((dir.path / "gone.bmp").string(), &QtDecoder, mode, mask), nullptr);
     EXPECT_EQ(mask, nullptr);
 }
 
 TEST(BuiltinImages, HaveTheirSizes) {
-    EXPECT_EQ(PlaceholderImage()->width(), 32);
-    EXPECT_EQ(PlaceholderImage()->height(), 32);
-    EXPECT_EQ(BrokenImage()->width(), 27);
-    EXPECT_EQ(BrokenImage()->height(), 30);
-    // Decoded from the embedded file, not a stand-in: the frame is grey.
-    EXPECT_EQ(BrokenImage()->pixel(0, 0), platform::rgb(128, 128, 128));
+    html::TBuiltinPictures pictures;
+    for (platform::ImageDecoder* decoder : {static_cast<platform::ImageDecoder*>(&QtDecoder),
+                                            static_cast<platform::ImageDecoder*>(nullptr)}) {
+        EXPECT_EQ(pictures.Placeholder(decoder)->width(), 32);
+        EXPECT_EQ(pictures.Placeholder(decoder)->height(), 32);
+        EXPECT_EQ(pictures.Broken(decoder)->width(), 27);
+        EXPECT_EQ(pictures.Broken(decoder)->height(), 30);
+    }
+    // Decoded from the embedded file, not the stand-in: the frame is grey, and
+    // the picture is the same until another decoder is asked for.
+    const platform::BitmapPtr broken = pictures.Broken(&QtDecoder);
+    EXPECT_EQ(broken->pixel(0, 0), platform::rgb(128, 128, 128));
+    EXPECT_EQ(pictures.Broken(&QtDecoder), broken);
+    EXPECT_EQ(pictures.Broken(nullptr)->pixel(0, 0), platform::rgb(192, 192, 192));
+    EXPECT_NE(pictures.Broken(&QtDecoder), broken);
 }
 
 TEST(ImageCache, AgesOutUnusedImages) {
@@ -289,6 +296,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new Decoder);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,9 @@
 
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
+#include "platform/ImageDecoder.h"
+
+#include <span>
 
 namespace layout::testing {
 namespace {
@@ -106,7 +109,7 @@ TEST(Images, MissingPictureIsAskedForOnce) {
     D.Layout(800);
     D.Layout(400);
     EXPECT_EQ(D.Requests["nope"], 1);
-    EXPECT_EQ(P.Img->Bitmap, html::BrokenImage());
+    EXPECT_EQ(P.Img->Bitmap, D.List.BrokenImage());
 }
 
 TEST(Images, SourcesDifferingInCaseAndBlanksShareACacheEntry) {
@@ -145,7 +148,30 @@ TEST(Images, WithoutAHandlerPicturesAreFilesBesideThePage) {
     D.List.BaseFolder = "/nonexistent-folder";
     Para P = ImagePara(D, Attrs({{html::sySrc, "pic.gif"}}));
     D.Layout(800);
-    EXPECT_EQ(P.Img->Bitmap, html::BrokenImage());
+    EXPECT_EQ(P.Img->Bitmap, D.List.BrokenImage());
+}
+
+// Hands out 5 x 5 pictures, whatever the bytes.
+struct FakeDecoder : platform::ImageDecoder {
+    platform::BitmapPtr decode(std::span<const std::uint8_t>, platform::ImageFormat) override {
+        return std::make_shared<platform::SolidBitmap>(5, 5, 0x0000FF);
+    }
+    platform::BitmapPtr makeMask(const platform::Bitmap& P, platform::Colour) override {
+        return std::make_shared<platform::PixelBitmap>(P.width(), P.height(), 0, true);
+    }
+};
+
+TEST(Images, EachDocumentShowsPicturesThroughItsOwnDecoder) {
+    FakeDecoder Fake;
+    Doc With, Without;
+    With.List.Decoder = &Fake;
+    Para A = ImagePara(With, Attrs({{html::sySrc, "nope"}}));
+    Para B = ImagePara(Without, Attrs({{html::sySrc, "nope"}}));
+    With.Layout(800);
+    Without.Layout(800);
+    EXPECT_EQ(A.Img->BoxWidth, 5);
+    EXPECT_EQ(B.Img->BoxWidth, 27) << "the plain stand-in of the broken-image sign";
+    EXPECT_NE(With.List.BrokenImage(), Without.List.BrokenImage());
 }
 
 TEST(Images, InlineImagesMakeRoomInTheirLine) {

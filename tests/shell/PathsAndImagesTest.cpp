@@ -54,8 +54,6 @@ std::string encoded(const char* format, QColor colour) {
 
 class StoreImages : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setImageDecoder(&decoder); }
-    void TearDown() override { platform::setImageDecoder(nullptr); }
     platform::QtImageDecoder decoder;
 };
 
@@ -69,7 +67,7 @@ TEST_F(StoreImages, DecodedFromTheExpandedBytesWithTheEntrysColour) {
     });
     const int logo = FindImageEntry(web.directory(), "docs\\..\\pics\\logo.gif");
     ASSERT_GE(logo, 0);
-    const SuppliedImage gif = ImageFromStore(web.reader(), logo);
+    const SuppliedImage gif = ImageFromStore(web.reader(), logo, &decoder);
     ASSERT_TRUE(gif.bitmap);
     EXPECT_EQ(gif.bitmap->width(), 4);
     EXPECT_EQ(gif.bitmap->pixel(0, 0), 0x0000FFu);
@@ -77,12 +75,12 @@ TEST_F(StoreImages, DecodedFromTheExpandedBytesWithTheEntrysColour) {
 
     const int photo = FindImageEntry(web.directory(), "\\pics\\photo.png");
     ASSERT_GE(photo, 0);
-    EXPECT_EQ(ImageFromStore(web.reader(), photo).color, -1);
-    EXPECT_TRUE(ImageFromStore(web.reader(), photo).bitmap);
+    EXPECT_EQ(ImageFromStore(web.reader(), photo, &decoder).color, -1);
+    EXPECT_TRUE(ImageFromStore(web.reader(), photo, &decoder).bitmap);
 
     const int broken = FindImageEntry(web.directory(), "pics\\broken.png");
     ASSERT_GE(broken, 0);
-    EXPECT_FALSE(ImageFromStore(web.reader(), broken).bitmap);
+    EXPECT_FALSE(ImageFromStore(web.reader(), broken, &decoder).bitmap);
     EXPECT_EQ(FindImageEntry(web.directory(), "none.gif"), -1);
 }
 
@@ -90,10 +88,10 @@ TEST_F(StoreImages, DiskBitmapsHaveNoTransparentColour) {
     QTemporaryDir tmp;
     const std::string file = (tmp.path() + "/a.bmp").toStdString();
     std::ofstream(file, std::ios::binary) << encoded("BMP", Qt::green);
-    const SuppliedImage image = ImageFromDisk(file);
+    const SuppliedImage image = ImageFromDisk(file, &decoder);
     EXPECT_TRUE(image.bitmap);
     EXPECT_EQ(image.color, -1);
-    EXPECT_FALSE(ImageFromDisk((tmp.path() + "/none.gif").toStdString()).bitmap);
+    EXPECT_FALSE(ImageFromDisk((tmp.path() + "/none.gif").toStdString(), &decoder).bitmap);
 }
 
 } // namespace
