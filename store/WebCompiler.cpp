@@ -210,14 +210,18 @@ private:
     const ScratchFolder& scratch_;
 };
 
-// Workers take files in walk order and make their blocks, never more than
-// `window` ahead of the block being written, so memory stays bounded
-// whatever the size of the web.
+// Workers take files in walk order and make their blocks. They run ahead of
+// the block being written by at most a budget of input bytes (and always by
+// a file per worker), so memory stays bounded whatever the size of the web,
+// while one slow file does not leave the others idle.
 class BlockPipeline {
 public:
-    BlockPipeline(const BlockMaker& maker, std::size_t count, unsigned jobs,
+    static constexpr std::int64_t BudgetPerJob = 1 << 20;
+
+    BlockPipeline(const BlockMaker& maker, const std::vector<WebFile>& files, unsigned jobs,
                   const std::atomic<bool>* cancel)
-        : maker_(maker), blocks_(count), window_(2 * jobs), cancel_(cancel) {
+        : maker_(maker), files_(files), blocks_(files.size()), jobs_(jobs),
+          budget_(BudgetPerJob * jobs), cancel_(cancel) {
         for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
     }
     ~BlockPipeline() {
@@ -244,6 +248,7 @@ public:
         Block block = std::move(*blocks_[index]);
         blocks_[index].reset();
         taken_ = index + 1;
+        ahead_ -= files_[index].size;
         wanted_.notify_all();
         return block;
     }
@@ -257,11 +262,10 @@ private:
             std::size_t index;
             {
                 std::unique_lock lock(mutex_);
-                wanted_.wait(lock, [&] {
-                    return stop_ || next_ >= blocks_.size() || next_ < taken_ + window_;
-                });
+                wanted_.wait(lock, [&] { return stop_ || next_ >= blocks_.size() || mayTake(); });
                 if (stop_ || next_ >= blocks_.size()) return;
                 index = next_++;
+                ahead_ += files_[index].size;
             }
             Block block;
             try {
@@ -275,9 +279,16 @@ private:
         }
     }
 
+    bool mayTake() const {
+        return next_ < taken_ + jobs_ || ahead_ + files_[next_].size <= budget_;
+    }
+
     const BlockMaker& maker_;
+    const std::vector<WebFile>& files_;
     std::vector<std::optional<Block>> blocks_;
-    std::size_t window_;
+    std::size_t jobs_;
+    std::int64_t budget_;
+    std::int64_t ahead_ = 0; // input bytes of the files taken and not yet written
     const std::atomic<bool>* cancel_;
     std::mutex mutex_;
     std::condition_variable wanted_, made_;
@@ -322,7 +333,7 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     BlockMaker maker(report.files, request.Gifs, scratch);
     unsigned jobs = request.Jobs ? request.Jobs : std::max(1u, std::thread::hardware_concurrency());
     std::optional<BlockPipeline> pipeline;
-    if (jobs > 1) pipeline.emplace(maker, report.files.size(), jobs, events.cancel);
+    if (jobs > 1) pipeline.emplace(maker, report.files, jobs, events.cancel);
 
     std::vector<WebFile> stored;
     for (std::size_t i = 0; i < report.files.size(); ++i) {
