@@ -88,7 +88,7 @@ void TfEmail::showEvent(QShowEvent* event) {
 
 bool TfEmail::event(QEvent* event) {
     if (event->type() != QEvent::Type(StartMessage)) return QDialog::event(event);
-    if (!running_) RunSession();
+    if (!running_) Transmit();
     return true;
 }
 
@@ -110,7 +110,7 @@ void TfEmail::SetStatusLine(const QString& text) {
     if (OnStatusLine) OnStatusLine(text);
 }
 
-void TfEmail::RunSession() {
+void TfEmail::Transmit() {
     running_ = true;
     lastError_.clear();
     Smtp1.Body = MailBody;
@@ -135,14 +135,10 @@ void TfEmail::RunSession() {
         TServerAddress server = ParseServerAddress(ServerAddr);
         Smtp1.Server = server.host;
         Smtp1.Port = server.port;
-        Smtp1.Connect();
-        Smtp1.Login();
-        Smtp1.SendMail();
-        Smtp1.Logout();
+        mail::RunSession(Smtp1);
     } catch (const std::exception& e) {
         lastError_ = latin1(e.what());
     }
-    Smtp1.Close();
     SetStatusLine("");
     running_ = false;
     done(lastError_.isEmpty() ? Accepted : Rejected);

@@ -63,7 +63,7 @@ protected:
     void reject() override;
 
 private:
-    void RunSession();
+    void Transmit();
     void SetStatusLine(const QString& text);
     void Button1Click();
 

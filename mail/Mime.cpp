@@ -12,28 +12,35 @@ constexpr char Base64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Uuencode's 0 is the backquote, so that no line carries trailing spaces.
-constexpr char uuChar(unsigned value) {
-    return value == 0 ? '`' : static_cast<char>(32 + value);
+constexpr std::array<char, 64> makeUUAlphabet() {
+    std::array<char, 64> alphabet{};
+    for (int v = 0; v < 64; ++v) alphabet[v] = v == 0 ? '`' : static_cast<char>(32 + v);
+    return alphabet;
 }
+constexpr std::array<char, 64> UUAlphabet = makeUUAlphabet();
 
-// Writes the count leading characters of the 4-character groups of the
-// bytes (zero-padded to whole groups of 3) through the alphabet.
-template <typename Map>
-void encodeGroups(const std::uint8_t* bytes, std::size_t n, std::size_t count, std::string& out,
-                  Map map) {
-    for (std::size_t i = 0; count > 0; i += 3) {
-        std::uint8_t b0 = i < n ? bytes[i] : 0;
-        std::uint8_t b1 = i + 1 < n ? bytes[i + 1] : 0;
-        std::uint8_t b2 = i + 2 < n ? bytes[i + 2] : 0;
-        unsigned values[4] = {
-            static_cast<unsigned>(b0 >> 2), static_cast<unsigned>(((b0 & 3) << 4) | (b1 >> 4)),
-            static_cast<unsigned>(((b1 & 15) << 2) | (b2 >> 6)), static_cast<unsigned>(b2 & 63)};
-        for (unsigned v : values) {
-            if (count == 0) break;
-            out += map(v);
-            --count;
-        }
+// Appends the count leading characters of the bytes' six-bit values, most
+// significant bit first, through the alphabet; missing bytes count as zero.
+void appendSixBits(const std::uint8_t* bytes, std::size_t n, std::size_t count,
+                   const char* alphabet, std::string& out) {
+    constexpr std::size_t MaxGroups = 20;
+    std::size_t groups = (count + 3) / 4;
+    std::uint8_t padded[3 * MaxGroups] = {};
+    if (groups * 3 > n) {
+        std::copy_n(bytes, n, padded);
+        bytes = padded;
     }
+    std::size_t start = out.size();
+    out.resize(start + groups * 4);
+    char* o = out.data() + start;
+    for (std::size_t g = 0; g < groups; ++g, bytes += 3, o += 4) {
+        unsigned triple = (bytes[0] << 16) | (bytes[1] << 8) | bytes[2];
+        o[0] = alphabet[triple >> 18];
+        o[1] = alphabet[(triple >> 12) & 63];
+        o[2] = alphabet[(triple >> 6) & 63];
+        o[3] = alphabet[triple & 63];
+    }
+    out.resize(start + count);
 }
 
 constexpr std::array<bool, 256> makeQpEscapes() {
@@ -43,19 +50,26 @@ constexpr std::array<bool, 256> makeQpEscapes() {
 }
 constexpr std::array<bool, 256> QpEscapes = makeQpEscapes();
 
-void appendEscaped(std::string& out, const std::string& paragraph, std::size_t from,
-                   std::size_t to) {
+// One line of quoted-printable: the bytes escaped, and a soft line break
+// when more of the paragraph follows.
+std::string escapedLine(const char* from, const char* to, bool softBreak) {
     static constexpr char Hex[] = "0123456789ABCDEF";
-    for (std::size_t i = from; i < to; ++i) {
-        auto b = static_cast<std::uint8_t>(paragraph[i]);
+    std::string line(3 * static_cast<std::size_t>(to - from) + 1, '\0');
+    char* o = line.data();
+    for (; from != to; ++from) {
+        auto b = static_cast<std::uint8_t>(*from);
         if (QpEscapes[b]) {
-            out += '=';
-            out += Hex[b >> 4];
-            out += Hex[b & 15];
+            o[0] = '=';
+            o[1] = Hex[b >> 4];
+            o[2] = Hex[b & 15];
+            o += 3;
         } else {
-            out += static_cast<char>(b);
+            *o++ = static_cast<char>(b);
         }
     }
+    if (softBreak) *o++ = '=';
+    line.resize(static_cast<std::size_t>(o - line.data()));
+    return line;
 }
 
 } // namespace
@@ -129,97 +143,94 @@ void TMimeEncoder::EncodeInGroups(
 }
 
 void TBase64::EncodeLines() {
+    target_.reserve(static_cast<std::size_t>(total_ / 57 + 2));
     EncodeInGroups(57, true, [this](const std::uint8_t* bytes, std::size_t n) {
         std::string line;
-        line.reserve(76);
-        encodeGroups(bytes, n, n * 4 / 3 + (n % 3 != 0), line,
-                     [](unsigned v) { return Base64Alphabet[v]; });
-        while (line.size() % 4 != 0) line += '=';
+        appendSixBits(bytes, n, n * 4 / 3 + (n % 3 != 0), Base64Alphabet, line);
+        line.resize((line.size() + 3) / 4 * 4, '=');
         target_.push_back(std::move(line));
     });
 }
 
 void TUUCode::EncodeLines() {
     constexpr std::size_t Group = 45;
+    target_.reserve(static_cast<std::size_t>(total_ / Group + 2));
     EncodeInGroups(Group, false, [this](const std::uint8_t* bytes, std::size_t n) {
-        std::string line(1, uuChar(static_cast<unsigned>(n)));
-        line.reserve(61);
-        encodeGroups(bytes, n, n == Group ? 60 : n * 4 / 3 + 1, line, uuChar);
+        std::string line(1, UUAlphabet[n]);
+        appendSixBits(bytes, n, n == Group ? 60 : n * 4 / 3 + 1, UUAlphabet.data(), line);
         target_.push_back(std::move(line));
     });
 }
 
 void TQuotedPrintable::EncodeLines() {
-    constexpr std::size_t Piece = 65;
     std::vector<std::uint8_t> buffer(YieldEvery);
     std::size_t pos = 0, filled = 0;
     std::int64_t consumed = 0;
-    auto peek = [&]() -> std::uint8_t {
-        if (pos == filled) {
-            Report(consumed, false);
-            Yield();
-            filled = Fill(buffer.data(), buffer.size());
-            pos = 0;
-            if (filled == 0) throw platform::EStreamError("Stream read error");
-        }
-        return buffer[pos];
-    };
-    auto next = [&] {
-        std::uint8_t b = peek();
-        ++pos;
-        ++consumed;
-        return b;
+    auto refill = [&] {
+        Report(consumed, false);
+        Yield();
+        filled = Fill(buffer.data(), buffer.size());
+        pos = 0;
+        if (filled == 0) throw platform::EStreamError("Stream read error");
     };
 
     std::string paragraph;
     paragraph.reserve(MaxParagraph);
-    auto store = [&](std::uint8_t b) {
-        if (paragraph.size() == MaxParagraph) throw EMIMEError();
-        paragraph += static_cast<char>(b);
+    auto store = [&](const std::uint8_t* from, std::size_t n) {
+        if (paragraph.size() + n > MaxParagraph) throw EMIMEError();
+        paragraph.append(reinterpret_cast<const char*>(from), n);
+        pos += n;
+        consumed += static_cast<std::int64_t>(n);
     };
     while (consumed < total_ && !Canceled()) {
         paragraph.clear();
-        while (consumed < total_) {
-            std::uint8_t b = next();
-            if (consumed == total_) {
-                // The source's last byte is kept whatever it is.
-                store(b);
-                break;
-            }
-            if (b == '\r' || b == '\n') {
-                // Only CR LF is one line end: LF LF is an empty line, which
-                // must reach the reader.
-                if (b == '\r' && peek() == '\n') next();
-                break;
-            }
-            store(b);
-        }
-
-        std::size_t start = 0;
         for (;;) {
-            std::size_t rest = paragraph.size() - start;
-            std::string line;
-            if (rest < Piece) {
-                appendEscaped(line, paragraph, start, paragraph.size());
-                target_.push_back(std::move(line));
+            if (pos == filled) refill();
+            const std::uint8_t* start = buffer.data() + pos;
+            const std::uint8_t* end = buffer.data() + filled;
+            const std::uint8_t* stop =
+                std::find_if(start, end, [](std::uint8_t b) { return b == '\r' || b == '\n'; });
+            store(start, static_cast<std::size_t>(stop - start));
+            if (consumed == total_) break;
+            if (stop == end) continue;
+            // The source's last byte is kept whatever it is.
+            if (consumed + 1 == total_) {
+                store(stop, 1);
                 break;
             }
-            // Break before the last space within reach, so the space begins
-            // the next piece; a piece never ends empty.
-            std::size_t end = start + Piece;
-            for (std::size_t j = start + Piece; j > start; --j) {
-                if (j < paragraph.size() && paragraph[j] == ' ') {
-                    end = j;
-                    break;
-                }
+            ++pos;
+            ++consumed;
+            // Only CR LF is one line end: LF LF is an empty line, which must
+            // reach the reader.
+            if (*stop == '\r') {
+                if (pos == filled) refill();
+                if (buffer[pos] == '\n') ++pos, ++consumed;
             }
-            appendEscaped(line, paragraph, start, end);
-            line += '=';
-            target_.push_back(std::move(line));
-            start = end;
+            break;
         }
+        AppendPieces(paragraph);
     }
     Report(consumed, false);
+}
+
+void TQuotedPrintable::AppendPieces(const std::string& paragraph) {
+    constexpr std::size_t Piece = 65;
+    const char* text = paragraph.data();
+    std::size_t size = paragraph.size(), start = 0;
+    while (size - start >= Piece) {
+        // Break before the last space within reach, so the space begins the
+        // next piece; a piece never ends empty.
+        std::size_t end = start + Piece;
+        for (std::size_t j = std::min(start + Piece, size - 1); j > start; --j) {
+            if (text[j] == ' ') {
+                end = j;
+                break;
+            }
+        }
+        target_.push_back(escapedLine(text + start, text + end, true));
+        start = end;
+    }
+    target_.push_back(escapedLine(text + start, text + size, false));
 }
 
 std::string ContentTypeOf(const std::string& fileName) {

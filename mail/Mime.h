@@ -97,6 +97,10 @@ public:
 
 protected:
     void EncodeLines() override;
+
+private:
+    // Breaks one source line into escaped pieces with soft line breaks.
+    void AppendPieces(const std::string& paragraph);
 };
 
 // The content type of an attachment, from the first four characters of its

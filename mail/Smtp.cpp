@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <unistd.h>
 
 namespace mail {
 
@@ -39,6 +40,12 @@ std::string upper(std::string text) {
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+std::string localHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
 }
 
 std::string makeBoundary() {
@@ -164,7 +171,10 @@ void TSMTP::Login() {
     if (UseDomainAddress) {
         std::string address = Split(From).address;
         std::size_t at = address.find('@');
-        SendLine("HELO " + (at == std::string::npos ? std::string() : address.substr(at + 1)));
+        std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+        // Servers refuse a HELO without a domain; without a sender's domain
+        // this machine's name is the one to give.
+        SendLine("HELO " + (domain.empty() ? localHostName() : domain));
     } else {
         SendLine("HELO");
     }
@@ -487,6 +497,19 @@ void TSMTP::EncodeUU(const std::string& path) {
     part.push_back("`");
     part.push_back("end");
     encoded_.push_back(std::move(part));
+}
+
+void RunSession(TSMTP& smtp) {
+    try {
+        smtp.Connect();
+        smtp.Login();
+        smtp.SendMail();
+        smtp.Logout();
+    } catch (...) {
+        smtp.Close();
+        throw;
+    }
+    smtp.Close();
 }
 
 } // namespace mail

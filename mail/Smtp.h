@@ -119,4 +119,8 @@ private:
     std::size_t inboxPos_ = 0;
 };
 
+// One whole session as its owners run it: Connect, Login, SendMail, Logout
+// and Close; on an error the socket is closed and the error goes on.
+void RunSession(TSMTP& smtp);
+
 } // namespace mail

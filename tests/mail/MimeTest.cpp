@@ -28,7 +28,9 @@ struct Case {
     TStringList lines;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string repeat(char c, std::size_t n) {
     return std::string(n, c);

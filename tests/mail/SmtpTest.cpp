@@ -27,20 +27,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One session as the transmission dialog runs it.
-void runSession(TSMTP& smtp) {
-    try {
-        smtp.Connect();
-        smtp.Login();
-        smtp.SendMail();
-        smtp.Logout();
-    } catch (...) {
-        smtp.Close();
-        throw;
-    }
-    smtp.Close();
-}
-
 class TempDir {
 public:
     TempDir() {
@@ -102,7 +88,7 @@ TEST_F(Received, PlainMessageByteForByte) {
     smtp_.OnStatusChange = [&](TSMTP& s) { statuses.push_back(s.Status()); };
     std::string informed;
     smtp_.OnInform = [&](const std::string& text) { informed = text; };
-    runSession(smtp_);
+    RunSession(smtp_);
 
     EXPECT_EQ(message(), "From:     Sender <sender@example.org>\r\n"
                          "To:       <reader@example.net>\r\n"
@@ -136,7 +122,7 @@ TEST_F(Received, PlainMessageByteForByte) {
 TEST_F(Received, Iso8859BodyIsQuotedPrintable) {
     smtp_.SetCharSet(csISO8859);
     smtp_.Body = {"caf\xe9 = 1"};
-    runSession(smtp_);
+    RunSession(smtp_);
     std::string m = message();
     EXPECT_NE(m.find("Content-Type: text/plain; charset=\"iso-8859-1\"\r\n"
                      "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9 =3D 1\r\n"),
@@ -156,7 +142,7 @@ TEST_F(Received, MimeAttachmentsDecodeToTheFiles) {
     smtp_.Body = {"see attached"};
     std::vector<int> statuses;
     smtp_.OnStatusChange = [&](TSMTP& s) { statuses.push_back(s.Status()); };
-    runSession(smtp_);
+    RunSession(smtp_);
 
     std::string m = message();
     const std::string b = smtp_.Boundary();
@@ -203,7 +189,7 @@ TEST_F(Received, UuencodedAttachmentsFollowTheBody) {
     std::string first(1000, 'a'), second = "\x01\x02\x03";
     smtp_.Attachments = {file("First.BIN", first), file("second.dat", second)};
     smtp_.Body = {"two files"};
-    runSession(smtp_);
+    RunSession(smtp_);
     std::string m = message();
     EXPECT_NE(m.find("X-Encoding:      UUENCODE\r\n\r\ntwo files\r\n\r\nbegin 600 first.bin\r\n"),
               std::string::npos)
@@ -223,20 +209,20 @@ TEST_F(Received, FailedAttachmentAsksAndGoesOnOrStops) {
         asked = question;
         return true;
     };
-    runSession(smtp_);
+    RunSession(smtp_);
     EXPECT_EQ(asked, "Error preparing attachment. Proceed anyway?");
     EXPECT_TRUE(message().ends_with("kept\r\n\r\n--" + smtp_.Boundary() + "--\r\n"));
     EXPECT_EQ(mailtest::slurp(decode() + "/kept.txt"), "kept\r\n");
 
     smtp_.OnConfirm = [](const std::string&) { return false; };
-    EXPECT_THROW(runSession(smtp_), platform::EStreamError);
+    EXPECT_THROW(RunSession(smtp_), platform::EStreamError);
     EXPECT_EQ(smtp_.Status(), ssIdle);
     EXPECT_FALSE(fs::exists(dir_ / "2.eml"));
 }
 
 TEST_F(Received, LineBreaksInsideBodyLinesBecomeCrLf) {
     smtp_.Body = {"one\ntwo", "three\r.four", "five\r\n.\r\nsix"};
-    runSession(smtp_);
+    RunSession(smtp_);
     EXPECT_TRUE(message().ends_with("\r\n\r\none\r\ntwo\r\nthree\r\n.four\r\nfive\r\n.\r\nsix\r\n"))
         << message();
 }
@@ -245,19 +231,31 @@ TEST_F(Received, ProgressOverTheBody) {
     smtp_.Body = {"only"};
     std::vector<int> seen;
     smtp_.OnProgress = [&](TSMTP& s) { seen.push_back(s.Progress()); };
-    runSession(smtp_);
+    RunSession(smtp_);
     EXPECT_EQ(seen, (std::vector<int>{0, 0}));
 
     seen.clear();
     smtp_.Body.assign(21, "line");
-    runSession(smtp_);
+    RunSession(smtp_);
     std::vector<int> expected = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 0};
     EXPECT_EQ(seen, expected);
 }
 
+// A sender without a domain gives the machine's name: servers refuse an
+// empty HELO.
+TEST_F(Received, HeloWithoutASendersDomainNamesThisMachine) {
+    smtp_.From = "forms";
+    RunSession(smtp_);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_TRUE(
+        envelope().starts_with("{\"helo\": \"" + std::string(host) + "\", \"from\": \"forms\""))
+        << envelope();
+}
+
 TEST_F(Received, HostNameIsLookedUp) {
     smtp_.Server = "localhost";
-    runSession(smtp_);
+    RunSession(smtp_);
     EXPECT_EQ(smtp_.RemoteAddress(), "127.0.0.1");
     EXPECT_FALSE(message().empty());
 }
@@ -292,7 +290,7 @@ TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
         smtp.Recipient = "c@d";
         c.set(smtp);
         try {
-            runSession(smtp);
+            RunSession(smtp);
             ADD_FAILURE() << c.what << ": sent";
         } catch (const EMailError& e) {
             EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << c.what;
@@ -310,7 +308,9 @@ struct Fault {
     double seconds;    // at most
 };
 
-void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class FaultServer : public testing::TestWithParam<Fault> {};
 
@@ -332,7 +332,7 @@ TEST_P(FaultServer, EndsWithTheRightError) {
     auto start = Clock::now();
     std::string error;
     try {
-        runSession(smtp);
+        RunSession(smtp);
     } catch (const platform::Exception& e) {
         error = e.what();
     }
@@ -404,7 +404,7 @@ TEST(MailBase, RefusedConnectionKeepsTheWinsockNumber) {
     smtp.Port = mailtest::closedPort();
     smtp.Recipient = "b@example.org";
     try {
-        runSession(smtp);
+        RunSession(smtp);
         FAIL() << "connected";
     } catch (const ESocketError& e) {
         EXPECT_STREQ(e.what(), "Winsock Error No. 10061: Connection refused");
@@ -459,7 +459,7 @@ TEST(MailBase, CancelWhileTheServerIsSilentEndsAtOnce) {
     };
     std::string error;
     try {
-        runSession(smtp);
+        RunSession(smtp);
     } catch (const ECanceledError& e) {
         error = e.what();
     }
@@ -490,7 +490,7 @@ TEST(MailBase, TranscriptIsSavedOnDestruction) {
         smtp.From = "a@example.org";
         smtp.Recipient = "b@example.org";
         smtp.TranscriptFile = dir / "transcript";
-        runSession(smtp);
+        RunSession(smtp);
     }
     std::string t = mailtest::slurp(dir / "transcript");
     EXPECT_TRUE(t.starts_with("220 hi\nHELO example.org\n250 hello\nMAIL FROM:<a@example.org>\n"))
@@ -510,7 +510,7 @@ TEST(MailBase, SentBytesAreDotStuffedAndEndWithOneDot) {
     smtp.Recipient = "b@example.org";
     smtp.UseDomainAddress = false;
     smtp.Body = {".", "a\n.b"};
-    runSession(smtp);
+    RunSession(smtp);
     EXPECT_EQ(mailtest::slurp(log),
               "HELO\r\nMAIL FROM:<a@example.org>\r\nRCPT TO:<b@example.org>\r\nDATA\r\n"
               "From:     A<a@example.org>\r\nTo:       <b@example.org>\r\n"

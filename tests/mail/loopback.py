@@ -14,7 +14,10 @@ async def serve(server, lifetime):
         if not os.read(sys.stdin.fileno(), 4096) and not done.done():
             done.set_result(None)
 
-    loop.add_reader(sys.stdin.fileno(), stdin_readable)
+    try:
+        loop.add_reader(sys.stdin.fileno(), stdin_readable)
+    except (PermissionError, OSError):
+        pass  # standard input is a file or /dev/null: only the lifetime ends it
     try:
         await asyncio.wait_for(done, lifetime)
     except asyncio.TimeoutError:
