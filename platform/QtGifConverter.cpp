@@ -57,6 +57,8 @@ int QtGifConverter::ConvertGif(const std::string& gif, const std::string& bitmap
                          ? qRgb(255, 255, 255)
                          : qRgb(red(transparent), green(transparent), blue(transparent));
     for (QRgb& c : table) c = qAlpha(c) == 255 ? c : key;
+    // Qt writes small palettes in 4 bits; a full table keeps every bitmap 8-bit.
+    table.resize(256, qRgb(0, 0, 0));
     image.setColorTable(table);
     QImageWriter writer(QString::fromStdString(bitmap), "BMP");
     if (!writer.write(image))

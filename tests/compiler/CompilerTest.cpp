@@ -171,7 +171,7 @@ TEST_F(Compiler, StoresAGifAsAPaletteBitmapWithItsTransparentColour) {
     QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bmp.data()),
                                     static_cast<int>(bmp.size()), "BMP");
     ASSERT_FALSE(image.isNull());
-    EXPECT_LE(image.depth(), 8);
+    EXPECT_EQ(bmp[28], 8); // bits per pixel
     EXPECT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(image.pixel(0, 0), qRgb(10, 20, 30)); // the transparent pixel
     EXPECT_EQ(image.pixel(1, 0), qRgb(200, 0, 0));
