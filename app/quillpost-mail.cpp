@@ -15,10 +15,12 @@ namespace {
 const char* const Usage = R"(Usage:
   quillpost-mail --server HOST[:PORT] --from ADDR[|NAME] --to ADDR[|NAME]
                  [--cc ADDR[|NAME]]... [--bcc ADDR[|NAME]]... [--subject TEXT]
-                 [--attach FILE]... [--uuencode] [--charset us-ascii|iso-8859-1]
+                 [--attach FILE]... [--uuencode] [--charset us-ascii|iso-8859-1|utf-8]
                  [--timeout S] [--transcript FILE]  < BODY
       Sends the lines of standard input as the body of one message, with
-      the files given as MIME attachments (uuencoded with --uuencode). An
+      the files given as MIME attachments (uuencoded with --uuencode). The
+      body is 7-bit US-ASCII unless --charset names another, which sends it
+      quoted-printable (MIME only). An
       address may carry a display name after a "|". The port defaults to the
       "smtp" service's, else 25; each network step may take S seconds
       (default 60). --transcript writes every command and reply to FILE.
@@ -77,9 +79,14 @@ void configure(mail::TSMTP& smtp, int argc, char** argv) {
         } else if (option == "--attach") {
             smtp.Attachments.push_back(value);
         } else if (option == "--charset") {
-            if (value != "us-ascii" && value != "iso-8859-1")
-                throw UsageError("--charset is us-ascii or iso-8859-1");
-            smtp.SetCharSet(value == "us-ascii" ? mail::csUSASCII : mail::csISO8859);
+            if (value == "us-ascii")
+                smtp.SetCharSet(mail::csUSASCII);
+            else if (value == "iso-8859-1")
+                smtp.SetCharSet(mail::csISO8859);
+            else if (value == "utf-8")
+                smtp.SetCharSet(mail::csUTF8);
+            else
+                throw UsageError("--charset is us-ascii, iso-8859-1 or utf-8");
         } else if (option == "--timeout") {
             std::size_t used = 0;
             int seconds = -1;

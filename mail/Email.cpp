@@ -13,6 +13,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mail {
 
 namespace {
@@ -114,6 +116,13 @@ void TfEmail::Transmit() {
     running_ = true;
     lastError_.clear();
     Smtp1.Body = MailBody;
+    // Form values are UTF-8: a body beyond ASCII says so rather than
+    // travel as 7-bit US-ASCII that it is not.
+    bool ascii = std::all_of(MailBody.begin(), MailBody.end(), [](const std::string& line) {
+        return std::all_of(line.begin(), line.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 128; });
+    });
+    Smtp1.SetCharSet(ascii ? csUSASCII : csUTF8);
     // No spaces around the bar: they would stay in the address and the name.
     Smtp1.From = SenderAddress + "|Quillpost";
     Smtp1.Recipient = MailRecipient;

@@ -183,7 +183,7 @@ void TSMTP::Login() {
 
 void TSMTP::SendMail() {
     CheckHeaderValues();
-    if (charSet_ == csISO8859) {
+    if (charSet_ != csUSASCII) {
         platform::MemoryStream text;
         for (const std::string& line : Body) {
             text.write({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
@@ -270,8 +270,9 @@ void TSMTP::SendHeaders() {
             SendLine("");
             SendLine("--" + boundary_);
         }
-        if (charSet_ == csISO8859) {
-            SendLine("Content-Type: text/plain; charset=\"iso-8859-1\"");
+        if (charSet_ != csUSASCII) {
+            SendLine(std::string("Content-Type: text/plain; charset=\"") +
+                     (charSet_ == csUTF8 ? "utf-8" : "iso-8859-1") + "\"");
             SendLine("Content-Transfer-Encoding: quoted-printable");
         } else {
             SendLine("Content-Type: text/plain; charset=\"us-ascii\"");

@@ -12,7 +12,9 @@
 namespace mail {
 
 enum TEncoding { etUU, etMIME };
-enum TCharSet { csUSASCII, csISO8859 };
+// csUTF8 is for text the program holds as UTF-8 (form values); like
+// ISO 8859-1 it travels quoted-printable.
+enum TCharSet { csUSASCII, csISO8859, csUTF8 };
 
 // The phases of a session, as Status() reports them.
 enum TSmtpStatus : std::uint8_t {

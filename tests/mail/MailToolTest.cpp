@@ -110,17 +110,11 @@ TEST_F(MailTool, FailuresGoToStandardErrorWithStatus1) {
         {"--from x@y --to a@b", "quillpost-mail: --server is needed", 1},
         {"--server h --to a@b", "quillpost-mail: --from is needed", 1},
         {"--server 127.0.0.1:0 --from x@y --to a@b",
-         "quillpost-mail: Invalid port in the mail server "
-         "address: 127.0.0.1:0",
-         1},
-        {"--server h --from x@y --to a@b --charset utf-8",
-         "quillpost-mail: --charset is us-ascii or "
-         "iso-8859-1",
-         1},
+         "quillpost-mail: Invalid port in the mail server address: 127.0.0.1:0", 1},
+        {"--server h --from x@y --to a@b --charset utf-16",
+         "quillpost-mail: --charset is us-ascii, iso-8859-1 or utf-8", 1},
         {"--server h --from x@y --to a@b --timeout soon",
-         "quillpost-mail: --timeout is a number of seconds "
-         "from 1 to 32767",
-         1},
+         "quillpost-mail: --timeout is a number of seconds from 1 to 32767", 1},
     };
     for (const Case& c : cases) {
         auto start = std::chrono::steady_clock::now();

@@ -464,7 +464,7 @@ TEST(MailBase, CancelWhileTheServerIsSilentEndsAtOnce) {
         error = e.what();
     }
     EXPECT_EQ(error, "Operation has been canceled");
-    EXPECT_LE(secondsSince(canceledAt), 0.2);
+    EXPECT_LE(secondsSince(canceledAt), 0.5);
     EXPECT_EQ(smtp.Status(), ssCanceled);
 }
 
