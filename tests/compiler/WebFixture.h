@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fixture {
@@ -65,8 +66,9 @@ class WebTest : public testing::Test {
 protected:
     void SetUp() override {
         auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("qp-compile-") + info->test_suite_name() + "-" + info->name();
+        // The process number keeps runs of the suite from other checkouts apart.
+        std::string name = "qp-compile-" + std::to_string(::getpid()) + "-" +
+                           info->test_suite_name() + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         dir_ = fs::temp_directory_path() / name;
         fs::remove_all(dir_);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace shell;
@@ -30,10 +31,11 @@ class Security : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("qp-security-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("qp-security-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "other");
+        fs::create_directories(lib());
         MakeSecurityDll(file("level5"), 5, Owner);
         MakeSecurityDll(file("level4"), 4, Owner);
         MakeSecurityDll(file("minus1"), -1, Owner);
@@ -42,14 +44,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // The folder libraries are looked for in, after an empty one.
+    fs::path lib() const { return dir_ / "lib"; }
     std::string file(const std::string& name) const {
-        return (dir_ / (name + std::string(SecurityLibrarySuffix))).string();
+        return (lib() / (name + std::string(SecurityLibrarySuffix))).string();
     }
     bool opens(const std::string& library, std::int32_t level, std::int32_t owner = Owner) const {
         store::TCompDef page;
         page.SecurityDLL = library;
         page.SecurityLevel = level;
-        return CheckPageAccess(page, owner, {(dir_ / "other").string(), dir_.string()});
+        return CheckPageAccess(page, owner, {(dir_ / "other").string(), lib().string()});
     }
 
     fs::path dir_;
@@ -94,13 +98,12 @@ TEST_F(Security, LibrariesGrantTheirLevelToTheirOwnerAlone) {
 }
 
 TEST_F(Security, NamesThatCouldBePathsAreRefused) {
-    fs::create_directories(dir_ / "sub");
-    MakeSecurityDll((dir_ / "sub" / "in.so").string(), 5, Owner);
-    MakeSecurityDll((dir_.parent_path() / "up.so").string(), 5, Owner);
+    fs::create_directories(lib() / "sub");
+    MakeSecurityDll((lib() / "sub" / "in.so").string(), 5, Owner);
+    MakeSecurityDll((dir_ / "up.so").string(), 5, Owner);
     for (const char* name :
          {"sub/in", "../up", "..", "/tmp/up", "level5.so", "level5\\", "", "toolongname"})
         EXPECT_FALSE(opens(name, 0)) << name;
-    fs::remove(dir_.parent_path() / "up.so");
     for (const char* name : {"level5", "Ab_-9"}) EXPECT_TRUE(isSecurityLibraryName(name));
 }
 
@@ -130,7 +133,7 @@ TEST_F(Security, TheProtectionStepFollowsAlternatesAndEndsLoopsAsRefusals) {
         {"GONE.HTM", "gone", guarded("level4", 5, "nothere.htm")},
     });
     int refusals = 0;
-    PageGuard guard = pageGuard(Owner, {dir_.string()}, [&] { ++refusals; });
+    PageGuard guard = pageGuard(Owner, {lib().string()}, [&] { ++refusals; });
     auto extract = [&](const char* name) {
         platform::MemoryStream out;
         return ExtractPage(web.reader(), name, "", guard, out) ? out.str() : "<none>";
