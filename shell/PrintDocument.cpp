@@ -32,7 +32,7 @@ template <class Parse> void TPrintDocument::Load(const std::string& Folder, Pars
     Doc->FontName = FontName;
     Doc->FixedFaceName = FixedFaceName;
     Doc->ImageRequest = ImageRequest;
-    Doc->BaseFolder = Folder.empty() ? "." : Folder;
+    Doc->BaseFolder = Folder.empty() ? BaseFolder : Folder;
     try {
         Title = P(*Doc).DocTitle;
     } catch (const html::EParseError&) {

@@ -26,8 +26,10 @@ public:
     int DefFontSize = 12;
     std::string FontName = "Times New Roman";
     std::string FixedFaceName = "Courier New";
-    // Where the page's images come from; unset: files beside the page.
+    // Where the page's images come from; unset: files in BaseFolder (for
+    // lines and streams) or beside the file loaded.
     layout::TGetBitmapEvent ImageRequest;
+    std::string BaseFolder = ".";
 
     void LoadLines(const std::vector<std::string>& Lines);
     void LoadStream(platform::Stream& Stream);

@@ -1,0 +1,76 @@
+#include "shell/ResultsWindowHost.h"
+
+#include "shell/PrintDocument.h"
+
+#include "mail/Email.h"
+#include "viewer/Printing.h"
+
+#include "platform/QtCanvas.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace shell {
+
+std::optional<std::vector<std::string>> TResultsWindowHost::LoadTemplate(const std::string& Name) {
+    return Template ? Template(Name) : std::nullopt;
+}
+
+void TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
+    TPrintDocument Doc;
+    Doc.DefFontSize = FontSize();
+    Doc.ImageRequest = ImageRequest;
+    Doc.BaseFolder = TemplateFolder();
+    Doc.LoadLines(Lines);
+    viewer::TPrintJob Job(viewer::Printer());
+    Doc.PrintRange(Job, 1, 9999);
+    Job.Finish();
+}
+
+std::optional<std::string> TResultsWindowHost::AskResultsFile(const std::string& Proposed) {
+    QFileDialog SaveForm(Window, "Save Results To:-", QString(), "Text Files (*.txt)");
+    SaveForm.setAcceptMode(QFileDialog::AcceptSave);
+    SaveForm.setDefaultSuffix("txt");
+    SaveForm.selectFile(QString::fromStdString(Proposed));
+    if (SaveForm.exec() != QDialog::Accepted || SaveForm.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveForm.selectedFiles().front().toStdString();
+}
+
+void TResultsWindowHost::MailResults(const std::string& Recipient, const TResults& Body) {
+    mail::TfEmail Email(Window);
+    Email.MailRecipient = Recipient;
+    Email.MailBody = Body;
+    Email.MailSource = CurrentPage();
+    if (const std::string Server = ServerAddr(); !Server.empty()) Email.ServerAddr = Server;
+    Email.exec();
+}
+
+void TResultsWindowHost::ShowMessage(const std::string& Text) {
+    QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                    platform::fromWindows1252(Text), QMessageBox::Ok, Window);
+    Box.exec();
+}
+
+void TResultsWindowHost::ShowError(const std::string& Text) {
+    QMessageBox::critical(Window, QApplication::applicationDisplayName(),
+                          platform::fromWindows1252(Text));
+}
+
+void TResultsWindowHost::ShowPage(const std::string& Name) {
+    if (LoadPage) LoadPage(Name);
+}
+
+std::string TResultsWindowHost::ProgramDir() const {
+    return QApplication::applicationDirPath().toStdString();
+}
+
+void TResultsWindowHost::SetBusy(bool On) {
+    if (On)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace shell

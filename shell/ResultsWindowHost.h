@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/FormResults.h"
+
+#include "layout/SectionList.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace shell {
+
+// The form-results dispatcher's needs met with the program's dialogs: the
+// save dialog, message boxes, the hour-glass, the transmission dialog and the
+// printer. What only the main window knows comes through the hooks.
+class TResultsWindowHost : public TResultsHost {
+public:
+    explicit TResultsWindowHost(QWidget* Window) : Window(Window) {}
+
+    // The template page's lines (store or disk); none when missing.
+    std::function<std::optional<std::vector<std::string>>(const std::string& Name)> Template;
+    // LoadPage(Name, Viewer).
+    std::function<void(const std::string& Name)> LoadPage;
+    // The visible viewer's base font size, the page shown, the mail server.
+    std::function<int()> FontSize = [] { return 10; };
+    std::function<std::string()> CurrentPage = [] { return std::string(); };
+    std::function<std::string()> ServerAddr = [] { return std::string(); };
+    // The images of printed templates and the folder they are relative to.
+    layout::TGetBitmapEvent ImageRequest;
+    std::function<std::string()> TemplateFolder = [] { return std::string("."); };
+
+    std::optional<std::vector<std::string>> LoadTemplate(const std::string& Name) override;
+    void PrintResults(const std::vector<std::string>& Lines) override;
+    std::optional<std::string> AskResultsFile(const std::string& Proposed) override;
+    void MailResults(const std::string& Recipient, const TResults& Body) override;
+    void ShowMessage(const std::string& Text) override;
+    void ShowError(const std::string& Text) override;
+    void ShowPage(const std::string& Name) override;
+    std::string ProgramDir() const override;
+    void SetBusy(bool On) override;
+
+private:
+    QWidget* Window;
+};
+
+} // namespace shell
