@@ -54,14 +54,15 @@ std::pair<std::string, Lines> submit(const std::string& Page, std::size_t Form,
     return Sent;
 }
 
-// Answers the next modal dialog that shows up.
-void answerNextDialog(std::function<void(QWidget*)> Answer) {
+// Answers the next modal dialog of the given kind that shows up (others,
+// such as the transmission dialog itself, are left to run).
+template <class Dialog> void answerNext(std::function<void(Dialog*)> Answer) {
     auto* Timer = new QTimer;
     QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
-        if (QWidget* W = QApplication::activeModalWidget()) {
+        if (auto* D = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
             Timer->stop();
             Timer->deleteLater();
-            Answer(W);
+            Answer(D);
         }
     });
     Timer->start(20);
@@ -110,9 +111,7 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     EXPECT_EQ(Letter.find("<!--@"), std::string::npos);
 
     const std::string Saved = (Dir.path() + "/my order.txt").toStdString();
-    answerNextDialog([&](QWidget* W) {
-        auto* Save = qobject_cast<QFileDialog*>(W);
-        ASSERT_TRUE(Save);
+    answerNext<QFileDialog>([&](QFileDialog* Save) {
         EXPECT_EQ(Save->windowTitle(), "Save Results To:-");
         EXPECT_EQ(Save->selectedFiles().value(0).section('/', -1), "order.txt");
         Save->setDirectory(Dir.path());
@@ -126,9 +125,7 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     EXPECT_TRUE(File.starts_with("name=Ann Smith\r\nstreet=\r\ntown=Leeds\r\n")) << File;
     EXPECT_NE(File.find("\r\nitem=Quill pen\r\ncolour=Black\r\n"), std::string::npos) << File;
 
-    answerNextDialog([](QWidget* W) {
-        auto* Box = qobject_cast<QMessageBox*>(W);
-        ASSERT_TRUE(Box);
+    answerNext<QMessageBox>([](QMessageBox* Box) {
         EXPECT_EQ(Box->text(), "Transmission complete");
         Box->accept();
     });
