@@ -13,7 +13,9 @@ std::int32_t installationOwnerNumber() {
     const auto made = static_cast<std::int32_t>(QRandomGenerator::system()->generate());
     settings.setValue("OwnerNumber", made);
     settings.sync();
-    return made;
+    // A number that cannot be kept would differ at every start, so webs and
+    // libraries made on such an installation all carry 0 instead.
+    return settings.status() == QSettings::NoError ? made : 0;
 }
 
 } // namespace shell
