@@ -132,6 +132,14 @@ public:
                        "protected page's alternate " + def.SecurityAlternate +
                            " is not in the web");
         }
+        // Linux tells names apart by case, the web does not.
+        for (std::size_t i = 0; i < web_.directory.size(); ++i) {
+            const std::string& name = web_.directory[i].name;
+            if (web_.directory.FindEntry(name) != static_cast<int>(i))
+                report(name, 0,
+                       "another file of this name comes first; " + web_.files[i].path.string() +
+                           " is never shown");
+        }
         return std::move(findings_);
     }
 

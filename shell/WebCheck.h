@@ -20,8 +20,9 @@ struct CheckFinding {
 std::string describe(const CheckFinding& finding);
 
 // Every link, picture and map target inside the web that no entry serves,
-// every map file line the viewer cannot read, and every protected page whose
-// alternate is missing. Targets are looked up as the viewer looks them up,
+// every map file line the viewer cannot read, every protected page whose
+// alternate is missing, and every file hidden by another whose name differs
+// only in case. Targets are looked up as the viewer looks them up,
 // fall-backs included; addresses of other sites and mail are not checked.
 std::vector<CheckFinding> checkWeb(const store::CompileReport& web);
 

@@ -88,6 +88,7 @@ TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
     spit(web() / "map.map", "RECT index.htm 0,0 10,10\r\nRECT (1,x) (3,4) index.htm\r\n"
                             "POLY (0,0) (5,0) (0,5) nowhere.htm\r\nDEFAULT README\r\n");
     spit(web() / "closed.htm", "<!--SecurityDLL=lock--><!--SecurityAlternate=missing.htm-->");
+    spit(web() / "Readme", "hidden by README");
     const std::string args =
         q(web() / "index.htm") + " -o " + q(path("out")) + " --stub " + q(program());
     Result r = run(args + " --check");
@@ -96,13 +97,15 @@ TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
                      "BROKEN.HTM:7: link gone.htm is not in the web\n"
                      "MAP.MAP:2: 'x' is not a valid integer value\n"
                      "MAP.MAP:3: map target nowhere.htm is not in the web\n"
-                     "CLOSED.HTM: protected page's alternate missing.htm is not in the web\n");
+                     "CLOSED.HTM: protected page's alternate missing.htm is not in the web\n"
+                     "README: another file of this name comes first; " +
+                         (web() / "Readme").string() + " is never shown\n");
     EXPECT_TRUE(fs::exists(path("out")));
 
     fs::remove(path("out"));
     r = run(args + " --strict");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("5 findings"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("6 findings"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(path("out")));
 }
 
