@@ -1,4 +1,16 @@
 #include "shell/PrintStatus.h"
+#include "shell/PdfOutline.h"
+#include "shell/PrintCommands.h"
+#include "shell/PrintDocument.h"
+
+#include "tests/PdfTools.h"
+
+#include "platform/Exception.h"
+#include "viewer/Printing.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -38,6 +50,68 @@ TEST(PrintStatus, CancelIsReadBetweenPages) {
     Status.Start();
     EXPECT_FALSE(Status.Cancelled());
     EXPECT_TRUE(Status.TopicName->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class PrintAllWindow : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    std::string Pdf = (Dir.path() + "/all.pdf").toStdString();
+    QWidget Window;
+    shell::TfPrintStatus Status{&Window};
+    shell::TPrintDocument Doc;
+    std::vector<std::string> Loaded;
+
+    void SetUp() override {
+        viewer::Printer().setOutputFormat(QPrinter::PdfFormat);
+        viewer::Printer().setOutputFileName(QString::fromStdString(Pdf));
+    }
+    bool load(const std::string& Name) {
+        Loaded.push_back(Name);
+        Doc.LoadLines({"<title>" + Name + "</title><p>Body of " + Name + "</p>"});
+        return true;
+    }
+};
+
+TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
+    shell::PrintAllPages(
+        {"one", "two", "three", "four", "five"},
+        [&](const std::string& Name) {
+            if (Name == "two") // the reader clicks while the second page goes out
+                QMetaObject::invokeMethod(Status.Button1, &QPushButton::click,
+                                          Qt::QueuedConnection);
+            EXPECT_TRUE(Status.isVisible());
+            EXPECT_EQ(Window.cursor().shape(), Qt::WaitCursor);
+            return load(Name);
+        },
+        Doc, Status, &Window);
+    EXPECT_EQ(Loaded, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(pdftools::pages(Pdf), 2);
+    EXPECT_NE(pdftools::text(Pdf, 2).find("Body of two"), std::string::npos);
+    EXPECT_EQ(shell::ReadPdfOutline(Pdf),
+              (std::vector<shell::TOutlineItem>{{"one", 0}, {"two", 1}}));
+    EXPECT_FALSE(Status.isVisible());
+    EXPECT_EQ(Window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PrintAllWindow, NoNumberedPageShowsAndHidesTheDialogOnly) {
+    shell::PrintAllPages(
+        {}, [&](const std::string& N) { return load(N); }, Doc, Status, &Window);
+    EXPECT_TRUE(Loaded.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Pdf)));
+    EXPECT_FALSE(Status.isVisible());
+}
+
+TEST_F(PrintAllWindow, APrinterErrorIsRaisedAfterTheCleanUp) {
+    viewer::Printer().setOutputFileName(Dir.path() + "/no/folder/all.pdf");
+    EXPECT_THROW(shell::PrintAllPages(
+                     {"one"}, [&](const std::string& N) { return load(N); }, Doc, Status, &Window),
+                 platform::Exception);
+    EXPECT_FALSE(Status.isVisible());
+    EXPECT_EQ(Window.cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace
