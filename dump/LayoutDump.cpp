@@ -80,8 +80,8 @@ void DumpControls(const layout::TSectionBase& S, JsonWriter& Json) {
 void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
     Json.Field("Chars", platform::utf8FromWindows1252(S.Chars));
     Json.Field("Level", std::int64_t{S.Level});
-    Json.Field("Justify", std::int64_t{S.Justify});
-    Json.Field("ListKind", std::int64_t{S.ListKind});
+    Json.Field("Justify", static_cast<std::int64_t>(S.Justify));
+    Json.Field("ListKind", static_cast<std::int64_t>(S.ListKind));
     Json.Field("ItemNumber", std::int64_t{S.ItemNumber});
     Json.BeginArray("Lines");
     for (const layout::LineRec& L : S.Lines) {

@@ -39,6 +39,9 @@ public:
 // FontSize: rounded to nearest.
 int PointSizeFor(int FontSize, int Nominal);
 
+// Text set below or above the line in a smaller size.
+enum class TSubSup : std::uint8_t { None = 0, Subscript = 1, Superscript = 2 };
+
 // One font run of a paragraph: the font from text index Pos on, with the
 // metrics taken when it was last measured.
 class TFontObj {
@@ -51,7 +54,7 @@ public:
     int TextHeight = 0;
     int Overhang = 0;
     int Descent = 0;
-    std::uint8_t ScriptShift = 0; // 0 normal, 1 subscript, 2 superscript
+    TSubSup ScriptShift = TSubSup::None;
     std::optional<std::string> RunLink;
 
     // Reads the metrics on Canvas. The model has no screen of its own, so a

@@ -160,8 +160,7 @@ Size extentOfA(Canvas& canvas, const Font& f) {
 TFormControlObj::TFormControlObj(TSectionList& NewOwner, int APos,
                                  const html::TAttributeList& Attributes)
     : OwnerDoc(&NewOwner), Value(text(Attributes, html::syValue)),
-      Name(text(Attributes, html::syName)),
-      Surface(static_cast<platform::FormSurface*>(NewOwner.PaintPanel)) {
+      Name(text(Attributes, html::syName)), Surface(NewOwner.PaintPanel) {
     Pos = APos;
 }
 
@@ -254,8 +253,9 @@ void TEditFormControlObj::SizeControl(Canvas& Canvas) {
 
 TButtonFormControlObj::TButtonFormControlObj(TSectionList& NewOwner, int APos,
                                              const html::TAttributeList& A)
-    : TFormControlObj(NewOwner, APos, A), Which(inputType(A) == "submit" ? 0 : 1) {
-    if (Which == 0 && Value.empty()) Value = "Submit";
+    : TFormControlObj(NewOwner, APos, A),
+      Which(inputType(A) == "submit" ? TButtonKind::Submit : TButtonKind::Reset) {
+    if (Which == TButtonKind::Submit && Value.empty()) Value = "Submit";
     auto* b =
         MakeWindow<platform::PushButton, DetachedButton>(&platform::FormSurface::createPushButton);
     b->resize({75, 25});
@@ -271,7 +271,7 @@ void TButtonFormControlObj::SizeControl(Canvas& Canvas) {
 }
 
 void TButtonFormControlObj::Click() {
-    if (Which == 1) {
+    if (Which == TButtonKind::Reset) {
         OwnerForm->ResetForm();
         return;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 // HTML forms and their live controls. A control's window is made on the
-// document's PaintPanel, which (when set) is a platform::FormSurface; without
-// one (test layouts, printing copies) a control keeps its state and size in
-// a detached stand-in and has no window.
+// document's PaintPanel when it has one; without one (test layouts, printing
+// copies) a control keeps its state and size in a detached stand-in and has
+// no window.
 
 #include "layout/FormControlBase.h"
 
@@ -94,10 +94,13 @@ public:
     platform::LineEdit& Edit() const { return static_cast<platform::LineEdit&>(*WinControl); }
 };
 
+// What a button does when clicked.
+enum class TButtonKind : std::uint8_t { Submit = 0, Reset = 1 };
+
 class TButtonFormControlObj : public TFormControlObj {
 public:
     TButtonFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
-    std::uint8_t Which = 0; // 0 submit, 1 reset
+    TButtonKind Which = TButtonKind::Submit;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TButtonFormControlObj"; }
     std::vector<std::string> ShownText() const override { return {Value}; }

@@ -94,8 +94,8 @@ void readColour(const html::TAttributeList& a, html::THtmlSymbol sym, bool& set,
 
 } // namespace
 
-TCellObj::TCellObj(TSectionList* NewOwner, int AVAlign, const html::TAttributeList& Attributes)
-    : VAlign(static_cast<std::uint8_t>(std::clamp(AVAlign, 0, 2))), Cell(NewOwner) {
+TCellObj::TCellObj(TSectionList* NewOwner, TVAlign AVAlign, const html::TAttributeList& Attributes)
+    : VAlign(AVAlign), Cell(NewOwner) {
     if (const html::TAttribute* a = Attributes.Find(html::syColSpan); a && a->Value > 1)
         ColSpan = a->Value;
     if (const html::TAttribute* a = Attributes.Find(html::syRowSpan); a && a->Value > 1)
@@ -163,15 +163,16 @@ void TCellObj::Place(TLayoutPass& Pass, Canvas& Canvas, std::int32_t Y, int AWid
     Placed(Pass, AWidth, Y, first);
 }
 
-ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, int AJustify)
-    : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, 0, html::TAttributeList())),
-      Justify(static_cast<std::uint8_t>(AJustify)) {
+ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes,
+                       TJustify AJustify)
+    : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, TVAlign::Top, html::TAttributeList())),
+      Justify(AJustify) {
     if (const html::TAttribute* a = Attributes.Find(html::syAlign)) {
         std::string v = upper(a->Name);
         if (v == "CENTER")
-            Justify = 2;
+            Justify = TJustify::Centre;
         else if (v == "RIGHT")
-            Justify = 3;
+            Justify = TJustify::Right;
     }
     readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
     readColour(Attributes, html::syBorderColor, BorderColorSet, BorderColor);
@@ -363,9 +364,9 @@ std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManag
 
     Indent = 0;
     if (Width < avail) {
-        if (Justify == 2)
+        if (Justify == TJustify::Centre)
             Indent = (avail - Width) / 2;
-        else if (Justify == 3)
+        else if (Justify == TJustify::Right)
             Indent = avail - Width;
     }
     TableIndent = (Width - TableWidth) / 2 + Indent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/Alignment.h"
 #include "layout/Cell.h"
 #include "layout/LayoutPass.h"
 #include "layout/SectionBase.h"
@@ -20,7 +21,7 @@ inline constexpr int ColumnSlots = 31;
 // covers a column or row. A filler's cell has no document and no sections.
 class TCellObj {
 public:
-    TCellObj(TSectionList* NewOwner, int VAlign, const html::TAttributeList& Attributes);
+    TCellObj(TSectionList* NewOwner, TVAlign VAlign, const html::TAttributeList& Attributes);
     // A printing copy: spans, widths, alignment and content, never a colour.
     TCellObj(TSectionList* NewOwner, const TCellObj& Source);
     static std::unique_ptr<TCellObj> Filler(int RowSpan);
@@ -30,7 +31,7 @@ public:
     std::int32_t CellHeight = 0;
     std::int32_t ContentHeight = 0;
     int ValignOffset = 0;
-    std::uint8_t VAlign = 0; // 0 top, 1 middle, 2 bottom
+    TVAlign VAlign = TVAlign::Top;
     int GivenCellWidth = 0;
     bool IsPercent = false;
     bool BgColorSet = false;
@@ -73,7 +74,7 @@ public:
 // TABLE: rows of cells and a caption, laid out in the flow.
 class ThtmlTable : public TSectionBase {
 public:
-    ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, int AJustify);
+    ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, TJustify AJustify);
     ThtmlTable(TSectionList* NewOwner, const ThtmlTable& Source);
 
     std::vector<std::unique_ptr<TCellList>> Rows;
@@ -83,7 +84,7 @@ public:
     bool CaptionAbove = true;
     int TableIndent = 0;
     int Indent = 0;
-    std::uint8_t Justify = 1;
+    TJustify Justify = TJustify::Left;
     int ColumnCount = 0;
     int TableWidth = 0;
     int Width = 0;

@@ -5,8 +5,8 @@
 namespace layout {
 
 TUListItem::TUListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href)
-    : TSection(Doc, Level, AFont, Href, 1) {
-    ListKind = 2;
+    : TSection(Doc, Level, AFont, Href, TJustify::Left) {
+    ListKind = TListKind::Bulleted;
 }
 
 TUListItem::TUListItem(TSectionList* NewOwner, const TUListItem& Source)
@@ -20,7 +20,7 @@ void TUListItem::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t Bas
                             std::int32_t BandTop, int LineHeight) {
     const TSectionList& Doc = *OwnerDoc;
     const std::int32_t Scroll = Doc.ScrollTop;
-    if (ListKind == 1) {
+    if (ListKind == TListKind::Numbered) {
         const std::string Text = (std::to_string(ItemNumber) + ".").substr(0, 7);
         Canvas.setFont(SectionFont);
         const int W = Canvas.textExtent(Text).cx;
@@ -28,7 +28,7 @@ void TUListItem::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t Bas
                         Doc.Printing ? 0 : SectionFont.colour);
         return;
     }
-    if (ListKind != 2 || Plain) return;
+    if (ListKind != TListKind::Bulleted || Plain) return;
     const std::int32_t M = BandTop + LineHeight / 2 - Scroll;
     const platform::Rect Box{RefX - 10, static_cast<int>(M - 2), RefX - 5, static_cast<int>(M + 3)};
     const platform::Colour Back = Doc.Background & ~platform::PaletteRelative;
@@ -50,7 +50,7 @@ TOListItem::TOListItem(TSectionList& Doc, int Level, int Number, const TMyFont& 
                        std::string_view Href)
     : TUListItem(Doc, Level, AFont, Href) {
     ItemNumber = Number;
-    ListKind = 1;
+    ListKind = TListKind::Numbered;
 }
 
 std::unique_ptr<TSectionBase> TOListItem::Duplicate(TSectionList* NewOwner) const {
@@ -59,7 +59,7 @@ std::unique_ptr<TSectionBase> TOListItem::Duplicate(TSectionList* NewOwner) cons
 
 TDListItem::TDListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href)
     : TUListItem(Doc, Level, AFont, Href) {
-    ListKind = 3;
+    ListKind = TListKind::Definition;
 }
 
 std::unique_ptr<TSectionBase> TDListItem::Duplicate(TSectionList* NewOwner) const {

@@ -44,10 +44,9 @@ char LowerAscii(char C) {
 } // namespace
 
 TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::string_view Href,
-                   int AJustify)
-    : TSectionBase(&Doc), Level(ALevel), Indent(ALevel * 35),
-      Justify(static_cast<std::uint8_t>(AJustify)) {
-    Doc.SubSup = 0;
+                   TJustify AJustify)
+    : TSectionBase(&Doc), Level(ALevel), Indent(ALevel * 35), Justify(AJustify) {
+    Doc.SubSup = TSubSup::None;
     TMyFont F = AFont;
     F.AddStyles(Doc.StyleSet);
     auto Run = std::make_unique<TFontObj>(F, 0);
@@ -105,7 +104,7 @@ void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont) {
     }
     Run->RunFont.AddStyles(List.StyleSet);
     Run->ScriptShift = List.SubSup;
-    if (List.SubSup == 1 || List.SubSup == 2)
+    if (List.SubSup != TSubSup::None)
         Run->RunFont.SetNominalSize(List, platform::mulDiv(Run->RunFont.NominalSize, 3, 4));
 }
 
@@ -139,7 +138,7 @@ TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList&
     return &c;
 }
 
-int TSection::MarkBreak() {
+TJustify TSection::MarkBreak() {
     if (Len == 0) {
         // The placeholder keeps the blank from being dropped as a leading one.
         AppendText("X");
@@ -411,15 +410,15 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
     Line.Start = P;
     Line.CharCount = K;
     const int L = Margins.LeftMarginAt(Y), R = Margins.RightMarginAt(Y);
-    const int W = Justify == 1 ? 0 : MeasureRun(Canvas, P, K, true);
+    const int W = Justify == TJustify::Left ? 0 : MeasureRun(Canvas, P, K, true);
     switch (Justify) {
-    case 2:
+    case TJustify::Centre:
         Line.LineIndent = std::max(L, (R + L - W) / 2);
         break;
-    case 3:
+    case TJustify::Right:
         Line.LineIndent = R - W;
         break;
-    default:
+    case TJustify::Left:
         Line.LineIndent = L;
         break;
     }
@@ -586,8 +585,8 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
                 Canvas.drawText(TX, Y, Text, Colour, &Clip);
         } else {
             std::int32_t Y = Baseline - Scroll;
-            if (Run.ScriptShift == 2) Y -= Run.RunHeight / 3;
-            if (Run.ScriptShift == 1) Y += Run.Descent / 2 + 1;
+            if (Run.ScriptShift == TSubSup::Superscript) Y -= Run.RunHeight / 3;
+            if (Run.ScriptShift == TSubSup::Subscript) Y += Run.Descent / 2 + 1;
             if (Selected)
                 Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, Doc.Background, Colour);
             else
@@ -619,7 +618,7 @@ std::int32_t TSection::Draw(platform::Canvas& Canvas, const platform::Rect& ARec
         Line.PaintY = BandBottom - Line.LineHeight;
         const std::int32_t Reach = std::max(Line.Advance(), Line.ImageLineHeight);
         if (Y - Scroll < ARect.bottom && Y + Reach - Scroll > ARect.top) {
-            if (I == 0 && (ListKind == 1 || ListKind == 2))
+            if (I == 0 && (ListKind == TListKind::Numbered || ListKind == TListKind::Bulleted))
                 DrawMarker(Canvas, X + ListIndentX, BandBottom - Line.Descent, Line.PaintY,
                            Line.LineHeight);
             DrawLineText(Canvas, Line, BandBottom, Margins, SelA, SelB);

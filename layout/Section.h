@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/Alignment.h"
 #include "layout/Fonts.h"
 #include "layout/ImageObj.h"
 #include "layout/SectionBase.h"
@@ -17,6 +18,9 @@ namespace layout {
 
 class TFormControlBase;
 class ThtmlForm;
+
+// The list marker a paragraph draws.
+enum class TListKind : std::uint8_t { None = 0, Numbered = 1, Bulleted = 2, Definition = 3 };
 
 // The two marker characters that stand for embedded objects in a text.
 inline constexpr char ImageMark = 4;
@@ -45,7 +49,7 @@ struct LineRec {
 class TSection : public TSectionBase {
 public:
     TSection(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href,
-             int Justify);
+             TJustify Justify);
     TSection(TSectionList* NewOwner, const TSection& Source);
     ~TSection() override;
 
@@ -58,8 +62,8 @@ public:
     int ItemNumber = 0;
     std::vector<LineRec> Lines;
     TMyFont SectionFont;
-    std::uint8_t ListKind = 0; // 0 none, 1 numbered, 2 bulleted, 3 definition
-    std::uint8_t Justify = 1;  // 1 left, 2 centre, 3 right
+    TListKind ListKind = TListKind::None;
+    TJustify Justify = TJustify::Left;
     std::uint8_t ClearType = 0;
     int ListIndentX = 0;
 
@@ -74,7 +78,7 @@ public:
                                     ThtmlForm*& OpenForm, const html::TAttributeList& Attributes);
     // Puts a control's marker at the end of the text.
     void AddControl(TFormControlBase& Control);
-    int MarkBreak();
+    TJustify MarkBreak();
     void ApplyClear(const html::TAttributeList& Attributes);
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;

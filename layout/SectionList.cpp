@@ -10,7 +10,7 @@
 
 namespace layout {
 
-TSectionList::TSectionList(const void* Owner, void* APaintPanel)
+TSectionList::TSectionList(const void* Owner, platform::FormSurface* APaintPanel)
     : TCell(this), OwnerViewer(Owner), PaintPanel(APaintPanel),
       ImageCache(std::make_unique<html::TStringBitmapList>()) {}
 

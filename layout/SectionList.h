@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class FormSurface;
+}
+
 namespace html {
 class TStringBitmapList;
 class TMapItem;
@@ -50,7 +54,7 @@ using TFormSubmitEvent =
 // point size follows FontSize. Nothing is measured until Reflow.
 class TSectionList : public TCell {
 public:
-    TSectionList(const void* Owner = nullptr, void* APaintPanel = nullptr);
+    TSectionList(const void* Owner = nullptr, platform::FormSurface* APaintPanel = nullptr);
     ~TSectionList() override;
 
     int FontSize = 12;
@@ -64,7 +68,8 @@ public:
     platform::Colour FontColor = platform::clWindowText;
     platform::Colour HotSpotColor = platform::PaletteRelative | platform::rgb(0, 0, 255);
     const void* OwnerViewer = nullptr;
-    void* PaintPanel = nullptr; // the window the form controls live in; opaque here
+    // The window the form controls live in; none: controls without windows.
+    platform::FormSurface* PaintPanel = nullptr;
     TGetBitmapEvent ImageRequest;
     // Reads this document's picture files and the built-in pictures; none:
     // images fail to load.
@@ -87,7 +92,7 @@ public:
 
     // Builder state every new or changed font reads.
     TFontStyles StyleSet = 0;
-    std::uint8_t SubSup = 0; // 0 none, 1 subscript, 2 superscript
+    TSubSup SubSup = TSubSup::None;
 
     // The lead bytes of a double-byte code page, when the text is in one;
     // unset for single-byte text (Windows-1252).

@@ -207,15 +207,16 @@ std::vector<int> rowHeights(const std::vector<RowCell>& cells, int rowCount, int
     return heights;
 }
 
-int valignOffset(int vAlign, int cellHeight, int contentHeight, int overhead) {
+int valignOffset(TVAlign vAlign, int cellHeight, int contentHeight, int overhead) {
     switch (vAlign) {
-    case 1:
+    case TVAlign::Middle:
         return (cellHeight - contentHeight - overhead) / 2;
-    case 2:
+    case TVAlign::Bottom:
         return cellHeight - contentHeight - overhead;
-    default:
-        return 0;
+    case TVAlign::Top:
+        break;
     }
+    return 0;
 }
 
 } // namespace layout

@@ -5,6 +5,7 @@
 // row heights with row spans and vertical alignment. ThtmlTable feeds it the
 // measured cells; nothing here knows about sections or canvases.
 
+#include "layout/Alignment.h"
 #include "layout/ProcessError.h"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ struct RowCell {
 // for each larger row span in turn.
 std::vector<int> rowHeights(const std::vector<RowCell>& cells, int rowCount, int overhead);
 
-// Offset of a cell's content for VAlign 0 top, 1 middle, 2 bottom.
-int valignOffset(int vAlign, int cellHeight, int contentHeight, int overhead);
+// Offset of a cell's content in its height.
+int valignOffset(TVAlign vAlign, int cellHeight, int contentHeight, int overhead);
 
 // Grid normalisation. Rows is a sequence of pointer-like rows, each a
 // sequence of pointer-like cells with ColSpan and RowSpan; makeFiller(rowSpan)

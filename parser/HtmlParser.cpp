@@ -97,14 +97,15 @@ void THtmlParser::Parse() {
     BaseFontSize = 3;
     DocTitle.clear();
     DocBase.clear();
-    Justify = 1;
+    Justify = layout::TJustify::Left;
     Document.StyleSet = 0;
-    Document.SubSup = 0;
+    Document.SubSup = layout::TSubSup::None;
     ExtraListDepth = 0;
     TableDepth = 0;
     PreLine.clear();
     OpenForm = nullptr;
-    CurrentSection = std::make_unique<layout::TSection>(Document, 0, base, "", 1);
+    CurrentSection =
+        std::make_unique<layout::TSection>(Document, 0, base, "", layout::TJustify::Left);
     S.Attributes.Clear();
     try {
         S.Advance();
@@ -166,7 +167,7 @@ void THtmlParser::CloseSection() {
     CurrentSection.reset();
 }
 
-void THtmlParser::NewSection(int Level, int Align) {
+void THtmlParser::NewSection(int Level, layout::TJustify Align) {
     CurrentSection =
         std::make_unique<layout::TSection>(Document, Level, TopFont(), LinkTarget, Align);
 }
@@ -189,14 +190,15 @@ void THtmlParser::ApplyFont() {
     if (CurrentSection) CurrentSection->SwitchFont(Document, TopFont());
 }
 
-int THtmlParser::AlignOf(int Default) const {
+std::optional<layout::TJustify> THtmlParser::AlignOf() const {
+    using layout::TJustify;
     if (const TAttribute* a = S.Attributes.Find(syAlign)) {
         const std::string v = Lower(a->Name);
-        if (v == "left") return 1;
-        if (v == "center") return 2;
-        if (v == "right") return 3;
+        if (v == "left") return TJustify::Left;
+        if (v == "center") return TJustify::Centre;
+        if (v == "right") return TJustify::Right;
     }
-    return Default;
+    return std::nullopt;
 }
 
 void THtmlParser::SetStyle(layout::TFontStyles Style, bool On) {
@@ -395,10 +397,10 @@ void THtmlParser::HandleTag(int Level) {
         CloseSection();
         CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
         S.SkipBlanks();
-        int align = sym == syP ? AlignOf(Justify) : Justify;
+        layout::TJustify align = sym == syP ? AlignOf().value_or(Justify) : Justify;
         Next();
         while (S.CurSym == syP || S.CurSym == syPEnd) {
-            align = S.CurSym == syP ? AlignOf(Justify) : Justify;
+            align = S.CurSym == syP ? AlignOf().value_or(Justify) : Justify;
             S.SkipBlanks();
             Next();
         }
@@ -409,11 +411,13 @@ void THtmlParser::HandleTag(int Level) {
     case sySup:
     case sySubEnd:
     case sySupEnd:
-        Document.SubSup = sym == sySub ? 1 : sym == sySup ? 2 : 0;
+        Document.SubSup = sym == sySub   ? layout::TSubSup::Subscript
+                          : sym == sySup ? layout::TSubSup::Superscript
+                                         : layout::TSubSup::None;
         ApplyFont();
         break;
     case syBR: {
-        const int align = CurrentSection ? CurrentSection->MarkBreak() : Justify;
+        const layout::TJustify align = CurrentSection ? CurrentSection->MarkBreak() : Justify;
         CloseSection();
         NewSection(Level, align);
         CurrentSection->ApplyClear(S.Attributes);
@@ -426,7 +430,7 @@ void THtmlParser::HandleTag(int Level) {
             TopFont().SetNominalSize(Document, HeadingSize(S.HeadingLevel));
             if (S.HeadingLevel > 0) TopFont().bold = true;
             CurrentCell->Add(std::make_unique<layout::THeadingSpace>(S.HeadingLevel));
-            NewSection(Level, AlignOf(Justify));
+            NewSection(Level, AlignOf().value_or(Justify));
         }
         break;
     case syHEnd:
@@ -469,7 +473,7 @@ void THtmlParser::HandleTag(int Level) {
     case syCenter:
     case syCenterEnd:
         CloseSection();
-        Justify = sym == syCenter ? 2 : 1;
+        Justify = sym == syCenter ? layout::TJustify::Centre : layout::TJustify::Left;
         NewSection(Level, Justify);
         break;
     case syPre:
@@ -626,8 +630,8 @@ void THtmlParser::BuildPre(int Level) {
         TopFont().Fixed = true;
     }
     auto newLine = [&] {
-        CurrentSection =
-            std::make_unique<layout::TPreFormated>(Document, Level, TopFont(), LinkTarget, 1);
+        CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, TopFont(),
+                                                                LinkTarget, layout::TJustify::Left);
     };
     auto endLine = [&] {
         FlushPre();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "html/HtmlScanner.h"
+#include "layout/Alignment.h"
 #include "layout/Fonts.h"
 
 #include <bitset>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,12 +91,13 @@ private:
     // After an error: removes anchors whose sections did not reach the document.
     void DropLostAnchors();
     void EnsureSection(int Level);
-    void NewSection(int Level, int Align);
+    void NewSection(int Level, layout::TJustify Align);
     layout::TMyFont& TopFont() { return FontStack.back(); }
     bool PushFont();
     void PopFont();
     void ApplyFont();
-    int AlignOf(int Default) const;
+    // The ALIGN attribute of the tag in hand, when it names a known side.
+    std::optional<layout::TJustify> AlignOf() const;
     void SetStyle(layout::TFontStyles Style, bool On);
 
     THtmlScanner S;
@@ -105,7 +108,7 @@ private:
     std::vector<layout::TMyFont> FontStack;
     std::string LinkTarget;
     bool InLink = false;
-    int Justify = 1;
+    layout::TJustify Justify = layout::TJustify::Left;
     int BaseFontSize = 3;
     std::string PreLine;    // PRE text not yet handed to its section
     int ExtraListDepth = 0; // lists opened beyond MaxListLevel

@@ -37,11 +37,15 @@ void appendCut(std::string& to, const std::string& s, std::size_t max) {
 }
 
 // VALIGN words; anything else keeps the default.
-int vAlignOf(const TAttributeList& a, int dflt) {
+layout::TVAlign vAlignOf(const TAttributeList& a, layout::TVAlign dflt) {
+    using layout::TVAlign;
     const TAttribute* v = a.Find(syVAlign);
     if (!v) return dflt;
     const std::string w = lower(v->Name);
-    return w == "top" ? 0 : w == "middle" ? 1 : w == "bottom" ? 2 : dflt;
+    return w == "top"      ? TVAlign::Top
+           : w == "middle" ? TVAlign::Middle
+           : w == "bottom" ? TVAlign::Bottom
+                           : dflt;
 }
 
 struct DepthGuard {
@@ -64,7 +68,7 @@ void THtmlParser::BuildTable() {
 
     CloseSection();
     layout::TCell* outer = CurrentCell;
-    const int savedJustify = Justify;
+    const layout::TJustify savedJustify = Justify;
     const layout::TFontStyles savedStyle = Document.StyleSet;
     CurrentCell = nullptr;
 
@@ -72,7 +76,8 @@ void THtmlParser::BuildTable() {
     auto row = std::make_unique<layout::TCellList>();
     std::unique_ptr<layout::TCellObj> cell;
     bool firstRow = true;
-    int rowAlign = 0, rowVAlign = 1;
+    std::optional<layout::TJustify> rowAlign;
+    layout::TVAlign rowVAlign = layout::TVAlign::Middle;
 
     auto finishCell = [&] {
         if (!CurrentCell) return;
@@ -102,7 +107,8 @@ void THtmlParser::BuildTable() {
             const bool head = S.CurSym == syTH;
             firstRow = false;
             finishCell();
-            Justify = AlignOf(rowAlign ? rowAlign : head ? 2 : 1);
+            Justify = AlignOf().value_or(
+                rowAlign.value_or(head ? layout::TJustify::Centre : layout::TJustify::Left));
             if (head)
                 Document.StyleSet |= layout::fsBold;
             else
@@ -127,8 +133,8 @@ void THtmlParser::BuildTable() {
                 table->Rows.push_back(std::move(row));
                 row = std::make_unique<layout::TCellList>();
             }
-            rowAlign = AlignOf(0);
-            rowVAlign = vAlignOf(S.Attributes, 1);
+            rowAlign = AlignOf();
+            rowVAlign = vAlignOf(S.Attributes, layout::TVAlign::Middle);
             Next();
             break;
         case syCaption:
@@ -136,7 +142,7 @@ void THtmlParser::BuildTable() {
             if (const TAttribute* a = S.Attributes.Find(syAlign))
                 table->CaptionAbove = lower(a->Name) != "bottom";
             CurrentCell = &table->Caption->Cell;
-            Justify = 2;
+            Justify = layout::TJustify::Centre;
             Next();
             BuildFlow(cellStop);
             CloseSection();

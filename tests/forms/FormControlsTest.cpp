@@ -439,7 +439,7 @@ TEST_F(Forms, PrintingCopiesShowTheEnteredValues) {
     TMyFont font;
     font.SetNominalSize(doc, 12);
     form();
-    auto p = std::make_unique<TSection>(doc, 0, font, "", 1);
+    auto p = std::make_unique<TSection>(doc, 0, font, "", TJustify::Left);
     p->AppendText("a");
     auto* e = dynamic_cast<TEditFormControlObj*>(
         p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syName, "q"}})));

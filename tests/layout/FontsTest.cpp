@@ -59,20 +59,20 @@ TEST(Fonts, SubscriptAndSuperscriptShrinkToThreeQuarters) {
     Doc D;
     TMyFont F;
     F.SetNominalSize(D.List, 12);
-    auto S = std::make_unique<TSection>(D.List, 0, F, "", 1);
+    auto S = std::make_unique<TSection>(D.List, 0, F, "", TJustify::Left);
     S->AppendText("H");
-    D.List.SubSup = 1;
+    D.List.SubSup = TSubSup::Subscript;
     S->SwitchFont(D.List, F);
     S->AppendText("2");
-    D.List.SubSup = 2;
+    D.List.SubSup = TSubSup::Superscript;
     S->SwitchFont(D.List, F);
     S->AppendText("x");
     EXPECT_EQ(S->Fonts[1].RunFont.NominalSize, 9);
-    EXPECT_EQ(S->Fonts[1].ScriptShift, 1);
-    EXPECT_EQ(S->Fonts[2].ScriptShift, 2);
+    EXPECT_EQ(S->Fonts[1].ScriptShift, TSubSup::Subscript);
+    EXPECT_EQ(S->Fonts[2].ScriptShift, TSubSup::Superscript);
     // A new section starts without either.
-    TSection Next(D.List, 0, F, "", 1);
-    EXPECT_EQ(D.List.SubSup, 0);
+    TSection Next(D.List, 0, F, "", TJustify::Left);
+    EXPECT_EQ(D.List.SubSup, TSubSup::None);
 }
 
 TEST(Fonts, StyleSetIsAddedToEveryNewFont) {
@@ -106,7 +106,7 @@ TEST(Fonts, LinkTargetSurvivesFontChangesUntilTheEnd) {
     EXPECT_EQ(S->Fonts[2].RunLink.value_or("-"), "next.htm");
     EXPECT_FALSE(S->Fonts[3].RunLink);
     // A paragraph that starts inside a link is in it from its first character.
-    TSection Inside(D.List, 0, D.Font, "x.htm", 1);
+    TSection Inside(D.List, 0, D.Font, "x.htm", TJustify::Left);
     EXPECT_EQ(Inside.Fonts[0].RunLink.value_or("-"), "x.htm");
 }
 

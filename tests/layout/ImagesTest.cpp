@@ -20,7 +20,7 @@ struct Para {
 // A paragraph: optional text, one image, optional text.
 Para ImagePara(Doc& D, html::TAttributeList A, std::string_view Before = "",
                std::string_view After = "", std::string_view Href = "") {
-    auto S = std::make_unique<TSection>(D.List, 0, D.Font, Href, 1);
+    auto S = std::make_unique<TSection>(D.List, 0, D.Font, Href, TJustify::Left);
     S->AppendText(Before);
     S->InsertImage(A);
     S->AppendText(After);

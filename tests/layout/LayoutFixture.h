@@ -73,10 +73,10 @@ struct Doc {
         return R;
     }
     void Gap() { List.Add(std::make_unique<TParagraphSpace>()); }
-    TSection& Para(std::string_view Text, int Justify = 1, int Level = 0) {
+    TSection& Para(std::string_view Text, TJustify Justify = TJustify::Left, int Level = 0) {
         return Add<TSection>(Text, Level, Font, "", Justify);
     }
-    std::unique_ptr<TSection> Open(int Justify = 1, int Level = 0) {
+    std::unique_ptr<TSection> Open(TJustify Justify = TJustify::Left, int Level = 0) {
         return std::make_unique<TSection>(List, Level, Font, "", Justify);
     }
     std::int32_t Layout(int Width) {

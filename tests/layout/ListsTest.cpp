@@ -103,8 +103,8 @@ TEST(Lists, LevelsIndentAndReturnAfterTheListEnds) {
     EXPECT_EQ(B.Lines[0].LineIndent, 70);
     EXPECT_EQ(C.Lines[0].LineIndent, 35);
     EXPECT_EQ(After.Lines[0].LineIndent, 0);
-    EXPECT_EQ(A.ListKind, 2);
-    EXPECT_EQ(C.ListKind, 1);
+    EXPECT_EQ(A.ListKind, TListKind::Bulleted);
+    EXPECT_EQ(C.ListKind, TListKind::Numbered);
     EXPECT_EQ(C.ItemNumber, 7);
     EXPECT_EQ(C.ListIndentX, 35);
 }
@@ -165,7 +165,7 @@ TEST(Lists, PlainItemsAndDefinitionsHaveNoMarker) {
 
 TEST(Lists, PreformattedLinesKeepBlanksAndNeverBreak) {
     Doc D;
-    auto& Pre = D.Add<TPreFormated>("  a   b", 0, D.Font, "", 1);
+    auto& Pre = D.Add<TPreFormated>("  a   b", 0, D.Font, "", TJustify::Left);
     Pre.AppendText(" ");
     Pre.AppendText(std::string(100, 'x'));
     int MaxWidth = 0;
@@ -185,13 +185,13 @@ TEST(Lists, PreformattedLinesKeepBlanksAndNeverBreak) {
 
 TEST(Lists, EmptyPreformattedLineKeepsItsHeight) {
     Doc D;
-    D.List.Add(std::make_unique<TPreFormated>(D.List, 0, D.Font, "", 1));
+    D.List.Add(std::make_unique<TPreFormated>(D.List, 0, D.Font, "", TJustify::Left));
     EXPECT_EQ(D.Layout(200), 20);
 }
 
 TEST(Lists, PreformattedTextIsClippedToTheVisibleWidth) {
     Doc D;
-    D.Add<TPreFormated>(std::string(100, 'x'), 0, D.Font, "", 1);
+    D.Add<TPreFormated>(std::string(100, 'x'), 0, D.Font, "", TJustify::Left);
     D.Layout(200);
     D.Canvas.clearOps();
     D.List.Draw(D.Canvas, platform::Rect{0, 0, 200, 100}, 200, 0, 0);

@@ -65,11 +65,12 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
                 continue;
             }
             if (Kind == 2)
-                S = std::make_unique<TPreFormated>(D.List, Level, D.Font, "", 1);
+                S = std::make_unique<TPreFormated>(D.List, Level, D.Font, "", TJustify::Left);
             else if (Kind == 3)
                 S = std::make_unique<TOListItem>(D.List, Level, R.Below(1000), D.Font, "h");
             else
-                S = std::make_unique<TSection>(D.List, Level, D.Font, "", 1 + R.Below(3));
+                S = std::make_unique<TSection>(D.List, Level, D.Font, "",
+                                               static_cast<TJustify>(1 + R.Below(3)));
             const int Ops = R.Below(20);
             for (int J = 0; J < Ops; ++J) {
                 switch (R.Below(6)) {
@@ -79,7 +80,7 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
                 case 1: {
                     TMyFont F = D.Font;
                     F.SetNominalSize(D.List, 1 + R.Below(40));
-                    D.List.SubSup = static_cast<std::uint8_t>(R.Below(3));
+                    D.List.SubSup = static_cast<TSubSup>(R.Below(3));
                     S->SwitchFont(D.List, F);
                     break;
                 }

@@ -48,8 +48,8 @@ TEST(Section, TextStopsGrowingPastTheLimitEvenForHugeTokens) {
 
 TEST(Section, MarkBreakGivesAnEmptyParagraphOneBlank) {
     Doc D;
-    auto S = D.Open(3);
-    EXPECT_EQ(S->MarkBreak(), 3);
+    auto S = D.Open(TJustify::Right);
+    EXPECT_EQ(S->MarkBreak(), TJustify::Right);
     EXPECT_EQ(S->Chars, " ");
     auto T = D.Open();
     T->AppendText("x");
@@ -177,7 +177,7 @@ TEST(Section, JustificationPlacesTheLine) {
              {"abcde", 3, 200, 150, 1},
          }) {
         Doc D;
-        auto Open = D.Open(C.Justify, C.Level);
+        auto Open = D.Open(static_cast<TJustify>(C.Justify), C.Level);
         if (C.Float > 0)
             Open->InsertImage(Attrs(
                 {{html::sySrc, "w" + std::to_string(C.Float) + "h30"}, {html::syAlign, "left"}}));
@@ -224,10 +224,10 @@ TEST(Section, SubAndSuperscriptsShiftTheirBaseline) {
     Doc D;
     auto S = D.Open();
     S->AppendText("x");
-    D.List.SubSup = 2;
+    D.List.SubSup = TSubSup::Superscript;
     S->SwitchFont(D.List, D.Font);
     S->AppendText("2");
-    D.List.SubSup = 1;
+    D.List.SubSup = TSubSup::Subscript;
     S->SwitchFont(D.List, D.Font);
     S->AppendText("i");
     D.List.Add(std::move(S));
@@ -301,7 +301,7 @@ TEST(Section, CopyAddsLinesWithIndentOnlyFromALineStart) {
     Doc D;
     D.Para("first");
     D.Gap();
-    TSection& Item = D.Para("indented", 1, 2); // level 2: 70 pixels in
+    TSection& Item = D.Para("indented", TJustify::Left, 2); // level 2: 70 pixels in
     D.Layout(800);
     struct Case {
         std::int32_t From, To;
@@ -346,7 +346,7 @@ TEST(ClipBuffer, DropsMarkersAndStopsAtItsCapacity) {
 TEST(Section, PositionAtAndPositionToPointAgree) {
     Doc D;
     D.Para("abcdef");
-    D.Para("ghij klmn", 1, 1);
+    D.Para("ghij klmn", TJustify::Left, 1);
     D.Layout(800);
     D.Draw();
     struct Case {
@@ -445,7 +445,7 @@ TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
 
 TEST(Section, WidthRangeGivesWidestWordAndWholeText) {
     Doc D;
-    TSection& S = D.Para("aa bbbb c", 1, 1);
+    TSection& S = D.Para("aa bbbb c", TJustify::Left, 1);
     int Min = 0, Max = 0;
     S.WidthRange(D.Canvas, Min, Max);
     EXPECT_EQ(Min, 40 + 35);
@@ -454,13 +454,13 @@ TEST(Section, WidthRangeGivesWidestWordAndWholeText) {
 
 TEST(Section, DuplicateCopiesContentButNotLines) {
     Doc D;
-    TSection& S = D.Para("copy me", 2, 1);
+    TSection& S = D.Para("copy me", TJustify::Centre, 1);
     D.Layout(800);
     auto Copy = TSectionList::Duplicate(D.List);
     ASSERT_EQ(Copy->Count(), 1);
     auto& C = dynamic_cast<TSection&>((*Copy)[0]);
     EXPECT_EQ(C.Chars, S.Chars);
-    EXPECT_EQ(C.Justify, 2);
+    EXPECT_EQ(C.Justify, TJustify::Centre);
     EXPECT_EQ(C.Level, 1);
     EXPECT_EQ(C.BlockHeight, S.BlockHeight);
     EXPECT_TRUE(C.Lines.empty());

@@ -46,7 +46,7 @@ public:
         font.SetNominalSize(doc, 12);
         doc.ErrorMessage = [this](const std::string& m) { errors.push_back(m); };
     }
-    std::unique_ptr<TSection> paragraph(const std::string& text, int justify = 1,
+    std::unique_ptr<TSection> paragraph(const std::string& text, TJustify justify = TJustify::Left,
                                         std::string_view href = "") {
         auto s = std::make_unique<TSection>(doc, 0, font, href, justify);
         s->AppendText(text);
@@ -56,11 +56,12 @@ public:
         for (const auto& p : paragraphs) cell.Add(paragraph(p));
     }
     std::unique_ptr<ThtmlTable> table(const Attrs& a, const Grid& grid) {
-        auto t = std::make_unique<ThtmlTable>(&doc, attrs(a), 1);
+        auto t = std::make_unique<ThtmlTable>(&doc, attrs(a), TJustify::Left);
         for (const auto& row : grid) {
             auto r = std::make_unique<TCellList>();
             for (const auto& spec : row) {
-                auto c = std::make_unique<TCellObj>(&doc, spec.valign, attrs(spec.a));
+                auto c = std::make_unique<TCellObj>(&doc, static_cast<TVAlign>(spec.valign),
+                                                    attrs(spec.a));
                 fill(c->Cell, spec.paragraphs);
                 r->push_back(std::move(c));
             }
@@ -109,7 +110,7 @@ TEST_F(Tables, PaddingAndSpacingAttributes) {
         {{{html::syCellPadding, "4"}, {html::syCellSpacing, "10"}}, 5, 11},
     };
     for (const auto& c : cases) {
-        ThtmlTable t(&doc, attrs(c.a), 1);
+        ThtmlTable t(&doc, attrs(c.a), TJustify::Left);
         EXPECT_EQ(t.CellPadding, c.padding);
         EXPECT_EQ(t.CellSpacing, c.spacing);
     }
@@ -201,7 +202,7 @@ TEST_F(Tables, CaptionCentresANarrowGrid) {
     for (bool above : {true, false}) {
         doc.Clear();
         auto tp = table({}, {{{{"a"}}}});
-        tp->Caption->Cell.Add(paragraph("abcdefghij", 2));
+        tp->Caption->Cell.Add(paragraph("abcdefghij", TJustify::Centre));
         tp->CaptionAbove = above;
         ThtmlTable& t = add(std::move(tp));
         reflow();
@@ -312,7 +313,7 @@ TEST_F(Tables, BackgroundColourReachesEveryEntryButNotCopies) {
 
 TEST_F(Tables, HitTestsSearchAndPositions) {
     auto tp = table({}, {{{{"ab"}}, {}}});
-    (*tp->Rows[0])[1]->Cell.Add(paragraph("cd", 1, "target.htm"));
+    (*tp->Rows[0])[1]->Cell.Add(paragraph("cd", TJustify::Left, "target.htm"));
     add(std::move(tp));
     doc.Add(paragraph("ef"));
     reflow();

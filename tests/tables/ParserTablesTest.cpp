@@ -1,8 +1,8 @@
-#include "parser/HtmlParser.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 
 #include "platform/Stream.h"
 #include "platform/TestCanvas.h"
@@ -97,7 +97,7 @@ TEST(ParserTables, CellsCaptionsAndAlignment) {
     auto t = p.tables();
     ASSERT_EQ(t.size(), 1u);
     const ThtmlTable& tb = *t[0];
-    EXPECT_EQ(tb.Justify, 3);
+    EXPECT_EQ(tb.Justify, TJustify::Right);
     EXPECT_TRUE(tb.Border);
     EXPECT_TRUE(tb.IsPercent);
     EXPECT_EQ(tb.GivenWidth, 50);
@@ -110,14 +110,17 @@ TEST(ParserTables, CellsCaptionsAndAlignment) {
     const TCellList& r1 = *tb.Rows[1];
     struct Expect {
         const TCellObj* cell;
-        int justify, valign;
+        TJustify justify;
+        TVAlign valign;
         bool bold;
     };
+    using enum TJustify;
+    using enum TVAlign;
     const std::vector<Expect> expected = {
-        {r0[0].get(), 3, 0, true},  // TH takes the row's alignment
-        {r0[1].get(), 2, 2, false}, // the cell's own ALIGN and VALIGN win
-        {r1[0].get(), 2, 1, true},  // TH centres; rows default to middle
-        {r1[1].get(), 1, 1, false},
+        {r0[0].get(), Right, Top, true},      // TH takes the row's alignment
+        {r0[1].get(), Centre, Bottom, false}, // the cell's own ALIGN and VALIGN win
+        {r1[0].get(), Centre, Middle, true},  // TH centres; rows default to middle
+        {r1[1].get(), Left, Middle, false},
     };
     for (const auto& e : expected) {
         EXPECT_EQ(section(*e.cell).Justify, e.justify) << text(e.cell->Cell);
@@ -127,7 +130,7 @@ TEST(ParserTables, CellsCaptionsAndAlignment) {
     // After the table the centring and the normal weight are back.
     auto& after = dynamic_cast<TSection&>(p.doc[p.doc.Count() - 1]);
     EXPECT_STREQ(after.Chars.c_str(), "after");
-    EXPECT_EQ(after.Justify, 2);
+    EXPECT_EQ(after.Justify, TJustify::Centre);
     EXPECT_FALSE(after.Fonts[0].RunFont.bold);
 }
 

@@ -174,9 +174,9 @@ TEST(TableGrid, RowHeights) {
 
 TEST(TableGrid, ValignOffset) {
     // Cell 50 high, content 20, overhead 7.
-    EXPECT_EQ(valignOffset(0, 50, 20, 7), 0);
-    EXPECT_EQ(valignOffset(1, 50, 20, 7), 11);
-    EXPECT_EQ(valignOffset(2, 50, 20, 7), 23);
+    EXPECT_EQ(valignOffset(TVAlign::Top, 50, 20, 7), 0);
+    EXPECT_EQ(valignOffset(TVAlign::Middle, 50, 20, 7), 11);
+    EXPECT_EQ(valignOffset(TVAlign::Bottom, 50, 20, 7), 23);
 }
 
 namespace {
