@@ -18,9 +18,10 @@ const char* const Usage = R"(Usage:
                  [--attach FILE]... [--uuencode] [--charset us-ascii|iso-8859-1|utf-8]
                  [--timeout S] [--transcript FILE]  < BODY
       Sends the lines of standard input as the body of one message, with
-      the files given as MIME attachments (uuencoded with --uuencode). The
-      body is 7-bit US-ASCII unless --charset names another, which sends it
-      quoted-printable (MIME only). An
+      the files given as MIME attachments (uuencoded with --uuencode). As in
+      the program, the body goes as 7-bit US-ASCII when it is ASCII in lines
+      of at most 998 bytes, else as UTF-8 quoted-printable; --charset
+      chooses (MIME only). An
       address may carry a display name after a "|". The port defaults to the
       "smtp" service's, else 25; each network step may take S seconds
       (default 60). --transcript writes every command and reply to FILE.
@@ -49,8 +50,9 @@ mail::TStringList readBody() {
     return lines;
 }
 
-void configure(mail::TSMTP& smtp, int argc, char** argv) {
-    bool haveServer = false, haveSender = false, haveRecipient = false;
+// Returns whether --charset was given.
+bool configure(mail::TSMTP& smtp, int argc, char** argv) {
+    bool haveCharSet = false, haveServer = false, haveSender = false, haveRecipient = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--uuencode") {
@@ -79,6 +81,7 @@ void configure(mail::TSMTP& smtp, int argc, char** argv) {
         } else if (option == "--attach") {
             smtp.Attachments.push_back(value);
         } else if (option == "--charset") {
+            haveCharSet = true;
             if (value == "us-ascii")
                 smtp.SetCharSet(mail::csUSASCII);
             else if (value == "iso-8859-1")
@@ -106,6 +109,7 @@ void configure(mail::TSMTP& smtp, int argc, char** argv) {
     if (!haveServer) throw UsageError("--server is needed");
     if (!haveSender) throw UsageError("--from is needed");
     if (!haveRecipient) throw UsageError("--to is needed");
+    return haveCharSet;
 }
 
 } // namespace
@@ -120,8 +124,9 @@ int main(int argc, char** argv) {
     }
     try {
         mail::TSMTP smtp;
-        configure(smtp, argc, argv);
+        bool charSetGiven = configure(smtp, argc, argv);
         smtp.Body = readBody();
+        if (!charSetGiven) smtp.SetCharSet(mail::CharSetFor(smtp.Body));
         smtp.OnInform = [](const std::string& message) { std::cout << message << std::endl; };
         // Nobody can answer at a pipe: a file that cannot be read fails the
         // message rather than leave the attachment out.

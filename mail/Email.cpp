@@ -13,8 +13,6 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace mail {
 
 namespace {
@@ -116,13 +114,9 @@ void TfEmail::Transmit() {
     running_ = true;
     lastError_.clear();
     Smtp1.Body = MailBody;
-    // Form values are UTF-8: a body beyond ASCII says so rather than
-    // travel as 7-bit US-ASCII that it is not.
-    bool ascii = std::all_of(MailBody.begin(), MailBody.end(), [](const std::string& line) {
-        return std::all_of(line.begin(), line.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 128; });
-    });
-    Smtp1.SetCharSet(ascii ? csUSASCII : csUTF8);
+    // Form values are UTF-8: a body beyond ASCII, or with lines too long
+    // for SMTP, goes quoted-printable rather than as 7-bit text it is not.
+    Smtp1.SetCharSet(CharSetFor(MailBody));
     // No spaces around the bar: they would stay in the address and the name.
     Smtp1.From = SenderAddress + "|Quillpost";
     Smtp1.Recipient = MailRecipient;

@@ -500,6 +500,17 @@ void TSMTP::EncodeUU(const std::string& path) {
     encoded_.push_back(std::move(part));
 }
 
+TCharSet CharSetFor(const TStringList& body) {
+    // 1000 characters a line with its CR LF.
+    constexpr std::size_t MaxLine = 998;
+    for (const std::string& line : body) {
+        if (line.size() > MaxLine) return csUTF8;
+        for (char c : line)
+            if (static_cast<unsigned char>(c) >= 128) return csUTF8;
+    }
+    return csUSASCII;
+}
+
 void RunSession(TSMTP& smtp) {
     try {
         smtp.Connect();

@@ -121,6 +121,11 @@ private:
     std::size_t inboxPos_ = 0;
 };
 
+// The character set a body of UTF-8 text needs: US-ASCII (sent as 7-bit
+// text) while every byte is ASCII and no line is longer than SMTP allows,
+// else UTF-8 (sent quoted-printable, in short lines).
+TCharSet CharSetFor(const TStringList& body);
+
 // One whole session as its owners run it: Connect, Login, SendMail, Logout
 // and Close; on an error the socket is closed and the error goes on.
 void RunSession(TSMTP& smtp);

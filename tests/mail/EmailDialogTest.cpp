@@ -91,17 +91,26 @@ TEST_F(Dialog, SendsOnShowingAndShowsThePhases) {
     EXPECT_TRUE(m.ends_with("\r\n\r\nName=Ann\r\nTotal=3\r\n"));
 }
 
-// Form values are UTF-8: beyond ASCII the body says so.
+// Form values are UTF-8: beyond ASCII, or in lines longer than SMTP allows,
+// the body goes quoted-printable.
 TEST_F(Dialog, Utf8BodyTravelsQuotedPrintable) {
     mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.string()});
     dialog_.ServerAddr = server.address();
-    dialog_.MailBody = {"Name=Ren\xc3\xa9" "e"};
+    dialog_.MailBody = {"Name=Ren\xc3\xa9"
+                        "e"};
     EXPECT_EQ(dialog_.exec(), QDialog::Accepted) << dialog_.LastError().toStdString();
     EXPECT_TRUE(mailtest::slurp(path("1.eml"))
                     .ends_with("Content-Type: text/plain; charset=\"utf-8\"\r\n"
                                "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
                                "Name=3DRen=C3=A9e\r\n"))
         << mailtest::slurp(path("1.eml"));
+
+    std::string comment(3000, 'c');
+    dialog_.MailBody = {"Comment=" + comment};
+    EXPECT_EQ(dialog_.exec(), QDialog::Accepted) << dialog_.LastError().toStdString();
+    fs::create_directories(path("parts"));
+    ASSERT_EQ(mailtest::runPython("decode_message.py", {path("2.eml"), path("parts")}), 0);
+    EXPECT_EQ(mailtest::slurp(path("parts/body")), "Comment=" + comment + "\r\n");
 }
 
 TEST_F(Dialog, CancelWhileTheServerIsSilentClosesAtOnce) {

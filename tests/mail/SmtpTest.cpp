@@ -260,6 +260,12 @@ TEST_F(Received, HostNameIsLookedUp) {
     EXPECT_FALSE(message().empty());
 }
 
+TEST(CharSetFor, AsciiInShortLinesStaysSevenBit) {
+    EXPECT_EQ(CharSetFor({"a=1", std::string(998, 'x'), ""}), csUSASCII);
+    EXPECT_EQ(CharSetFor({"a=1", std::string(999, 'x')}), csUTF8);
+    EXPECT_EQ(CharSetFor({"caf\xc3\xa9"}), csUTF8);
+}
+
 // A field holding a line break could add a header or a command: the session
 // refuses before it sends anything.
 TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
