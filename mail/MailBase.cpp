@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -63,17 +64,13 @@ TServerAddress ParseServerAddress(const std::string& text) {
     // Two colons or more are an IPv6 address, which has no port here.
     if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
         return {text, 0};
-    std::string digits = text.substr(colon + 1);
-    unsigned long port = 0;
-    std::size_t used = 0;
-    try {
-        port = std::stoul(digits, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (digits.empty() || used != digits.size() || port == 0 || port > 65535)
+    const char* digits = text.data() + colon + 1;
+    const char* end = text.data() + text.size();
+    std::uint16_t port = 0;
+    auto [stop, error] = std::from_chars(digits, end, port);
+    if (error != std::errc() || stop != end || port == 0)
         throw EMailError("Invalid port in the mail server address: " + text);
-    return {text.substr(0, colon), static_cast<std::uint16_t>(port)};
+    return {text.substr(0, colon), port};
 }
 
 TMailBase::~TMailBase() {

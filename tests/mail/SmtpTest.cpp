@@ -260,6 +260,33 @@ TEST_F(Received, HostNameIsLookedUp) {
     EXPECT_FALSE(message().empty());
 }
 
+TEST(ParseServerAddress, HostAndPort) {
+    struct Case {
+        const char* text;
+        const char* host; // nullptr: refused
+        int port;
+    };
+    const Case cases[] = {{"mail.example.org", "mail.example.org", 0},
+                          {"127.0.0.1:2525", "127.0.0.1", 2525},
+                          {"h:65535", "h", 65535},
+                          {"::1", "::1", 0},
+                          {"h:", nullptr, 0},
+                          {"h:0", nullptr, 0},
+                          {"h:65536", nullptr, 0},
+                          {"h:-1", nullptr, 0},
+                          {"h: 25", nullptr, 0},
+                          {"h:25x", nullptr, 0}};
+    for (const Case& c : cases) {
+        if (!c.host) {
+            EXPECT_THROW(ParseServerAddress(c.text), EMailError) << c.text;
+            continue;
+        }
+        TServerAddress a = ParseServerAddress(c.text);
+        EXPECT_EQ(a.host, c.host) << c.text;
+        EXPECT_EQ(a.port, c.port) << c.text;
+    }
+}
+
 TEST(CharSetFor, AsciiInShortLinesStaysSevenBit) {
     EXPECT_EQ(CharSetFor({"a=1", std::string(998, 'x'), ""}), csUSASCII);
     EXPECT_EQ(CharSetFor({"a=1", std::string(999, 'x')}), csUTF8);
