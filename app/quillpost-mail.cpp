@@ -20,8 +20,8 @@ const char* const Usage = R"(Usage:
       Sends the lines of standard input as the body of one message, with
       the files given as MIME attachments (uuencoded with --uuencode). As in
       the program, the body goes as 7-bit US-ASCII when it is ASCII in lines
-      of at most 998 bytes, else as UTF-8 quoted-printable; --charset
-      chooses (MIME only). An
+      of at most 998 bytes, else quoted-printable as UTF-8 when it is valid
+      UTF-8, else as ISO 8859-1; --charset chooses (MIME only). An
       address may carry a display name after a "|". The port defaults to the
       "smtp" service's, else 25; each network step may take S seconds
       (default 60). --transcript writes every command and reply to FILE.

@@ -63,7 +63,6 @@ TfEmail::TfEmail(QWidget* parent)
         settings.value("Mail/Sender", "quillpost@" + (host.isEmpty() ? "localhost" : host))
             .toString()
             .toStdString();
-    Smtp1.Server = ServerAddr;
 
     ShowError = [this](const QString& message) {
         QMessageBox::critical(parentWidget(), QApplication::applicationDisplayName(), message);
@@ -114,8 +113,9 @@ void TfEmail::Transmit() {
     running_ = true;
     lastError_.clear();
     Smtp1.Body = MailBody;
-    // Form values are UTF-8: a body beyond ASCII, or with lines too long
-    // for SMTP, goes quoted-printable rather than as 7-bit text it is not.
+    // A body beyond ASCII, or with lines too long for SMTP, goes
+    // quoted-printable and names its charset rather than travel as 7-bit
+    // text it is not.
     Smtp1.SetCharSet(CharSetFor(MailBody));
     // No spaces around the bar: they would stay in the address and the name.
     Smtp1.From = SenderAddress + "|Quillpost";

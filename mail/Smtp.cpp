@@ -42,6 +42,24 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Well-formed UTF-8 as far as a guess at a text's charset needs: lead bytes
+// C2 to F4, each with its continuation bytes.
+bool isUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t follow = c < 0x80                 ? 0
+                             : c >= 0xC2 && c <= 0xDF ? 1
+                             : c >= 0xE0 && c <= 0xEF ? 2
+                             : c >= 0xF0 && c <= 0xF4 ? 3
+                                                      : 4;
+        if (follow == 4 || text.size() - i <= follow) return false;
+        for (std::size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
 std::string localHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
@@ -503,12 +521,13 @@ void TSMTP::EncodeUU(const std::string& path) {
 TCharSet CharSetFor(const TStringList& body) {
     // 1000 characters a line with its CR LF.
     constexpr std::size_t MaxLine = 998;
-    for (const std::string& line : body) {
-        if (line.size() > MaxLine) return csUTF8;
-        for (char c : line)
-            if (static_cast<unsigned char>(c) >= 128) return csUTF8;
-    }
-    return csUSASCII;
+    auto ascii = [](const std::string& line) {
+        return line.size() <= MaxLine && std::all_of(line.begin(), line.end(), [](char c) {
+                   return static_cast<unsigned char>(c) < 0x80;
+               });
+    };
+    if (std::all_of(body.begin(), body.end(), ascii)) return csUSASCII;
+    return std::all_of(body.begin(), body.end(), isUtf8) ? csUTF8 : csISO8859;
 }
 
 void RunSession(TSMTP& smtp) {

@@ -121,9 +121,10 @@ private:
     std::size_t inboxPos_ = 0;
 };
 
-// The character set a body of UTF-8 text needs: US-ASCII (sent as 7-bit
-// text) while every byte is ASCII and no line is longer than SMTP allows,
-// else UTF-8 (sent quoted-printable, in short lines).
+// The character set a body needs: US-ASCII (sent as 7-bit text) while
+// every byte is ASCII and no line is longer than SMTP allows; else UTF-8
+// when the text is valid UTF-8, else ISO 8859-1 (the program's 8-bit form
+// values), both sent quoted-printable in short lines.
 TCharSet CharSetFor(const TStringList& body);
 
 // One whole session as its owners run it: Connect, Login, SendMail, Logout

@@ -91,8 +91,8 @@ TEST_F(Dialog, SendsOnShowingAndShowsThePhases) {
     EXPECT_TRUE(m.ends_with("\r\n\r\nName=Ann\r\nTotal=3\r\n"));
 }
 
-// Form values are UTF-8: beyond ASCII, or in lines longer than SMTP allows,
-// the body goes quoted-printable.
+// Beyond ASCII, or in lines longer than SMTP allows, the body goes
+// quoted-printable under the charset it is in.
 TEST_F(Dialog, Utf8BodyTravelsQuotedPrintable) {
     mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.string()});
     dialog_.ServerAddr = server.address();
@@ -105,11 +105,19 @@ TEST_F(Dialog, Utf8BodyTravelsQuotedPrintable) {
                                "Name=3DRen=C3=A9e\r\n"))
         << mailtest::slurp(path("1.eml"));
 
+    dialog_.MailBody = {"Name=Ren\xe9"
+                        "e"};
+    EXPECT_EQ(dialog_.exec(), QDialog::Accepted) << dialog_.LastError().toStdString();
+    EXPECT_TRUE(mailtest::slurp(path("2.eml"))
+                    .ends_with("charset=\"iso-8859-1\"\r\n"
+                               "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                               "Name=3DRen=E9e\r\n"));
+
     std::string comment(3000, 'c');
     dialog_.MailBody = {"Comment=" + comment};
     EXPECT_EQ(dialog_.exec(), QDialog::Accepted) << dialog_.LastError().toStdString();
     fs::create_directories(path("parts"));
-    ASSERT_EQ(mailtest::runPython("decode_message.py", {path("2.eml"), path("parts")}), 0);
+    ASSERT_EQ(mailtest::runPython("decode_message.py", {path("3.eml"), path("parts")}), 0);
     EXPECT_EQ(mailtest::slurp(path("parts/body")), "Comment=" + comment + "\r\n");
 }
 

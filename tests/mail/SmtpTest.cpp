@@ -290,7 +290,12 @@ TEST(ParseServerAddress, HostAndPort) {
 TEST(CharSetFor, AsciiInShortLinesStaysSevenBit) {
     EXPECT_EQ(CharSetFor({"a=1", std::string(998, 'x'), ""}), csUSASCII);
     EXPECT_EQ(CharSetFor({"a=1", std::string(999, 'x')}), csUTF8);
-    EXPECT_EQ(CharSetFor({"caf\xc3\xa9"}), csUTF8);
+    EXPECT_EQ(CharSetFor({"caf\xc3\xa9", "\xe2\x82\xac 5"}), csUTF8);
+    EXPECT_EQ(CharSetFor({"a=1", std::string(999, 'x')}), csUTF8);
+    // The form controls' 8-bit text, and UTF-8 cut short.
+    EXPECT_EQ(CharSetFor({"caf\xc3\xa9", "caf\xe9"}), csISO8859);
+    EXPECT_EQ(CharSetFor({"end \xc3"}), csISO8859);
+    EXPECT_EQ(CharSetFor({"\xe2\x82"}), csISO8859);
 }
 
 // A field holding a line break could add a header or a command: the session
