@@ -19,17 +19,23 @@
 
 namespace shell {
 
-std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names,
-                                   const std::function<bool(const std::string&)>& Load,
-                                   TPrintDocument& Doc, viewer::TPrintJob& Job,
-                                   TPrintAllProgress* Progress) {
+TPageLoader DocumentLoader(TPrintDocument& Doc, std::function<bool(const std::string&)> Load) {
+    return [&Doc, Load = std::move(Load)](const std::string& Name) -> std::optional<TLoadedPage> {
+        if (!Load(Name)) return std::nullopt;
+        return TLoadedPage{&Doc.Document(), Doc.PageTitle()};
+    };
+}
+
+std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const TPageLoader& Load,
+                                   viewer::TPrintJob& Job, TPrintAllProgress* Progress) {
     std::vector<TOutlineItem> Outline;
     for (const std::string& Name : Names) {
         if (Progress && Progress->Cancelled()) break;
-        if (!Load(Name)) continue;
-        const std::string& Title = Doc.PageTitle().empty() ? Name : Doc.PageTitle();
+        const std::optional<TLoadedPage> Page = Load(Name);
+        if (!Page || !Page->Document) continue;
+        const std::string& Title = Page->Title.empty() ? Name : Page->Title;
         if (Progress) Progress->ShowTopic(Title);
-        const int Printed = Doc.PrintRange(Job, 1, 9999);
+        const int Printed = viewer::PrintRange(*Page->Document, Job, 1, 9999);
         Outline.push_back(
             {platform::utf8FromWindows1252(Title), Job.Sheets() - std::max(Printed, 1)});
     }

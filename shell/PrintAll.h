@@ -6,9 +6,13 @@
 #include "store/WebReader.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace layout {
+class TSectionList;
+}
 namespace viewer {
 class TPrintJob;
 }
@@ -26,14 +30,23 @@ public:
     virtual void ShowTopic(const std::string& Title) = 0;
 };
 
-// Loads each named page into Doc (Load answers false for a page that cannot
-// be found or is refused; it is skipped) and prints all of it into the job,
-// one after the other. Returns the outline of what was printed: each page's
-// title (its name when it has none) at its first sheet.
-std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names,
-                                   const std::function<bool(const std::string&)>& Load,
-                                   TPrintDocument& Doc, viewer::TPrintJob& Job,
-                                   TPrintAllProgress* Progress = nullptr);
+// A page ready to print: its laid-out document and its title.
+struct TLoadedPage {
+    const layout::TSectionList* Document = nullptr;
+    std::string Title;
+};
+// Loads a page for printing (the hidden viewer or a print document); none for
+// a page that cannot be found or is refused.
+using TPageLoader = std::function<std::optional<TLoadedPage>(const std::string& Name)>;
+
+// A loader that loads into Doc with Load, false meaning none.
+TPageLoader DocumentLoader(TPrintDocument& Doc, std::function<bool(const std::string&)> Load);
+
+// Loads each named page and prints all of it into the job, one after the
+// other; pages that do not load are skipped. Returns the outline of what was
+// printed: each page's title (its name when it has none) at its first sheet.
+std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const TPageLoader& Load,
+                                   viewer::TPrintJob& Job, TPrintAllProgress* Progress = nullptr);
 
 // Loads a page of a compiled web into Doc with the store's fall-backs and the
 // guard's protection, its images from the store. False when there is none.

@@ -75,7 +75,9 @@ int printWeb(const Request& R, const std::string& ExeFile) {
     std::size_t Topics = 0;
     WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
         std::vector<TOutlineItem> Outline = PrintAll(
-            Names, [&](const std::string& N) { return R.All ? S.Load(N) : true; }, S.Doc, Job);
+            Names,
+            DocumentLoader(S.Doc, [&](const std::string& N) { return R.All ? S.Load(N) : true; }),
+            Job);
         Topics = Outline.size();
         return Outline;
     });
@@ -91,7 +93,8 @@ int printFile(const Request& R) {
     Doc.DefFontSize = WebFontSize(0);
     WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
         return PrintAll(
-            {R.Page}, [&](const std::string& N) { return Doc.LoadFile(N), true; }, Doc, Job);
+            {R.Page},
+            DocumentLoader(Doc, [&](const std::string& N) { return Doc.LoadFile(N), true; }), Job);
     });
     std::cout << "Printed " << R.Page << " to " << R.Out << "\n";
     return 0;

@@ -52,8 +52,7 @@ void FilePrintSetup(QWidget* Parent) {
     PrintSetupDialog.exec();
 }
 
-void PrintAllPages(const std::vector<std::string>& Names,
-                   const std::function<bool(const std::string&)>& Load, TPrintDocument& Doc,
+void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Load,
                    TfPrintStatus& Status, QWidget* Window) {
     RunScope Scope(Status, Window);
     if (Names.empty()) return;
@@ -61,7 +60,7 @@ void PrintAllPages(const std::vector<std::string>& Names,
     std::vector<TOutlineItem> Outline;
     {
         viewer::TPrintJob Job(Printer);
-        Outline = PrintAll(Names, Load, Doc, Job, &Status);
+        Outline = PrintAll(Names, Load, Job, &Status);
         Job.Finish();
     }
     if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())

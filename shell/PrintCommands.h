@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/PrintAll.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +15,6 @@ class TSectionList;
 namespace shell {
 
 class TfPrintStatus;
-class TPrintDocument;
 
 // File/Print: the print dialog (pages 1 to 9999, a range may be chosen, a
 // PDF file too), then the pages chosen of the document, all of it unless a
@@ -27,8 +28,7 @@ void FilePrintSetup(QWidget* Parent);
 // printer, the status dialog showing each topic and Cancel read between
 // pages, the window's cursor an hour-glass meanwhile. A PDF gets an outline
 // of the titles. Errors raise after the status dialog is hidden.
-void PrintAllPages(const std::vector<std::string>& Names,
-                   const std::function<bool(const std::string&)>& Load, TPrintDocument& Doc,
+void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Load,
                    TfPrintStatus& Status, QWidget* Window);
 
 } // namespace shell

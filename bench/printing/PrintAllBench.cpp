@@ -79,7 +79,8 @@ void BM_PrintAllToPdf(benchmark::State& State) {
         shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
             auto Outline = shell::PrintAll(
                 shell::PrintAllList(Web.directory()),
-                [&](const std::string& N) { return shell::LoadWebPage(Web, N, {}, Doc); }, Doc,
+                shell::DocumentLoader(
+                    Doc, [&](const std::string& N) { return shell::LoadWebPage(Web, N, {}, Doc); }),
                 Job);
             Sheets = Job.Sheets();
             return Outline;

@@ -49,10 +49,13 @@ protected:
         const auto Names = shell::PrintAllList(Web->directory());
         std::vector<shell::TOutlineItem> Outline;
         shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
-            return Outline = shell::PrintAll(
-                       Names,
-                       [&](const std::string& N) { return shell::LoadWebPage(*Web, N, {}, Doc); },
-                       Doc, Job, Progress);
+            return Outline = shell::PrintAll(Names,
+                                             shell::DocumentLoader(Doc,
+                                                                   [&](const std::string& N) {
+                                                                       return shell::LoadWebPage(
+                                                                           *Web, N, {}, Doc);
+                                                                   }),
+                                             Job, Progress);
         });
         return Outline;
     }
@@ -81,10 +84,13 @@ TEST_F(PrintAllRun, PagesThatCannotBeLoadedAreSkipped) {
     };
     std::vector<shell::TOutlineItem> Outline;
     shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
-        return Outline = shell::PrintAll(
-                   {"A.HTM", "MISSING.HTM", "B.HTM"},
-                   [&](const std::string& N) { return shell::LoadWebPage(*Web, N, Refuse, Doc); },
-                   Doc, Job);
+        return Outline = shell::PrintAll({"A.HTM", "MISSING.HTM", "B.HTM"},
+                                         shell::DocumentLoader(Doc,
+                                                               [&](const std::string& N) {
+                                                                   return shell::LoadWebPage(
+                                                                       *Web, N, Refuse, Doc);
+                                                               }),
+                                         Job);
     });
     EXPECT_EQ(Outline, (std::vector<shell::TOutlineItem>{{"Bee", 0}}));
     EXPECT_EQ(pdftools::pages(Out), 1);

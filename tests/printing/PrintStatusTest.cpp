@@ -69,17 +69,17 @@ protected:
         viewer::Printer().setOutputFormat(QPrinter::PdfFormat);
         viewer::Printer().setOutputFileName(QString::fromStdString(Pdf));
     }
-    bool load(const std::string& Name) {
+    std::optional<shell::TLoadedPage> load(const std::string& Name) {
         Loaded.push_back(Name);
         Doc.LoadLines({"<title>" + Name + "</title><p>Body of " + Name + "</p>"});
-        return true;
+        return shell::TLoadedPage{&Doc.Document(), Doc.PageTitle()};
     }
 };
 
 TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
     shell::PrintAllPages(
         {"one", "two", "three", "four", "five"},
-        [&](const std::string& Name) {
+        [&](const std::string& Name) -> std::optional<shell::TLoadedPage> {
             if (Name == "two") // the reader clicks while the second page goes out
                 QMetaObject::invokeMethod(Status.Button1, &QPushButton::click,
                                           Qt::QueuedConnection);
@@ -87,7 +87,7 @@ TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
             EXPECT_EQ(Window.cursor().shape(), Qt::WaitCursor);
             return load(Name);
         },
-        Doc, Status, &Window);
+        Status, &Window);
     EXPECT_EQ(Loaded, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(pdftools::pages(Pdf), 2);
     EXPECT_NE(pdftools::text(Pdf, 2).find("Body of two"), std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
 
 TEST_F(PrintAllWindow, NoNumberedPageShowsAndHidesTheDialogOnly) {
     shell::PrintAllPages(
-        {}, [&](const std::string& N) { return load(N); }, Doc, Status, &Window);
+        {}, [&](const std::string& N) { return load(N); }, Status, &Window);
     EXPECT_TRUE(Loaded.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Pdf)));
     EXPECT_FALSE(Status.isVisible());
@@ -108,7 +108,7 @@ TEST_F(PrintAllWindow, NoNumberedPageShowsAndHidesTheDialogOnly) {
 TEST_F(PrintAllWindow, APrinterErrorIsRaisedAfterTheCleanUp) {
     viewer::Printer().setOutputFileName(Dir.path() + "/no/folder/all.pdf");
     EXPECT_THROW(shell::PrintAllPages(
-                     {"one"}, [&](const std::string& N) { return load(N); }, Doc, Status, &Window),
+                     {"one"}, [&](const std::string& N) { return load(N); }, Status, &Window),
                  platform::Exception);
     EXPECT_FALSE(Status.isVisible());
     EXPECT_EQ(Window.cursor().shape(), Qt::ArrowCursor);
