@@ -93,6 +93,30 @@ TEST_F(PrintRangeTest, RangesTakeTheirNumberOfSheets) {
     }
 }
 
+TEST_F(PrintRangeTest, ATableThatWouldBeCutStartsTheNextPage) {
+    // Find how many lines fill the first page, then put a table where the
+    // page ends.
+    load(longPage(160));
+    const std::string All = print(1, 9999, "all.pdf");
+    const std::string First = pdftools::text(All, 1);
+    int LastOnPage1 = 0;
+    for (int I = 1; I <= 160; ++I)
+        if (First.find("Line " + std::to_string(I) + "\n") != std::string::npos) LastOnPage1 = I;
+    ASSERT_GT(LastOnPage1, 5);
+    std::vector<std::string> L = longPage(LastOnPage1 - 3);
+    L.pop_back();
+    L.push_back("<table border=1>");
+    for (int R = 1; R <= 12; ++R) L.push_back("<tr><td>Row " + std::to_string(R) + "</td></tr>");
+    L.push_back("</table></body></html>");
+    Doc.Clear();
+    load(L);
+    const std::string File = print(1, 9999);
+    ASSERT_EQ(pdftools::pages(File), 2);
+    EXPECT_EQ(pdftools::text(File, 1).find("Row 1\n"), std::string::npos);
+    EXPECT_NE(pdftools::text(File, 2).find("Row 1\n"), std::string::npos);
+    EXPECT_NE(pdftools::text(File, 2).find("Row 12"), std::string::npos);
+}
+
 TEST_F(PrintRangeTest, ARangePastTheEndPrintsNothing) {
     load(longPage(3));
     const std::string File = print(2, 4);
