@@ -128,15 +128,17 @@ void TMimeEncoder::EncodeInGroups(
     std::int64_t done = 0;
     for (;;) {
         std::size_t n = Fill(buffer.data(), buffer.size());
-        done += static_cast<std::int64_t>(n);
         std::size_t pos = 0;
-        for (; n - pos >= group; pos += group) line(buffer.data() + pos, group);
+        for (; n - pos >= group; pos += group) {
+            line(buffer.data() + pos, group);
+            done += static_cast<std::int64_t>(group);
+            Report(done, roundHalfEven);
+        }
         if (n < buffer.size()) {
             // The short group that ends the source, possibly empty.
             line(buffer.data() + pos, n - pos);
-            return Report(done, roundHalfEven);
+            return Report(done + static_cast<std::int64_t>(n - pos), roundHalfEven);
         }
-        Report(done, roundHalfEven);
         Yield();
         if (Canceled()) return;
     }
@@ -167,7 +169,6 @@ void TQuotedPrintable::EncodeLines() {
     std::size_t pos = 0, filled = 0;
     std::int64_t consumed = 0;
     auto refill = [&] {
-        Report(consumed, false);
         Yield();
         filled = Fill(buffer.data(), buffer.size());
         pos = 0;
@@ -209,6 +210,7 @@ void TQuotedPrintable::EncodeLines() {
             break;
         }
         AppendPieces(paragraph);
+        Report(consumed, false);
     }
     Report(consumed, false);
 }

@@ -436,6 +436,94 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"EndlessReply", {LongReply}, 5, "The server's reply is too long", 3}),
     [](const auto& info) { return info.param.name; });
 
+// A server that stops reading in the middle of the data: the sends wait for
+// room, and time out.
+TEST(MailBase, ServerThatStopsReadingTimesOutTheSend) {
+    TempDir dir;
+    mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "220 hi", "250 hello",
+                                                       "250 from", "250 to", "354 go", "STALL"});
+    TSMTP smtp;
+    smtp.Server = "127.0.0.1";
+    smtp.Port = server.port();
+    smtp.TimeOut = 1;
+    smtp.From = "a@example.org";
+    smtp.Recipient = "b@example.org";
+    smtp.Body.assign(500000, std::string(70, 'b')); // more than the sockets' buffers hold
+    auto start = Clock::now();
+    EXPECT_THROW(RunSession(smtp), ETimedOutError);
+    EXPECT_LE(secondsSince(start), 3.0);
+}
+
+TEST_F(Received, CancelWhileEncodingSendsNothing) {
+    std::string big(4 << 20, 'x');
+    smtp_.Attachments = {file("big.bin", big)};
+    int canceledAt = -1;
+    smtp_.OnProgress = [&](TSMTP& s) {
+        if (s.Status() == ssEncoding && canceledAt < 0) {
+            canceledAt = s.Progress();
+            s.Cancel();
+        }
+    };
+    std::vector<int> statuses;
+    smtp_.OnStatusChange = [&](TSMTP& s) { statuses.push_back(s.Status()); };
+    EXPECT_THROW(RunSession(smtp_), ECanceledError);
+    EXPECT_EQ(canceledAt, 10);
+    EXPECT_EQ(statuses.back(), ssCanceled);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), ssSendingCommands), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "1.eml"));
+}
+
+TEST_F(Received, AttachmentProgressReachesTheOwner) {
+    smtp_.Attachments = {file("big.bin", std::string(1 << 20, 'x'))};
+    std::vector<std::pair<int, int>> seen; // status, progress
+    smtp_.OnProgress = [&](TSMTP& s) { seen.emplace_back(s.Status(), s.Progress()); };
+    RunSession(smtp_);
+    auto encoding = std::count_if(seen.begin(), seen.end(), [](auto p) {
+        return p.first == ssEncoding && p.second % 10 == 0;
+    });
+    EXPECT_EQ(encoding, 11); // 10% to 100%, and 100% again as the encoder ends
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair{int(ssSendingAttachments), 100}),
+              seen.end());
+}
+
+// The port: the service's, else DefaultPort; never a guess.
+TEST(MailBase, ServicePort) {
+    struct Probe : TSMTP {
+        using TSMTP::ServiceName;
+    };
+    struct Case {
+        const char* service;
+        std::uint16_t defaultPort;
+        const char* error; // nullptr: the port below
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"", 25, "Service name is not specified", 0},
+        {"qp-no-such-service", 0, "Error getting service port", 0},
+        {"qp-no-such-service", 2525, nullptr, 2525},
+        {"smtp", 0, nullptr, 25},
+    };
+    for (const Case& c : cases) {
+        Probe smtp;
+        smtp.Server = "127.0.0.1";
+        smtp.ServiceName = c.service;
+        smtp.DefaultPort = c.defaultPort;
+        if (c.error) {
+            try {
+                smtp.Connect();
+                ADD_FAILURE() << c.service << ": no error";
+            } catch (const EMailError& e) {
+                EXPECT_STREQ(e.what(), c.error);
+            }
+            continue;
+        }
+        if (c.defaultPort == 0 && !fs::exists("/etc/services")) continue; // no service table
+        smtp.Connect();
+        EXPECT_EQ(smtp.RemotePort(), c.port) << c.service;
+        smtp.Close();
+    }
+}
+
 TEST(MailBase, RefusedConnectionKeepsTheWinsockNumber) {
     TSMTP smtp;
     smtp.Server = "127.0.0.1";

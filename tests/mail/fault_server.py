@@ -7,6 +7,7 @@ the next command line; after "354" the data up to the lone "." counts as one
 command. A step is a reply (its lines joined by "|"), or
   SILENT          answer nothing from now on, keep the connection open
   CLOSE           close the connection (during data: at its first line)
+  STALL           during data: stop reading at its first line, answer nothing
   SLOW <s> <reply> answer after s seconds
 After the script every command gets "250 OK" ("221 Bye" and a close for
 QUIT). Everything received is appended to --log. Stops when its standard
@@ -61,6 +62,9 @@ async def play_script(reader, writer, steps, log):
         if in_data:
             if steps and steps[0] == "CLOSE":
                 writer.close()
+                return
+            if steps and steps[0] == "STALL":
+                await asyncio.sleep(3600)
                 return
             if line != b".\r\n":
                 continue
