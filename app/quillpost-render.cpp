@@ -13,7 +13,6 @@
 #include "platform/Exception.h"
 #include "platform/QtCanvas.h"
 #include "platform/TestCanvas.h"
-#include "platform/Windows1252.h"
 
 #include <QApplication>
 #include <QImage>
@@ -117,9 +116,9 @@ int SubmitForm(layout::TSectionList& Doc, int N) {
     auto& Form = dynamic_cast<layout::ThtmlForm&>(*Doc.DocForms[static_cast<std::size_t>(N)]);
     Doc.SubmitNotify = [](const void*, const std::string& Action, const std::string& Method,
                           std::vector<std::string> Results) {
-        std::cout << "Action: " << platform::utf8FromWindows1252(Action) << "\n"
-                  << "Method: " << platform::utf8FromWindows1252(Method) << "\n";
-        for (const std::string& L : Results) std::cout << platform::utf8FromWindows1252(L) << "\n";
+        std::cout << "Action: " << Action << "\n"
+                  << "Method: " << Method << "\n";
+        for (const std::string& L : Results) std::cout << L << "\n";
     };
     Form.DoSubmit(std::string());
     return 0;

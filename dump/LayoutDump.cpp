@@ -10,7 +10,7 @@
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
 
-#include "platform/Windows1252.h"
+#include "platform/Unicode.h"
 
 namespace dump {
 
@@ -68,8 +68,8 @@ void DumpControls(const layout::TSectionBase& S, JsonWriter& Json) {
         Json.BeginObject();
         Json.Field("Class", std::string_view(C->ClassName()));
         Json.Field("Pos", std::int64_t{C->Pos});
-        Json.Field("Name", platform::utf8FromWindows1252(C->Name));
-        Json.Field("Value", platform::utf8FromWindows1252(C->Value));
+        Json.Field("Name", C->Name);
+        Json.Field("Value", C->Value);
         Json.Field("WinWidth", std::int64_t{C->WinWidth()});
         Json.Field("WinHeight", std::int64_t{C->WinHeight()});
         Json.EndObject();
@@ -78,7 +78,7 @@ void DumpControls(const layout::TSectionBase& S, JsonWriter& Json) {
 }
 
 void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
-    Json.Field("Chars", platform::utf8FromWindows1252(S.Chars));
+    Json.Field("Chars", platform::utf8FromUtf16(S.Chars));
     Json.Field("Level", std::int64_t{S.Level});
     Json.Field("Justify", static_cast<std::int64_t>(S.Justify));
     Json.Field("ListKind", static_cast<std::int64_t>(S.ListKind));
@@ -142,7 +142,7 @@ std::string DumpLayout(const layout::TSectionList& Doc, std::string_view Title,
                        std::int32_t MaxVert, int MaxHorz) {
     JsonWriter Json;
     Json.BeginObject();
-    Json.Field("Title", platform::utf8FromWindows1252(Title));
+    Json.Field("Title", Title);
     Json.Field("MaxVert", std::int64_t{MaxVert});
     Json.Field("MaxHorz", std::int64_t{MaxHorz});
     DumpSections(Doc, Json);

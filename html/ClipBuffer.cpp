@@ -2,9 +2,9 @@
 
 namespace html {
 
-void ClipBuffer::AppendText(std::string_view Text) {
+void ClipBuffer::AppendText(std::u16string_view Text) {
     int Room = Size - 1 - Len();
-    for (char C : Text) {
+    for (char16_t C : Text) {
         if (Room <= 0) return;
         if (C == 2 || C == 4) continue; // form control and image markers
         Buffer.push_back(C);
@@ -12,9 +12,9 @@ void ClipBuffer::AppendText(std::string_view Text) {
     }
 }
 
-void ClipBuffer::AppendTextLine(std::string_view Text) {
+void ClipBuffer::AppendTextLine(std::u16string_view Text) {
     AppendText(Text);
-    AppendText("\r\n");
+    AppendText(u"\r\n");
 }
 
 } // namespace html

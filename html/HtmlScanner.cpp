@@ -39,12 +39,19 @@ int HexValue(char Upper) {
     return IsDigit(Upper) ? Upper - '0' : Upper - 'A' + 10;
 }
 
-// The model's Windows-1252 byte of a character, "?" when it has none.
-char NarrowChar(char32_t C) {
-    const auto b = C < 0x10000 ? platform::unicodeToWindows1252(static_cast<char16_t>(C))
-                               : std::nullopt;
-    return b ? static_cast<char>(*b) : '?';
-}
+// Text is UTF-8, and its limits count characters: collects text up to a
+// number of them; the bytes of the characters past it are read and dropped.
+struct LimitedText {
+    explicit LimitedText(std::size_t Limit) : Max(Limit) {}
+    void Add(char C) {
+        if (platform::startsUtf8Char(C)) Taking = Chars++ < Max;
+        if (Taking) Text.push_back(C);
+    }
+    std::string Text;
+    std::size_t Max;
+    std::size_t Chars = 0;
+    bool Taking = true;
+};
 
 // The character a numeric reference stands for; nothing for the control
 // characters other than tab and line feed, which stay literal text. The
@@ -156,18 +163,6 @@ void THtmlScanner::StartDecoding() {
     if (Kind == TSourceKind::Lines) Head.clear();
 }
 
-void THtmlScanner::DecodeInto(std::string_view Raw, bool Last) {
-    if (Decoder->Charset() == Windows1252Name) {
-        Buffer.append(Raw);
-        return;
-    }
-    // The model still holds Windows-1252 text: what the code page lacks
-    // shows as "?".
-    std::string utf8;
-    Decoder->Decode(Raw, utf8, Last);
-    for (std::size_t i = 0; i < utf8.size();) Buffer += NarrowChar(platform::nextUtf8(utf8, i));
-}
-
 char THtmlScanner::Refill() {
     Buffer.clear();
     BufPos = 0;
@@ -181,14 +176,14 @@ char THtmlScanner::Refill() {
             }
             std::string_view line = (*LineList)[LineIndex];
             if (LineIndex++ == 0) line.remove_prefix(std::min(HeadBom, line.size()));
-            DecodeInto(line, true);
-            if (Buffer.size() > MaxLine) Buffer.resize(MaxLine);
-            if (Buffer.size() < MaxLine) Buffer.push_back(CR);
+            Decoder->Decode(line, Buffer, true);
+            Buffer.resize(platform::utf8Prefix(Buffer, MaxLine).size());
+            if (platform::utf8Length(Buffer) < MaxLine) Buffer.push_back(CR);
         } else {
             std::string raw = Head.empty() ? ReadRaw(RawChunk) : std::move(Head);
             if (HeadBom) raw.erase(0, std::exchange(HeadBom, 0));
             Head.clear();
-            DecodeInto(raw, SourceEnded);
+            Decoder->Decode(raw, Buffer, SourceEnded);
             if (SourceEnded) {
                 Buffer.push_back(EofChar);
                 AtEnd = true;
@@ -336,7 +331,8 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
     }
     const THtmlSymbol which = FindAttribute(name);
     SkipBlanks();
-    std::string text;
+    LimitedText collected(MaxAttributeText);
+    std::string& text = collected.Text;
     std::int32_t value = which == syBorder ? 1 : 0;
     if (CurChar == '=') {
         Advance();
@@ -347,7 +343,7 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
             // Text beyond the limit is dropped up to the closing quote, so the
             // tail of a long value never turns into attributes or body text.
             while (CurChar != quote && CurChar != EofChar) {
-                if (CurChar != CR && text.size() < MaxAttributeText) text.push_back(CurChar);
+                if (CurChar != CR) collected.Add(CurChar);
                 Advance();
             }
             if (CurChar == quote) Advance();
@@ -375,17 +371,13 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
             }
         } else {
             while (!IsBlankOrLineEnd(CurChar) && CurChar != '>' && CurChar != EofChar) {
-                if (text.size() < MaxAttributeText) text.push_back(CurChar);
+                collected.Add(CurChar);
                 Advance();
             }
         }
     }
     if (Keep) Attributes.Add(TAttribute(which, value, std::move(text)));
     return true;
-}
-
-void THtmlScanner::AppendChar(char32_t C) {
-    TokenText += NarrowChar(C);
 }
 
 void THtmlScanner::ScanEntity() {
@@ -414,7 +406,7 @@ void THtmlScanner::ScanEntity() {
     for (std::size_t k = digits.size() + 1; k-- > 0;) {
         if (const auto code = FindEntity(name + digits.substr(0, k))) {
             TokenText.clear();
-            AppendChar(*code);
+            platform::appendUtf8(TokenText, *code);
             TokenText += digits.substr(k);
             if (semicolon && k < digits.size()) TokenText.push_back(';');
             return;
@@ -449,7 +441,7 @@ void THtmlScanner::ScanNumericReference() {
         return;
     }
     TokenText.clear();
-    AppendChar(*c);
+    platform::appendUtf8(TokenText, *c);
 }
 
 void THtmlScanner::SkipRawText(std::string_view Name) {
@@ -487,9 +479,10 @@ bool THtmlScanner::ScanText() {
 }
 
 void THtmlScanner::CollectText() {
-    while (TokenText.size() < MaxTextRun) {
+    for (std::size_t chars = 0;;) {
         const char c = CurChar;
         if (IsControl(c) || c == '&' || c == '<' || c == '>') break;
+        if (platform::startsUtf8Char(c) && chars++ == MaxTextRun) break;
         if (IsBlankOrLineEnd(c) && !InPre) {
             TokenText.push_back(' ');
             do Advance();

@@ -98,8 +98,6 @@ private:
     char Refill();
     void StartDecoding();
     std::string ReadRaw(std::size_t Count);
-    void DecodeInto(std::string_view Raw, bool Last);
-    void AppendChar(char32_t C);
     void AdvanceSlow();
     void TakeChar();
     void SkipComment();

@@ -95,7 +95,7 @@ std::int32_t TCell::PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, 
     return -1;
 }
 
-std::int32_t TCell::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+std::int32_t TCell::SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) {
     for (auto& S : Sections)
         if (std::int32_t P = S->SearchFrom(From, ToFind, MatchCase); P >= 0) return P;
     return -1;

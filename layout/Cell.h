@@ -41,7 +41,7 @@ public:
     virtual bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink);
     std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
                             std::int32_t& YR, int& CaretHt, TCell*& SCell);
-    std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase);
+    std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase);
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X, std::int32_t& Y);
     // Adds the selected text of the sections that overlap the document's
     // selection.

@@ -4,6 +4,8 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -150,7 +152,7 @@ Font fixedFont(const TSectionList& doc) {
 
 Size extentOfA(Canvas& canvas, const Font& f) {
     canvas.setFont(f);
-    return canvas.textExtent("A");
+    return canvas.textExtent(u"A");
 }
 
 } // namespace
@@ -206,7 +208,7 @@ Font TFormControlObj::WindowFont() const {
 
 std::string TFormControlObj::Line(const std::string& V) const {
     std::string s = Name + "=" + V;
-    if (s.size() > MaxResultLine) s.resize(MaxResultLine);
+    s.resize(platform::utf8Prefix(s, MaxResultLine).size());
     return s;
 }
 
@@ -266,7 +268,7 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList& NewOwner, int APos,
 
 void TButtonFormControlObj::SizeControl(Canvas& Canvas) {
     const Size a = extentOfA(Canvas, WindowFont());
-    const int w = Canvas.textExtent(Value).cx + 20;
+    const int w = Canvas.textExtent(platform::utf16FromUtf8(Value)).cx + 20;
     WinControl->resize({w, a.cy + 8});
 }
 
@@ -346,7 +348,8 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& NewOwner, int APos,
 void TListBoxFormControlObj::AppendOption(const std::string& AValue, bool ASelected,
                                           const std::string& Text) {
     OptionList.push_back({Text, TOptionObj{AValue, ASelected}});
-    Longest = std::max(Longest, static_cast<int>(std::min<std::size_t>(Text.size(), 32767)));
+    Longest = std::max(Longest,
+                       static_cast<int>(std::min<std::size_t>(platform::utf8Length(Text), 32767)));
 }
 
 std::string TListBoxFormControlObj::OptionValue(int Index) const {
@@ -481,7 +484,8 @@ std::vector<std::string> ThtmlForm::SubmissionResults() const {
 void ThtmlForm::DoSubmit(const std::string& ButtonSubmission) {
     if (!OwnerDoc->SubmitNotify) return;
     std::vector<std::string> results = SubmissionResults();
-    if (!ButtonSubmission.empty()) results.push_back(ButtonSubmission.substr(0, MaxResultLine));
+    if (!ButtonSubmission.empty())
+        results.push_back(std::string(platform::utf8Prefix(ButtonSubmission, MaxResultLine)));
     // The handler may clear the document (and this form): copy what it needs.
     TFormSubmitEvent notify = OwnerDoc->SubmitNotify;
     notify(OwnerDoc->OwnerViewer, std::string(Action), std::string(Method), std::move(results));
@@ -505,7 +509,7 @@ void ThtmlForm::EnterPressed(const TEditFormControlObj&) {
 
 std::vector<std::string> TEditFormControlObj::ShownText() const {
     const std::string t = Edit().text();
-    return {Password ? std::string(t.size(), '*') : t};
+    return {Password ? std::string(platform::utf8Length(t), '*') : t};
 }
 
 std::vector<std::string> TListBoxFormControlObj::ShownText() const {
@@ -583,7 +587,7 @@ void TPrintedControl::DrawPrinted(Canvas& Canvas, const platform::Rect& Box) con
     int baseline = Box.top + 2 + m.height - m.descent;
     for (const std::string& line : Lines) {
         if (baseline > Box.bottom) break;
-        Canvas.drawText(Box.left + 3, baseline, line, 0, &Box);
+        Canvas.drawText(Box.left + 3, baseline, platform::utf16FromUtf8(line), 0, &Box);
         baseline += m.height;
     }
 }

@@ -480,7 +480,7 @@ std::int32_t ThtmlTable::PositionAt(Canvas& Canvas, int X, std::int32_t Y, int& 
     return pos;
 }
 
-std::int32_t ThtmlTable::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+std::int32_t ThtmlTable::SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) {
     std::int32_t found = -1;
     ForEachPart([&](TCellObj& c) {
         found = c.Cell.SearchFrom(From, ToFind, MatchCase);

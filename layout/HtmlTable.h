@@ -115,7 +115,7 @@ public:
     bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) override;
     std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
                             std::int32_t& YR, int& CaretHt, TCell*& SCell) override;
-    std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) override;
+    std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) override;
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
                          std::int32_t& Y) override;
     void RefreshFonts() override;

@@ -6,6 +6,8 @@
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -124,7 +126,7 @@ void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform
     }
     if (ShowsAlt()) {
         Canvas.setFont(FontObj.RunFont);
-        const platform::Size S = Canvas.textExtent(*Alt);
+        const platform::Size S = Canvas.textExtent(platform::utf16FromUtf8(*Alt));
         ImageWidth += S.cx + 4;
         ImageHeight = std::max(ImageHeight, S.cy);
     }
@@ -173,8 +175,8 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
         const int TextTop = Box.top + (ImageHeight - TM.height) / 2;
         // Measured from the box, not the framed picture, so the text keeps the
         // room sizing gave it on the right.
-        Canvas.drawText(BoxX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent, *Alt,
-                        Colour);
+        Canvas.drawText(BoxX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent,
+                        platform::utf16FromUtf8(*Alt), Colour);
         Canvas.frameRect(Box, Colour);
     } else if (FontObj.RunLink && Framed) {
         Canvas.frameRect(Box, Colour);

@@ -2,6 +2,8 @@
 
 #include "layout/SectionList.h"
 
+#include "platform/Unicode.h"
+
 namespace layout {
 
 TUListItem::TUListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href)
@@ -21,7 +23,8 @@ void TUListItem::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t Bas
     const TSectionList& Doc = *OwnerDoc;
     const std::int32_t Scroll = Doc.ScrollTop;
     if (ListKind == TListKind::Numbered) {
-        const std::string Text = (std::to_string(ItemNumber) + ".").substr(0, 7);
+        const std::u16string Text =
+            platform::utf16FromUtf8((std::to_string(ItemNumber) + ".").substr(0, 7));
         Canvas.setFont(SectionFont);
         const int W = Canvas.textExtent(Text).cx;
         Canvas.drawText(RefX - 5 - W, static_cast<int>(BaselineY - Scroll), Text,

@@ -8,6 +8,8 @@
 #include "html/ClientMaps.h"
 #include "html/ClipBuffer.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -72,9 +74,10 @@ std::unique_ptr<TSectionBase> TSection::Duplicate(TSectionList* NewOwner) const 
 }
 
 void TSection::AppendRaw(std::string_view S) {
-    if (S.size() > static_cast<std::size_t>(MaxTokenChars)) S = S.substr(0, MaxTokenChars);
+    if (S.size() > static_cast<std::size_t>(MaxTokenChars))
+        S = platform::utf8Prefix(S, MaxTokenChars);
     const int Old = Len;
-    Chars.append(S);
+    platform::appendUtf16(Chars, S);
     Len = static_cast<int>(Chars.size());
     if (LeadingFloats == Old)
         while (LeadingFloats < Len && Chars[LeadingFloats] == ImageMark) {
@@ -119,14 +122,14 @@ void TSection::SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont&
 void TSection::InsertImage(const html::TAttributeList& Attributes) {
     if (Len > MaxSectionChars) return; // the marker would be dropped
     Images.Add(std::make_unique<TImageObj>(Len, Attributes));
-    AppendRaw(std::string_view(&ImageMark, 1));
+    AppendRaw("\x04");
 }
 
 void TSection::AddControl(TFormControlBase& Control) {
     if (Len > MaxSectionChars) return;
     Control.Pos = Len;
     FormControls.push_back(&Control);
-    AppendRaw(std::string_view(&ControlMark, 1));
+    AppendRaw("\x02");
 }
 
 TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
@@ -142,7 +145,7 @@ TJustify TSection::MarkBreak() {
     if (Len == 0) {
         // The placeholder keeps the blank from being dropped as a leading one.
         AppendText("X");
-        Chars[0] = ' ';
+        Chars[0] = u' ';
     }
     return Justify;
 }
@@ -155,21 +158,16 @@ void TSection::ApplyClear(const html::TAttributeList& Attributes) {
     ClearType = V == "left" ? 1 : V == "right" ? 2 : 3;
 }
 
-bool TSection::DoubleByte() const {
-    return OwnerDoc && OwnerDoc->LeadBytes.has_value();
+bool TSection::IsWide(int I) const {
+    // Nothing below the first wide block needs the look-up.
+    return Chars[static_cast<std::size_t>(I)] >= 0x1100 &&
+           platform::isEastAsianWide(platform::codePointAt(Chars, static_cast<std::size_t>(I)));
 }
 
-TSection::ByteKind TSection::KindAt(int I) const {
-    const auto& Lead = *OwnerDoc->LeadBytes;
-    // Odd[I]: an odd number of lead bytes stands right before I. Kept for
-    // the text as it is, so classifying costs no walk back.
-    if (TrailParity.size() != Chars.size() + 1) {
-        TrailParity.assign(Chars.size() + 1, 0);
-        for (std::size_t J = 0; J < Chars.size(); ++J)
-            TrailParity[J + 1] = Lead[static_cast<unsigned char>(Chars[J])] ? !TrailParity[J] : 0;
-    }
-    if (TrailParity[static_cast<std::size_t>(I)]) return ByteKind::Trail;
-    return Lead[static_cast<unsigned char>(Chars[I])] ? ByteKind::Lead : ByteKind::Single;
+bool TSection::WideBoundary(int I) const {
+    const std::size_t J = static_cast<std::size_t>(I);
+    if (platform::isLowSurrogate(Chars[J]) && platform::isHighSurrogate(Chars[J - 1])) return false;
+    return IsWide(I - 1) || IsWide(I);
 }
 
 int TSection::ImageDistance(int Pos) const {
@@ -191,7 +189,7 @@ TFormControlBase* TSection::ControlAt(int Pos) const {
 }
 
 int TSection::TextExtent(platform::Canvas& Canvas, int P, int N) {
-    return Canvas.textExtent(std::string_view(Chars).substr(P, N)).cx;
+    return Canvas.textExtent(std::u16string_view(Chars).substr(P, N)).cx;
 }
 
 int TSection::MeasureRun(platform::Canvas& Canvas, int P, int N, bool TrimSpaces) {
@@ -339,25 +337,18 @@ int TSection::ChooseBreak(int P, int N) const {
         return K;
     }
     if (Chars[Q + 1] == ImageMark || Chars[Q + 1] == ControlMark) return N;
-    if (DoubleByte()) {
-        while (Q > P && KindAt(Q) == ByteKind::Single && !IsBreakChar(Q)) --Q;
-        // A lead byte whose trail did not fit: the line ends before that
-        // character, whatever stands before it. Alone it is wider than the
-        // line, and it still goes whole.
-        if (KindAt(Q) == ByteKind::Lead) return Q > P ? Q - P : std::min(2, R);
-        if (Q > P && !FloatsOnly(P, Q)) return Q - P + 1;
-    } else {
-        while (Q > P && !IsBreakChar(Q)) --Q;
-        if (Q > P && !FloatsOnly(P, Q)) return Q - P + 1;
-    }
+    while (Q > P && !BreakAfter(Q)) --Q;
+    if (Q > P && !FloatsOnly(P, Q)) return Q - P + 1;
+    // A wide character at the start may end the line by itself; an object
+    // there gives no opportunity (below).
+    if (!IsBreakChar(P) && WideBoundary(P + 1)) return 1;
     // No opportunity after the line start: the word overflows to its end.
     // An object at the start gives none, nor do floats there: ending the
-    // line after them would only leave an empty line beside them.
-    // In double-byte text the next double-byte character starts a word of
-    // its own, so the overflow ends before it.
-    const bool DB = DoubleByte();
+    // line after them would only leave an empty line beside them. A wide
+    // character is a word of its own, so one wider than the line still
+    // goes whole, and the overflow ends before the next.
     K = N;
-    while (P + K < Len && !IsBreakChar(P + K) && !(DB && KindAt(P + K) == ByteKind::Lead)) ++K;
+    while (P + K < Len && !IsBreakChar(P + K) && !WideBoundary(P + K)) ++K;
     while (P + K < Len && Chars[P + K] == ' ') ++K;
     return K;
 }
@@ -491,20 +482,15 @@ void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
             Min = std::max(Min, Img->ImageWidth);
     }
     Max = FW + MeasureRun(Canvas, 0, Len, false) + Indent;
-    const bool DB = DoubleByte();
     for (int P = 0; P < Len;) {
         if (Chars[P] == ' ' || (Chars[P] == ImageMark && Images.ImageAt(P))) {
             ++P;
             continue;
         }
-        int E = P;
-        if (DB && KindAt(P) == ByteKind::Lead) {
-            E = std::min(Len, P + 2);
-        } else {
-            while (E < Len && Chars[E] != ' ' && !(Chars[E] == ImageMark && Images.ImageAt(E)) &&
-                   !(DB && KindAt(E) == ByteKind::Lead))
-                ++E;
-        }
+        int E = P + 1;
+        while (E < Len && Chars[E] != ' ' && !(Chars[E] == ImageMark && Images.ImageAt(E)) &&
+               !WideBoundary(E))
+            ++E;
         Min = std::max(Min, MeasureRun(Canvas, P, E - P, false));
         P = E;
     }
@@ -570,7 +556,7 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
         if (P < SelB) Piece = std::min(Piece, SelB - P);
         Piece = std::max(Piece, 1);
         Sel.Use(Run);
-        const std::string_view Text = std::string_view(Chars).substr(P, Piece);
+        const std::u16string_view Text = std::u16string_view(Chars).substr(P, Piece);
         const int O = Run.Overhang;
         const platform::Colour Colour = Doc.Printing ? 0 : Run.RunFont.colour;
         const int TX = XX - O / 2;
@@ -688,13 +674,13 @@ std::int32_t TSection::PositionAt(platform::Canvas& Canvas, int X, std::int32_t 
     int ImgHt;
     int N = CountFitting(Canvas, X - Line.PaintX, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
                          nullptr);
-    int Step = 1;
-    if (DoubleByte() && N < Line.CharCount) {
-        Step = 2;
-        ByteKind K = KindAt(Line.Start + N);
-        if (K == ByteKind::Single) Step = 1;
-        if (K == ByteKind::Trail) --N;
-    }
+    // The caret never stands between the halves of a surrogate pair.
+    const auto PairAt = [&](int I) {
+        return I + 1 < Len && platform::isHighSurrogate(Chars[I]) &&
+               platform::isLowSurrogate(Chars[I + 1]);
+    };
+    if (N > 0 && N < Line.CharCount && PairAt(Line.Start + N - 1)) --N;
+    const int Step = PairAt(Line.Start + N) ? 2 : 1;
     const int W = MeasureRun(Canvas, Line.Start, N, false);
     XR = Line.PaintX + W;
     if (N < Line.CharCount) {
@@ -725,18 +711,22 @@ bool TSection::PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, in
     return false;
 }
 
-std::int32_t TSection::SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) {
+std::int32_t TSection::SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) {
     if (Len == 0 || ToFind.empty() || From >= FirstCursor + Len) return -1;
     const std::size_t Start = From > FirstCursor ? static_cast<std::size_t>(From - FirstCursor) : 0;
-    const std::string_view Text(Chars);
+    const std::u16string_view Text(Chars);
     if (MatchCase) {
         std::size_t I = Text.find(ToFind, Start);
-        return I == std::string_view::npos ? -1 : FirstCursor + static_cast<std::int32_t>(I);
+        return I == std::u16string_view::npos ? -1 : FirstCursor + static_cast<std::int32_t>(I);
     }
+    // Folding never touches surrogates, so pairs compare as they are.
+    const auto Same = [](char16_t A, char16_t B) {
+        return A == B || platform::foldCase(A) == platform::foldCase(B);
+    };
     const std::size_t N = ToFind.size();
     for (std::size_t I = Start; I + N <= Text.size(); ++I) {
         std::size_t J = 0;
-        while (J < N && LowerAscii(Text[I + J]) == LowerAscii(ToFind[J])) ++J;
+        while (J < N && Same(Text[I + J], ToFind[J])) ++J;
         if (J == N) return FirstCursor + static_cast<std::int32_t>(I);
     }
     return -1;
@@ -749,8 +739,8 @@ void TSection::CopySelectedText(html::ClipBuffer& Buffer) {
         const int A = std::max(Line.Start, SelA), B = std::min(Line.Start + Line.CharCount, SelB);
         if (A >= B) continue;
         if (A == Line.Start)
-            Buffer.AppendText(std::string(3 * std::max(0, Line.LineIndent / 35), ' '));
-        Buffer.AppendTextLine(std::string_view(Chars).substr(A, B - A));
+            Buffer.AppendText(std::u16string(3 * std::max(0, Line.LineIndent / 35), u' '));
+        Buffer.AppendTextLine(std::u16string_view(Chars).substr(A, B - A));
     }
 }
 

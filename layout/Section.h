@@ -23,8 +23,8 @@ class ThtmlForm;
 enum class TListKind : std::uint8_t { None = 0, Numbered = 1, Bulleted = 2, Definition = 3 };
 
 // The two marker characters that stand for embedded objects in a text.
-inline constexpr char ImageMark = 4;
-inline constexpr char ControlMark = 2;
+inline constexpr char16_t ImageMark = 4;
+inline constexpr char16_t ControlMark = 2;
 // AppendText drops tokens once a paragraph holds more than this.
 inline constexpr int MaxSectionChars = 20000;
 
@@ -53,7 +53,7 @@ public:
     TSection(TSectionList* NewOwner, const TSection& Source);
     ~TSection() override;
 
-    std::string Chars; // the text (std::string keeps the zero that follows it)
+    std::u16string Chars; // the text, UTF-16 (std::u16string keeps the zero that follows it)
     TFontList Fonts;
     TImageList Images;
     std::vector<TFormControlBase*> FormControls; // the controls belong to their form
@@ -67,6 +67,7 @@ public:
     std::uint8_t ClearType = 0;
     int ListIndentX = 0;
 
+    // S is UTF-8, as the scanner hands text on.
     virtual void AppendText(std::string_view S);
     void SwitchFont(TSectionList& List, const TMyFont& NewFont);
     void SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
@@ -90,7 +91,7 @@ public:
     bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) override;
     std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
                             std::int32_t& YR, int& CaretHt, TCell*& SCell) override;
-    std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase) override;
+    std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) override;
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
                          std::int32_t& Y) override;
     void RefreshFonts() override;
@@ -113,13 +114,17 @@ protected:
     void SizeImages(platform::Canvas& Canvas);
 
 private:
-    enum class ByteKind { Single, Lead, Trail };
-    ByteKind KindAt(int I) const;
-    bool DoubleByte() const;
     bool IsBreakChar(int I) const {
-        char C = Chars[static_cast<std::size_t>(I)];
+        const char16_t C = Chars[static_cast<std::size_t>(I)];
         return C == ' ' || C == ImageMark || C == ControlMark;
     }
+    // East Asian wide characters break like words of their own.
+    bool IsWide(int I) const;
+    // A wide character stands on either side of the boundary before I, and
+    // I is not the second half of a surrogate pair.
+    bool WideBoundary(int I) const;
+    // A line may end after character I.
+    bool BreakAfter(int I) const { return IsBreakChar(I) || (I + 1 < Len && WideBoundary(I + 1)); }
     // Characters from Pos to the next image or control (0 when one stands
     // at Pos, 9999 when none follows).
     int ImageDistance(int Pos) const;
@@ -144,7 +149,6 @@ private:
     int TextExtent(platform::Canvas& Canvas, int P, int N);
 
     int LeadingFloats = 0; // the text so far starts with this many floating images
-    mutable std::vector<std::uint8_t> TrailParity; // double-byte text only
 };
 
 } // namespace layout

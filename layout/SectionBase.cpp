@@ -35,7 +35,7 @@ std::int32_t TSectionBase::PositionAt(platform::Canvas&, int, std::int32_t, int&
     return -1;
 }
 
-std::int32_t TSectionBase::SearchFrom(std::int32_t, std::string_view, bool) {
+std::int32_t TSectionBase::SearchFrom(std::int32_t, std::u16string_view, bool) {
     return -1;
 }
 

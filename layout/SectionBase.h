@@ -47,7 +47,7 @@ public:
     virtual bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink);
     virtual std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
                                     std::int32_t& YR, int& CaretHt, TCell*& SCell);
-    virtual std::int32_t SearchFrom(std::int32_t From, std::string_view ToFind, bool MatchCase);
+    virtual std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase);
     virtual bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
                                  std::int32_t& Y);
     virtual void RefreshFonts() { UpdateHeight(); }

@@ -6,6 +6,8 @@
 #include "html/ClipBuffer.h"
 #include "html/ImageCache.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 
 namespace layout {
@@ -36,7 +38,6 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
     // The same pictures: a broken image is told by its picture.
     Copy->BuiltinPictures = Source.BuiltinPictures;
     Copy->Background = Source.Background;
-    Copy->LeadBytes = Source.LeadBytes;
     Copy->BaseFolder = Source.BaseFolder;
     Copy->ErrorMessage = Source.ErrorMessage;
     Copy->Sections.reserve(Source.Sections.size());
@@ -47,8 +48,8 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
 void TSectionList::ApplyFonts(const std::string& AFontName, const std::string& AFixedFaceName,
                               int Size, platform::Colour Color, platform::Colour AHotSpotColor,
                               platform::Colour ABackground) {
-    FontName = AFontName.substr(0, 33);
-    FixedFaceName = AFixedFaceName.substr(0, 33);
+    FontName = platform::utf8Prefix(AFontName, 33);
+    FixedFaceName = platform::utf8Prefix(AFixedFaceName, 33);
     FontSize = Size;
     FontColor = Color;
     HotSpotColor = AHotSpotColor;

@@ -94,17 +94,13 @@ public:
     TFontStyles StyleSet = 0;
     TSubSup SubSup = TSubSup::None;
 
-    // The lead bytes of a double-byte code page, when the text is in one;
-    // unset for single-byte text (Windows-1252).
-    std::optional<std::array<bool, 256>> LeadBytes;
-
     // Without an ImageRequest handler images are files relative to this
     // folder (the page's).
     std::string BaseFolder;
     // Shows a layout error to the user (one OK button); unset: not shown.
     std::function<void(const std::string& Message)> ErrorMessage;
     // Takes the copied text; unset: the text is dropped.
-    std::function<void(const std::string& Text)> PutOnClipboard;
+    std::function<void(const std::u16string& Text)> PutOnClipboard;
 
     // A copy for printing: sections, fonts, colours, scroll and selection,
     // without cache, background bitmap or forms.

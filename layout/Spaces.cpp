@@ -20,7 +20,7 @@ int BaseSize(const TSectionList* Doc) {
 void CopyLineEnd(const TSectionBase& S, html::ClipBuffer& Buffer) {
     const TSectionList* Doc = S.OwnerDoc;
     if (Doc && S.FirstCursor > Doc->SelFrom && S.FirstCursor < Doc->SelTo)
-        Buffer.AppendText("\r\n");
+        Buffer.AppendText(u"\r\n");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
+#include "platform/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +34,8 @@ std::string Lower(std::string s) {
 }
 
 void AppendCut(std::string& To, const std::string& S, std::size_t Max = MaxString) {
-    if (To.size() < Max) To.append(S, 0, Max - To.size());
+    const std::size_t Have = platform::utf8Length(To);
+    if (Have < Max) To.append(platform::utf8Prefix(S, Max - Have));
 }
 
 bool IsListStart(THtmlSymbol Sym) {
@@ -214,6 +216,7 @@ void THtmlParser::FlushPre() {
     EnsureSection(0);
     CurrentSection->AppendText(PreLine);
     PreLine.clear();
+    PreChars = 0;
 }
 
 // --- The body --------------------------------------------------------------
@@ -240,7 +243,7 @@ void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
             break;
         case syBase:
             if (const TAttribute* a = S.Attributes.Find(syHref))
-                DocBase = a->Name.substr(0, MaxString);
+                DocBase = platform::utf8Prefix(a->Name, MaxString);
             Next();
             break;
         case syOL:
@@ -530,7 +533,7 @@ void THtmlParser::DoAnchor(int Level, bool InPre) {
             AnchorNames[Upper(a.Name)] = CurrentSection.get();
         } else if (a.Which == syHref) {
             if (InPre) FlushPre();
-            LinkTarget = a.Name.substr(0, MaxString);
+            LinkTarget = platform::utf8Prefix(a.Name, MaxString);
             InLink = true;
             if (PushFont()) {
                 TopFont().underline = true;
@@ -640,12 +643,14 @@ void THtmlParser::BuildPre(int Level) {
     };
     newLine();
     PreLine.clear();
+    PreChars = 0;
     S.InPre = true;
     bool done = false;
     while (!done) {
         if (S.CurChar == '&') {
             Next();
             PreLine += S.TokenText;
+            PreChars += platform::utf8Length(S.TokenText);
         } else if (S.CurChar == '<') {
             Next();
             switch (S.CurSym) {
@@ -703,9 +708,11 @@ void THtmlParser::BuildPre(int Level) {
         } else if (S.CurChar == EofChar) {
             done = true;
         } else {
+            if (platform::startsUtf8Char(S.CurChar)) ++PreChars;
             PreLine.push_back(S.CurChar);
-            if (PreLine.size() > 200) FlushPre();
             S.Advance();
+            // Handed on in pieces, never inside a character.
+            if (PreChars > 200 && platform::startsUtf8Char(S.CurChar)) FlushPre();
         }
     }
     FlushPre();
@@ -734,7 +741,7 @@ bool THtmlParser::FontAttributes(THtmlSymbol Sym, bool InPre) {
         } else if (a.Which == syColor && Sym == syFont) {
             if (ColourFromText(a.Name, colour)) haveColour = taken = true;
         } else if (a.Which == syFace && Sym == syFont && !a.Name.empty()) {
-            face = a.Name.substr(0, 50);
+            face = platform::utf8Prefix(a.Name, 50);
             taken = true;
         }
     }

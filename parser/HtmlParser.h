@@ -110,9 +110,10 @@ private:
     bool InLink = false;
     layout::TJustify Justify = layout::TJustify::Left;
     int BaseFontSize = 3;
-    std::string PreLine;    // PRE text not yet handed to its section
-    int ExtraListDepth = 0; // lists opened beyond MaxListLevel
-    int TableDepth = 0;     // for the table builder's own nesting limit
+    std::string PreLine;      // PRE text not yet handed to its section
+    std::size_t PreChars = 0; // the characters in PreLine
+    int ExtraListDepth = 0;   // lists opened beyond MaxListLevel
+    int TableDepth = 0;       // for the table builder's own nesting limit
     // The form that new controls join: set at FORM, cleared at its end tag
     // (a FORM without one stays open to the end of the page).
     layout::ThtmlForm* OpenForm = nullptr;

@@ -5,6 +5,7 @@
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "platform/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +34,8 @@ std::string trimmed(const std::string& s) {
 }
 
 void appendCut(std::string& to, const std::string& s, std::size_t max) {
-    if (to.size() < max) to.append(s, 0, max - to.size());
+    const std::size_t have = platform::utf8Length(to);
+    if (have < max) to.append(platform::utf8Prefix(s, max - have));
 }
 
 // VALIGN words; anything else keeps the default.
@@ -202,7 +204,7 @@ void THtmlParser::BuildSelect(layout::TFormControlBase* Control) {
             if (inOption) {
                 selected = S.Attributes.Find(sySelected) != nullptr;
                 if (const TAttribute* v = S.Attributes.Find(syValue))
-                    value = v->Name.substr(0, MaxOptionText);
+                    value = platform::utf8Prefix(v->Name, MaxOptionText);
             }
         }
         Next();
@@ -232,7 +234,7 @@ void THtmlParser::BuildTextArea(layout::TFormControlBase* Control) {
             return lower(token) == "</textarea" ? Tok::End : Tok::Other;
         }
         while (S.CurChar != CR && S.CurChar != '<' && S.CurChar != EofChar &&
-               token.size() < MaxTextAreaRun) {
+               (token.size() < MaxTextAreaRun || !platform::startsUtf8Char(S.CurChar))) {
             token.push_back(S.CurChar);
             S.Advance();
         }

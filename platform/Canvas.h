@@ -33,7 +33,8 @@ struct TextMetrics {
 };
 
 // Everything the layout engine measures or paints goes through a Canvas; it
-// never sees the painting system behind it. Text is Windows-1252 bytes.
+// never sees the painting system behind it. Text is UTF-16, as the model
+// holds it.
 // Coordinates are device pixels of the surface (screen, image or printer).
 class Canvas {
 public:
@@ -42,13 +43,13 @@ public:
     virtual void setFont(const Font& font) = 0;
     virtual const Font& font() const = 0;
     virtual TextMetrics textMetrics() = 0;
-    virtual Size textExtent(std::string_view text) = 0;
+    virtual Size textExtent(std::u16string_view text) = 0;
 
     // Text whose baseline is at y. Opaque text fills its cell with back
     // colour first. With a clip rectangle nothing outside it is painted.
-    virtual void drawText(int x, int baselineY, std::string_view text, Colour colour,
+    virtual void drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                           const Rect* clip = nullptr) = 0;
-    virtual void drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour,
+    virtual void drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour,
                                 Colour back, const Rect* clip = nullptr) = 0;
 
     virtual void fillRect(const Rect& r, Colour colour) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The live windows of HTML form controls, as the document model sees them.
-// Texts are Windows-1252 bytes, as everywhere in the model; positions and
+// Texts are UTF-8, as every string of the model; positions and
 // sizes are pixels of the surface the controls live on. The Qt version is
 // QtFormSurface; the model works without any surface (then controls have
 // sizes but no windows).

@@ -1,13 +1,13 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/QtImage.h"
-#include "platform/Windows1252.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,11 +26,32 @@ QRect qrect(const Rect& r) {
 
 } // namespace
 
-QString fromWindows1252(std::string_view text) {
-    QString s(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = s.data();
-    for (char c : text) *out++ = QChar(windows1252ToUnicode(static_cast<unsigned char>(c)));
-    return s;
+// The place of a character in a face's tables, or -1 when it may need
+// shaping: combining marks, format controls, surrogates and every script
+// beyond Cyrillic, apart from the punctuation and symbols of 0x2000 to 0x22FF.
+constexpr int SimpleTableSize = 0x530 + 0x300;
+int simpleIndex(char16_t u) {
+    if (u < 0x300) return u;
+    if (u < 0x370 || (u >= 0x483 && u <= 0x489)) return -1;
+    if (u < 0x530) return u;
+    if (u < 0x2000 || u >= 0x2300) return -1;
+    if ((u >= 0x200B && u <= 0x200F) || (u >= 0x2028 && u <= 0x202F) ||
+        (u >= 0x2060 && u <= 0x206F))
+        return -1;
+    return 0x530 + (u - 0x2000);
+}
+
+bool isControl(char16_t u) {
+    return u < 32 || (u >= 0x7F && u < 0xA0);
+}
+
+QString qstring(std::u16string_view text) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                                static_cast<qsizetype>(text.size()));
+}
+
+bool allSimple(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t u) { return simpleIndex(u) >= 0; });
 }
 
 std::size_t QtCanvas::FontKeyHash::operator()(const FontKey& k) const {
@@ -47,7 +68,7 @@ QtCanvas::~QtCanvas() {
 }
 
 QFont QtCanvas::qfont(const Font& font) const {
-    QFont f(QString::fromLatin1(font.name.data(), static_cast<qsizetype>(font.name.size())));
+    QFont f(QString::fromUtf8(font.name.data(), static_cast<qsizetype>(font.name.size())));
     const int dpi = pixelsPerInch();
     f.setPixelSize(std::max(1, mulDiv(font.pointSize, dpi, 72)));
     f.setBold(font.bold);
@@ -84,13 +105,8 @@ QtCanvas::Face& QtCanvas::face() {
         f.metrics.overhang = 0;
         f.metrics.averageCharWidth = fm.averageCharWidth();
         f.raw = QRawFont::fromFont(f.qfont);
-        QString all(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b) {
-            all[b] = QChar(windows1252ToUnicode(static_cast<unsigned char>(b)));
-            f.advances[b] = fm.horizontalAdvance(all[b]);
-        }
-        const QList<quint32> glyphs = f.raw.glyphIndexesForString(all);
-        for (int b = 0; b < 256 && b < glyphs.size(); ++b) f.glyphs[b] = glyphs[b];
+        f.advances.assign(SimpleTableSize, -1);
+        f.glyphs.assign(SimpleTableSize, ~quint32{0});
         it = faces_.emplace(std::move(key), std::move(f)).first;
     }
     face_ = &it->second;
@@ -101,22 +117,41 @@ TextMetrics QtCanvas::textMetrics() {
     return face().metrics;
 }
 
-Size QtCanvas::textExtent(std::string_view text) {
-    const Face& f = face();
+int QtCanvas::advance(Face& f, int index, char16_t u) {
+    int& a = f.advances[static_cast<std::size_t>(index)];
+    if (a < 0) a = QFontMetrics(f.qfont, painter_.device()).horizontalAdvance(QChar(u));
+    return a;
+}
+
+quint32 QtCanvas::glyph(Face& f, int index, char16_t u) {
+    quint32& g = f.glyphs[static_cast<std::size_t>(index)];
+    if (g == ~quint32{0}) {
+        const QList<quint32> found = f.raw.glyphIndexesForString(QString(QChar(u)));
+        g = found.isEmpty() ? 0 : found[0];
+    }
+    return g;
+}
+
+Size QtCanvas::textExtent(std::u16string_view text) {
+    Face& f = face();
+    if (!allSimple(text)) {
+        const QFontMetrics fm(f.qfont, painter_.device());
+        return {fm.horizontalAdvance(qstring(text)), f.metrics.height};
+    }
     int w = 0;
-    for (char c : text) w += f.advances[static_cast<unsigned char>(c)];
+    for (char16_t u : text) w += advance(f, simpleIndex(u), u);
     return {w, f.metrics.height};
 }
 
-void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colour,
+void QtCanvas::drawRun(int x, int baselineY, std::u16string_view text, Colour colour,
                        const Rect* clip) {
-    const Face& f = face();
+    Face& f = face();
     painter_.save();
     if (clip) painter_.setClipRect(qrect(*clip), Qt::IntersectClip);
     painter_.setPen(qcolour(colour));
-    if (!f.raw.isValid()) {
+    if (!f.raw.isValid() || !allSimple(text)) {
         painter_.setFont(f.qfont);
-        painter_.drawText(QPointF(x, baselineY), fromWindows1252(text));
+        painter_.drawText(QPointF(x, baselineY), qstring(text));
     } else {
         QList<quint32> glyphs;
         QList<QPointF> positions;
@@ -125,20 +160,19 @@ void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colou
         // A character the face lacks stands as a blank in the run and is
         // drawn on its own, so the font engine can find it in another face;
         // control characters show as blanks.
-        std::vector<std::pair<int, unsigned char>> missing;
+        std::vector<std::pair<int, char16_t>> missing;
         int cx = 0;
-        for (char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            const char16_t u = windows1252ToUnicode(b);
-            const bool control = u < 32 || (u >= 0x7F && u < 0xA0);
-            quint32 glyph = f.glyphs[b];
-            if (glyph == 0 || control) {
-                if (!control) missing.emplace_back(cx, b);
-                glyph = f.glyphs[' '];
+        for (char16_t u : text) {
+            const int index = simpleIndex(u);
+            const bool control = isControl(u);
+            quint32 g = glyph(f, index, u);
+            if (g == 0 || control) {
+                if (!control) missing.emplace_back(cx, u);
+                g = glyph(f, ' ', u' ');
             }
-            glyphs.push_back(glyph);
+            glyphs.push_back(g);
             positions.push_back(QPointF(cx, 0));
-            cx += f.advances[b];
+            cx += advance(f, index, u);
         }
         QGlyphRun run;
         run.setRawFont(f.raw);
@@ -152,20 +186,19 @@ void QtCanvas::drawRun(int x, int baselineY, std::string_view text, Colour colou
             plain.setUnderline(false);
             plain.setStrikeOut(false);
             painter_.setFont(plain);
-            for (const auto& [at, b] : missing)
-                painter_.drawText(QPointF(x + at, baselineY),
-                                  QString(QChar(windows1252ToUnicode(b))));
+            for (const auto& [at, u] : missing)
+                painter_.drawText(QPointF(x + at, baselineY), QString(QChar(u)));
         }
     }
     painter_.restore();
 }
 
-void QtCanvas::drawText(int x, int baselineY, std::string_view text, Colour colour,
+void QtCanvas::drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                         const Rect* clip) {
     drawRun(x, baselineY, text, colour, clip);
 }
 
-void QtCanvas::drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour,
+void QtCanvas::drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour,
                               Colour back, const Rect* clip) {
     const Face& f = face();
     Rect cell{x, baselineY - f.metrics.ascent, x + textExtent(text).cx,

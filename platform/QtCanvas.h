@@ -7,24 +7,24 @@
 #include <QRawFont>
 #include <QString>
 
-#include <array>
 #include <list>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 
 namespace platform {
 
-// Windows-1252 bytes as Unicode.
-QString fromWindows1252(std::string_view text);
-
 // A canvas over a QPainter on any device: a widget, a QImage or a QPrinter.
 // Fonts take pixel sizes from their point size and the device's resolution.
-// Text is measured from per-font tables of the 256 byte advances, so the
-// layout engine's many measurements cost no shaping, and drawn glyph by glyph
-// at exactly those advances, so what is painted never drifts from the layout
-// (the font engine's own fractional positions would).
+// Text in scripts that need no shaping (Latin, Greek, Cyrillic and the
+// common punctuation and symbols) is measured from per-font tables of
+// advances, so the layout engine's many measurements cost no shaping, and
+// drawn glyph by glyph at exactly those advances, so what is painted never
+// drifts from the layout (the font engine's own fractional positions
+// would). Any other run goes to Qt as it is, which shapes and orders it
+// (Arabic, Indic scripts, CJK, combining marks).
 class QtCanvas : public Canvas {
 public:
     explicit QtCanvas(QPainter& painter);
@@ -33,11 +33,11 @@ public:
     void setFont(const Font& font) override;
     const Font& font() const override { return font_; }
     TextMetrics textMetrics() override;
-    Size textExtent(std::string_view text) override;
+    Size textExtent(std::u16string_view text) override;
 
-    void drawText(int x, int baselineY, std::string_view text, Colour colour,
+    void drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                   const Rect* clip = nullptr) override;
-    void drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour, Colour back,
+    void drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour, Colour back,
                         const Rect* clip = nullptr) override;
     void fillRect(const Rect& r, Colour colour) override;
     void frameRect(const Rect& r, Colour colour) override;
@@ -58,12 +58,14 @@ public:
     QFont qfont(const Font& font) const;
 
 private:
+    // Advances and glyphs of the characters that need no shaping, filled
+    // as they are met (-1 and ~0: not yet looked up).
     struct Face {
         QFont qfont;
         QRawFont raw;
         TextMetrics metrics;
-        std::array<int, 256> advances{};
-        std::array<quint32, 256> glyphs{};
+        std::vector<int> advances;
+        std::vector<quint32> glyphs;
     };
     struct FontKey {
         std::string name;
@@ -76,7 +78,9 @@ private:
     };
 
     Face& face();
-    void drawRun(int x, int baselineY, std::string_view text, Colour colour, const Rect* clip);
+    int advance(Face& f, int index, char16_t u);
+    quint32 glyph(Face& f, int index, char16_t u);
+    void drawRun(int x, int baselineY, std::u16string_view text, Colour colour, const Rect* clip);
 
     QPainter& painter_;
     Font font_;

@@ -1,7 +1,5 @@
 #include "platform/QtFormWidgets.h"
 
-#include "platform/Windows1252.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,21 +18,6 @@
 namespace platform {
 
 namespace {
-
-QString fromAnsi(const std::string& bytes) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char c : bytes) s.append(QChar(windows1252ToUnicode(c)));
-    return s;
-}
-
-std::string toAnsi(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text)
-        out.push_back(static_cast<char>(unicodeToWindows1252(ch.unicode()).value_or('?')));
-    return out;
-}
 
 QFont toQFont(const Font& f, const QFont& base) {
     QFont q = base;
@@ -108,10 +91,10 @@ protected:
 class QtLineEdit : public QtWidget<LineEdit> {
 public:
     explicit QtLineEdit(QWidget* panel) : QtLineEdit(new QLineEdit(panel)) {}
-    std::string text() const override { return toAnsi(edit_->text()); }
+    std::string text() const override { return edit_->text().toStdString(); }
     void setText(const std::string& t) override {
         edit_->setMaxLength(Unlimited);
-        edit_->setText(fromAnsi(t));
+        edit_->setText(QString::fromStdString(t));
         fitLimit();
     }
     void setMaxLength(int n) override {
@@ -147,8 +130,8 @@ private:
 class QtPushButton : public QtWidget<PushButton> {
 public:
     explicit QtPushButton(QWidget* panel) : QtPushButton(new QPushButton(panel)) {}
-    std::string caption() const override { return toAnsi(button_->text()); }
-    void setCaption(const std::string& c) override { button_->setText(fromAnsi(c)); }
+    std::string caption() const override { return button_->text().toStdString(); }
+    void setCaption(const std::string& c) override { button_->setText(QString::fromStdString(c)); }
 
 private:
     explicit QtPushButton(QPushButton* b) : QtWidget(b, b), button_(b) {
@@ -234,11 +217,11 @@ class QtListBox : public QtWidget<ItemList> {
 public:
     QtListBox(QWidget* panel, bool multiple) : QtListBox(new QListWidget(panel), multiple) {}
     void clear() override { list_->clear(); }
-    void addItem(const std::string& t) override { list_->addItem(fromAnsi(t)); }
+    void addItem(const std::string& t) override { list_->addItem(QString::fromStdString(t)); }
     int count() const override { return list_->count(); }
     std::string item(int i) const override {
         auto* it = list_->item(i);
-        return it ? toAnsi(it->text()) : std::string();
+        return it ? it->text().toStdString() : std::string();
     }
     bool isSelected(int i) const override {
         auto* it = list_->item(i);
@@ -269,9 +252,9 @@ class QtComboBox : public QtWidget<ItemList> {
 public:
     explicit QtComboBox(QWidget* panel) : QtComboBox(new QComboBox(panel)) {}
     void clear() override { combo_->clear(); }
-    void addItem(const std::string& t) override { combo_->addItem(fromAnsi(t)); }
+    void addItem(const std::string& t) override { combo_->addItem(QString::fromStdString(t)); }
     int count() const override { return combo_->count(); }
-    std::string item(int i) const override { return toAnsi(combo_->itemText(i)); }
+    std::string item(int i) const override { return combo_->itemText(i).toStdString(); }
     bool isSelected(int i) const override { return i == combo_->currentIndex(); }
     void setSelected(int i, bool on) override {
         if (on) combo_->setCurrentIndex(i);
@@ -291,12 +274,12 @@ public:
         std::vector<std::string> out;
         const QString text = edit_->toPlainText();
         if (text.isEmpty()) return out;
-        for (const QString& line : text.split(QChar('\n'))) out.push_back(toAnsi(line));
+        for (const QString& line : text.split(QChar('\n'))) out.push_back(line.toStdString());
         return out;
     }
     void setLines(const std::vector<std::string>& lines) override {
         QStringList list;
-        for (const auto& l : lines) list.append(fromAnsi(l));
+        for (const auto& l : lines) list.append(QString::fromStdString(l));
         edit_->setPlainText(list.join(QChar('\n')));
         QTextCursor c = edit_->textCursor();
         c.movePosition(QTextCursor::Start);

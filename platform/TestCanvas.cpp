@@ -1,5 +1,9 @@
 #include "platform/TestCanvas.h"
 
+#include "platform/Unicode.h"
+
+#include <algorithm>
+
 namespace platform {
 
 TextMetrics TestCanvas::textMetrics() {
@@ -12,22 +16,25 @@ TextMetrics TestCanvas::textMetrics() {
     return m;
 }
 
-Size TestCanvas::textExtent(std::string_view text) {
-    int advance = font_.bold ? font_.pointSize + 1 : font_.pointSize;
-    return {static_cast<int>(text.size()) * advance, 2 * font_.pointSize};
+Size TestCanvas::textExtent(std::u16string_view text) {
+    const int advance = font_.bold ? font_.pointSize + 1 : font_.pointSize;
+    const auto halves = std::count_if(text.begin(), text.end(), isLowSurrogate);
+    return {static_cast<int>(text.size() - static_cast<std::size_t>(halves)) * advance,
+            2 * font_.pointSize};
 }
 
 void TestCanvas::record(Op op) {
     if (recording) ops_.push_back(std::move(op));
 }
 
-void TestCanvas::drawText(int x, int baselineY, std::string_view text, Colour colour, const Rect*) {
+void TestCanvas::drawText(int x, int baselineY, std::u16string_view text, Colour colour,
+                          const Rect*) {
     int w = textExtent(text).cx;
-    record({Op::Kind::Text, {x, baselineY, x + w, baselineY}, std::string(text), colour, font_});
+    record({Op::Kind::Text, {x, baselineY, x + w, baselineY}, utf8FromUtf16(text), colour, font_});
 }
 
-void TestCanvas::drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour, Colour,
-                                const Rect* clip) {
+void TestCanvas::drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour,
+                                Colour, const Rect* clip) {
     drawText(x, baselineY, text, colour, clip);
 }
 

@@ -10,8 +10,9 @@ namespace platform {
 
 // A deterministic, font-free canvas: layout tests get the same numbers on
 // every machine. For a font of point size P the height is 2P, the descent
-// P div 2, and every character advances P pixels (P + 1 when bold). Every
-// drawing call is recorded.
+// P div 2, and every character advances P pixels (P + 1 when bold); the two
+// halves of a surrogate pair are one character. Every drawing call is
+// recorded, text as UTF-8.
 class TestCanvas : public Canvas {
 public:
     struct Op {
@@ -27,11 +28,11 @@ public:
     void setFont(const Font& font) override { font_ = font; }
     const Font& font() const override { return font_; }
     TextMetrics textMetrics() override;
-    Size textExtent(std::string_view text) override;
+    Size textExtent(std::u16string_view text) override;
 
-    void drawText(int x, int baselineY, std::string_view text, Colour colour,
+    void drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                   const Rect* clip = nullptr) override;
-    void drawTextOpaque(int x, int baselineY, std::string_view text, Colour colour, Colour back,
+    void drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour, Colour back,
                         const Rect* clip = nullptr) override;
     void fillRect(const Rect& r, Colour colour) override;
     void frameRect(const Rect& r, Colour colour) override;

@@ -7,7 +7,6 @@
 
 #include "html/ImageCache.h"
 #include "platform/Exception.h"
-#include "platform/Windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,8 +35,7 @@ std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const 
         const std::string& Title = Page->Title.empty() ? Name : Page->Title;
         if (Progress) Progress->ShowTopic(Title);
         const int Printed = viewer::PrintRange(*Page->Document, Job, 1, 9999);
-        Outline.push_back(
-            {platform::utf8FromWindows1252(Title), Job.Sheets() - std::max(Printed, 1)});
+        Outline.push_back({Title, Job.Sheets() - std::max(Printed, 1)});
     }
     return Outline;
 }

@@ -1,8 +1,8 @@
 // Scanner, parser and layout throughput on the generated benchmark pages
 // (bench/compare/genpage.py) of 1, 4 and 16 MiB, with the test canvas and
 // with QtCanvas on an image. Time should grow linearly with the page.
-#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 #include "platform/QtCanvas.h"
 #include "platform/TestCanvas.h"
 
@@ -114,7 +114,7 @@ void BM_QtTextExtent(benchmark::State& state) {
     f.name = "Times New Roman";
     f.pointSize = 12;
     canvas.setFont(f);
-    const std::string word = "measurement ";
+    const std::u16string word = u"measurement ";
     for (auto _ : state) benchmark::DoNotOptimize(canvas.textExtent(word));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * word.size()));
 }

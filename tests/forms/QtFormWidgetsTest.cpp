@@ -49,9 +49,9 @@ TEST_F(QtFormWidgets, CreatedHiddenOutOfSight) {
     EXPECT_TRUE(edit->isVisible());
 }
 
-TEST_F(QtFormWidgets, AnsiTextRoundTrips) {
-    const std::vector<std::string> texts = {"", "plain", "caf\xe9", "\x80 \x93quoted\x94 \x99",
-                                            std::string("\x81\x8d\x8f\x90\x9d", 5)};
+TEST_F(QtFormWidgets, Utf8TextRoundTrips) {
+    const std::vector<std::string> texts = {"", "plain", "café", "€ “quoted” ™",
+                                            "Ελληνικά кириллица عربي 日本語 😀"};
     auto edit = surface.createLineEdit();
     auto button = surface.createPushButton();
     auto area = surface.createTextArea();

@@ -46,12 +46,12 @@ TEST(Scanner, TextEntitiesAndComments) {
         std::string in, out;
     } cases[] = {
         {"a&lt;b &amp c &#169; &#1234; &bogus; &Auml;",
-         "[a][<][b ][&][ c ][\xA9][ ][?][ ][&bogus;][ ][\xC4]"},
+         "[a][<][b ][&][ c ][©][ ][Ӓ][ ][&bogus;][ ][Ä]"},
         {"&#13;", "[&#13;]"},
         {"&#10;", "[\n]"},
-        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][\xFF][?][&#31]"},
-        {"&times;&divide;", "[\xD7][\xF7]"},
-        {"&nbsp;&copy;&reg;&yuml;&quot;", "[\xA0][\xA9][\xAE][\xFF][\"]"},
+        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][ÿ][Ā][&#31]"},
+        {"&times;&divide;", "[×][÷]"},
+        {"&nbsp;&copy;&reg;&yuml;&quot;", "[\u00A0][©][®][ÿ][\"]"},
         {"&AUML;", "[&AUML;]"},               // entity names match with case
         {"&abcdefghij;", "[&abcdefghij][;]"}, // longer than any name: literal, reading goes on
         {"& x", "[&][ x]"},
@@ -81,18 +81,39 @@ TEST(Scanner, Entities) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"&para;&sect;&raquo;&times;&mdash;&hellip;&euro;&apos;",
-         "[\xB6][\xA7][\xBB][\xD7][\x97][\x85][\x80][']"},
-        {"&#8212;&#x2014;&#X2026;&#x41;&#150;", "[\x97][\x97][\x85][A][\x96]"},
-        {"&#x110000;&#xD800;&#99999999999;", "[?][?][?]"}, // no such character: U+FFFD
+        {"&para;&sect;&raquo;&times;&mdash;&hellip;&euro;&apos;", "[¶][§][»][×][—][…][€][']"},
+        {"&#8212;&#x2014;&#X2026;&#x41;&#150;", "[—][—][…][A][–]"},
+        {"&#1234;&#x1F600;", "[Ӓ][😀]"},
+        // No character has these numbers.
+        {"&#x110000;&#xD800;&#99999999999;", "[\uFFFD][\uFFFD][\uFFFD]"},
         {"&#;&#x;&#xg;&#0;", "[&#;][&#x;][&#x][g;][&#0;]"},
-        {"&sup2;&frac12;&frac14x", "[\xB2][\xBD][\xBC][x]"},
-        {"&copy2015 &amp;1;", "[\xA9"
-                              "20][15 ][&][1;]"}, // digits after a name are text
+        {"&sup2;&frac12;&frac14x", "[²][½][¼][x]"},
+        {"&copy2015 &amp;1;", "[©20][15 ][&][1;]"}, // digits after a name are text
         {"&bogus; &Para;", "[&bogus;][ ][&Para;]"},
-        {"&#1234;", "[?]"}, // a character the model's code page lacks
     };
     for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.in;
+}
+
+TEST(Scanner, DecodedText) {
+    struct Case {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"Windows-1252", "caf\xE9 \x93q\x94 \x80", "[café “q” €]"},
+        {"UTF-8 without a declaration",
+         "I\xC3\xB1"
+         "aki \xE2\x80\x99s",
+         "[Iñaki ’s]"},
+        {"declared UTF-8", "<meta charset=utf-8>caf\xC3\xA9", "<?>[café]"},
+        {"declared UTF-8, bad bytes", "<meta charset=utf-8>caf\xE9 \xFF!",
+         "<?>[caf\uFFFD \uFFFD!]"},
+        {"declared KOI8-R", "<meta charset=koi8-r>\xD0\xD2\xC9", "<?>[при]"},
+        {"UTF-16LE", std::string("\xFF\xFEx\0<\0b\0>\0\xE5\x65", 12), "[x]" + Sym(syB) + "[日]"},
+        // Limits count characters: a run of 100, then the rest.
+        {"long runs", std::string(99, 'x') + "\xC3\xA9\xC3\xA9",
+         "[" + std::string(99, 'x') + "é][é]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScanText(c.in), c.out) << c.what;
 }
 
 TEST(Scanner, ScriptsAndStylesAreSkipped) {

@@ -130,7 +130,7 @@ TEST(Cell, TextAfterAPrintedControlKeepsItsFont) {
             F.name = "Control";
             F.pointSize = 30;
             Canvas.setFont(F);
-            Canvas.drawText(Box.left, Box.bottom, "v", 0);
+            Canvas.drawText(Box.left, Box.bottom, u"v", 0);
         }
     };
     Doc D;

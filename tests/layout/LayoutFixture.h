@@ -9,6 +9,7 @@
 #include "html/Attributes.h"
 
 #include "platform/TestCanvas.h"
+#include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ struct Doc {
             if (std::sscanf(Src.c_str(), "w%dh%d", &W, &H) == 2)
                 B = std::make_shared<platform::SolidBitmap>(W, H, 0x00FF00);
         };
-        List.PutOnClipboard = [this](const std::string& T) {
-            Copied = T;
+        List.PutOnClipboard = [this](const std::u16string& T) {
+            Copied = platform::utf8FromUtf16(T);
             CopiedSet = true;
         };
         List.ErrorMessage = [this](const std::string& M) { Errors.push_back(M); };

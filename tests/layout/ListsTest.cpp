@@ -170,7 +170,7 @@ TEST(Lists, PreformattedLinesKeepBlanksAndNeverBreak) {
     Pre.AppendText(std::string(100, 'x'));
     int MaxWidth = 0;
     D.Layout(200);
-    EXPECT_EQ(Pre.Chars.substr(0, 8), "  a   b ");
+    EXPECT_EQ(Pre.Chars.substr(0, 8), u"  a   b ");
     EXPECT_EQ(Pre.Lines.size(), 1u);
     int Min = 0, Max = 0;
     Pre.WidthRange(D.Canvas, Min, Max);

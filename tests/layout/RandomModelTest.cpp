@@ -19,10 +19,21 @@ struct Rng {
     int Below(int N) { return static_cast<int>(Next() % static_cast<std::uint32_t>(N)); }
 };
 
-std::string RandomBytes(Rng& R) {
-    static const char Pool[] = "aaaaaeeeiioo   \x04\x02\x00\x81\x82\xa0\xff-.";
-    std::string S(static_cast<std::size_t>(R.Below(40)), ' ');
-    for (char& C : S) C = Pool[R.Below(sizeof Pool - 1)];
+// Random UTF-8 text: blanks, markers, a zero, accented letters, East Asian
+// wide characters and a character beyond the Basic Multilingual Plane,
+// which takes two positions.
+std::string RandomText(Rng& R) {
+    static const char* const Pool[] = {"a",      "a",          "e",    "i", "o",      " ",
+                                       " ",      "\x04",       "\x02", "",  "\u00E9", "\u65E5",
+                                       "\u672C", "\U0001F600", "-",    "."};
+    std::string S;
+    for (int N = R.Below(40); N > 0; --N) {
+        const char* Piece = Pool[R.Below(sizeof Pool / sizeof *Pool)];
+        if (*Piece)
+            S += Piece;
+        else
+            S += '\0';
+    }
     return S;
 }
 
@@ -45,11 +56,6 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
     for (int Round = 0; Round < 2000; ++Round) {
         Doc D;
         D.List.ImagesShown = R.Below(4) != 0;
-        if (R.Below(3) == 0) {
-            std::array<bool, 256> Lead{};
-            for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
-            D.List.LeadBytes = Lead;
-        }
         const int Sections = 1 + R.Below(12);
         for (int I = 0; I < Sections; ++I) {
             const int Kind = R.Below(8);
@@ -88,7 +94,7 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
                     S->SetLink(R.Below(2) ? html::syHref : html::syAEnd, D.List, D.Font, "t");
                     break;
                 default:
-                    S->AppendText(RandomBytes(R));
+                    S->AppendText(RandomText(R));
                     break;
                 }
             }
@@ -131,7 +137,8 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
             int PX = 0;
             std::int32_t PY = 0;
             D.List.PositionToPoint(D.Canvas, R.Below(Total + 2) - 1, PX, PY);
-            D.List.SearchFrom(R.Below(Total + 1), RandomBytes(R).substr(0, 3), R.Below(2) != 0);
+            D.List.SearchFrom(R.Below(Total + 1),
+                              platform::utf16FromUtf8(RandomText(R)).substr(0, 3), R.Below(2) != 0);
             std::int32_t Top = 0;
             int Index = 0;
             D.List.FindLineTop(Y, Top, Index);

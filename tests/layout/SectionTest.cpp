@@ -1,4 +1,5 @@
 #include "LayoutFixture.h"
+#include "platform/Unicode.h"
 
 #include "html/ClipBuffer.h"
 
@@ -17,7 +18,7 @@ TEST(Section, AppendTextDropsOnlyRedundantBlanks) {
         Doc D;
         auto S = D.Open();
         for (const std::string& T : C.Tokens) S->AppendText(T);
-        EXPECT_EQ(S->Chars, C.Text);
+        EXPECT_EQ(platform::utf8FromUtf16(S->Chars), C.Text);
         EXPECT_EQ(S->Len, static_cast<int>(C.Text.size()));
     }
 }
@@ -27,12 +28,12 @@ TEST(Section, TextAfterLeadingFloatsStartsWithoutBlank) {
     auto S = D.Open();
     S->InsertImage(Attrs({{html::sySrc, "w10h10"}, {html::syAlign, "left"}}));
     S->AppendText(" word");
-    EXPECT_EQ(S->Chars, std::string("\x04word"));
+    EXPECT_EQ(S->Chars, u"\x04word");
     // An inline image is content: the blank after it stays.
     auto T = D.Open();
     T->InsertImage(Attrs({{html::sySrc, "w10h10"}}));
     T->AppendText(" word");
-    EXPECT_EQ(T->Chars, std::string("\x04 word"));
+    EXPECT_EQ(T->Chars, u"\x04 word");
 }
 
 TEST(Section, TextStopsGrowingPastTheLimitEvenForHugeTokens) {
@@ -50,11 +51,11 @@ TEST(Section, MarkBreakGivesAnEmptyParagraphOneBlank) {
     Doc D;
     auto S = D.Open(TJustify::Right);
     EXPECT_EQ(S->MarkBreak(), TJustify::Right);
-    EXPECT_EQ(S->Chars, " ");
+    EXPECT_EQ(S->Chars, u" ");
     auto T = D.Open();
     T->AppendText("x");
     T->MarkBreak();
-    EXPECT_EQ(T->Chars, "x");
+    EXPECT_EQ(T->Chars, u"x");
 }
 
 TEST(Section, ApplyClearReadsTheClearAttribute) {
@@ -292,7 +293,7 @@ TEST(Section, SearchFromMatchesCaseOnlyWhenAsked) {
                                            {0, "sat.C", false, -1}, // no match across sections
                                            {0, "xyz", false, -1},
                                            {16, "!", false, -1}}) {
-        EXPECT_EQ(D.List.SearchFrom(C.From, C.Find, C.MatchCase), C.Found)
+        EXPECT_EQ(D.List.SearchFrom(C.From, platform::utf16FromUtf8(C.Find), C.MatchCase), C.Found)
             << C.Find << " from " << C.From;
     }
 }
@@ -333,13 +334,13 @@ TEST(Section, EmptySelectionLeavesTheClipboardAlone) {
 
 TEST(ClipBuffer, DropsMarkersAndStopsAtItsCapacity) {
     html::ClipBuffer B;
-    B.AppendTextLine(std::string("a\x04"
-                                 "b\x02"
-                                 "c"));
-    EXPECT_EQ(B.Text(), "abc\r\n");
-    B.AppendText(std::string(40000, 'x'));
+    B.AppendTextLine(u"a\x04"
+                     "b\x02"
+                     "c");
+    EXPECT_EQ(B.Text(), u"abc\r\n");
+    B.AppendText(std::u16string(40000, u'x'));
     EXPECT_EQ(B.Len(), html::ClipBuffer::Size - 1);
-    B.AppendText("more");
+    B.AppendText(u"more");
     EXPECT_EQ(B.Len(), html::ClipBuffer::Size - 1);
 }
 
@@ -403,9 +404,10 @@ TEST(Section, LinkAtFindsTheRunUnderThePoint) {
     }
 }
 
-TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
-    // W is one double-byte character: a lead and a trail byte, 20 pixels.
-    const std::string W = "\x82\xA0";
+TEST(Section, WideCharactersBreakLikeWords) {
+    // W is an East Asian wide character, E one beyond the Basic Multilingual
+    // Plane (two positions); each is one 10-pixel character.
+    const std::string W = "\u65E5", E = "\U0001F600";
     struct Case {
         const char* Name;
         std::string Text;
@@ -414,25 +416,26 @@ TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
         bool Picture = false; // a 30-pixel inline picture comes first
     };
     const std::vector<Case> Cases{
-        // Five bytes fit: the fifth is a lead byte whose trail does not.
-        {"double-byte only", W + W + W + W + W + W, 55, {4, 4, 4}},
-        // The lead byte that does not fit follows single-byte text: the
-        // line ends after that text.
-        {"single then double", "abc" + W + W, 40, {3, 4}},
-        {"one letter then double", "a" + W + W, 20, {1, 2, 2}},
-        {"double then single", W + "abc", 40, {2, 3}},
-        // Single-byte words still break at blanks only.
-        {"single-byte words", "abc defgh", 55, {4, 5}},
-        // A word too long for the line overflows only to the next
-        // double-byte character, which starts a word of its own.
-        {"long word then double", "abcdef" + W, 30, {6, 2}},
-        {"picture then double", W + W + W, 20, {1, 2, 2, 2}, true},
+        {"wide only", W + W + W + W + W + W, 45, {4, 2}},
+        // A line may also end between a wide character and other text.
+        {"letters then wide", "abc" + W + W, 35, {3, 2}},
+        {"one letter then wide", "a" + W + W, 10, {1, 1, 1}},
+        {"wide then letters", W + "abc", 30, {1, 3}},
+        // Other words still break at blanks only.
+        {"words", "abc defgh", 55, {4, 5}},
+        // A word too long for the line overflows only to the next wide
+        // character, which starts a word of its own.
+        {"long word then wide", "abcdef" + W, 30, {6, 1}},
+        // One wider than the line still goes whole.
+        {"wide in a narrow line", W + W, 5, {1, 1}},
+        {"picture then wide", W + W + W, 15, {1, 1, 1, 1}, true},
+        // A surrogate pair is never split, however narrow the line.
+        {"pairs", E + E + E, 10, {2, 2, 2}},
+        {"pairs in a narrow line", "a" + E + E, 1, {1, 2, 2}},
+        {"letters then pairs", "ab" + E + E, 30, {4, 2}},
     };
     for (const Case& C : Cases) {
         Doc D;
-        std::array<bool, 256> Lead{};
-        for (int B = 0x81; B <= 0x9F; ++B) Lead[B] = true;
-        D.List.LeadBytes = Lead;
         auto Open = D.Open();
         if (C.Picture) Open->InsertImage(Attrs({{html::sySrc, "w30h10"}}));
         Open->AppendText(C.Text);
@@ -444,12 +447,22 @@ TEST(Section, DoubleByteTextBreaksBetweenWholeCharacters) {
 }
 
 TEST(Section, WidthRangeGivesWidestWordAndWholeText) {
-    Doc D;
-    TSection& S = D.Para("aa bbbb c", TJustify::Left, 1);
-    int Min = 0, Max = 0;
-    S.WidthRange(D.Canvas, Min, Max);
-    EXPECT_EQ(Min, 40 + 35);
-    EXPECT_EQ(Max, 90 + 35);
+    struct Case {
+        const char* Text;
+        int Min, Max; // without the 35-pixel indent
+    } Cases[] = {
+        {"aa bbbb c", 40, 90},
+        // Wide characters are words of their own.
+        {"\u65E5\u672C\u8A9E\u8A9E\u8A9E ab", 20, 80},
+    };
+    for (const Case& C : Cases) {
+        Doc D;
+        TSection& S = D.Para(C.Text, TJustify::Left, 1);
+        int Min = 0, Max = 0;
+        S.WidthRange(D.Canvas, Min, Max);
+        EXPECT_EQ(Min, C.Min + 35) << C.Text;
+        EXPECT_EQ(Max, C.Max + 35) << C.Text;
+    }
 }
 
 TEST(Section, DuplicateCopiesContentButNotLines) {

@@ -1,4 +1,3 @@
-#include "parser/HtmlParser.h"
 #include "html/ClientMaps.h"
 #include "layout/HtmlTable.h"
 #include "layout/ListItems.h"
@@ -6,7 +5,9 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
+#include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
+#include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::string Outline(layout::TSectionList& Doc) {
             if (p->Chars.empty() && std::string(s.ClassName()) == "TSection") continue;
             out << s.ClassName() << " L" << p->Level << " J" << int(p->Justify);
             if (p->ItemNumber) out << " #" << p->ItemNumber;
-            out << " '" << p->Chars << "'";
+            out << " '" << platform::utf8FromUtf16(p->Chars) << "'";
         } else if (auto* h = dynamic_cast<layout::THeadingSpace*>(&s)) {
             out << "THeadingSpace " << h->HeadingLevel;
         } else {
@@ -108,7 +109,7 @@ TEST(Parser, ScriptsAndStylesShowNothing) {
     Parsed cell("<TABLE><TR><TD>a<SCRIPT>if (x < 1) y();</SCRIPT>b</TABLE>");
     for (int i = 0; i < cell.Doc.Count(); ++i) {
         if (auto* table = dynamic_cast<layout::ThtmlTable*>(&cell.Doc[i])) {
-            EXPECT_EQ(dynamic_cast<layout::TSection&>((*table->Rows[0])[0]->Cell[0]).Chars, "ab");
+            EXPECT_EQ(dynamic_cast<layout::TSection&>((*table->Rows[0])[0]->Cell[0]).Chars, u"ab");
         }
     }
 }
@@ -171,7 +172,7 @@ TEST(Parser, PreLines) {
     for (int i = 0; i < p.Doc.Count(); ++i) {
         if (auto* pre = dynamic_cast<layout::TPreFormated*>(&p.Doc[i])) {
             ++lines;
-            EXPECT_EQ(pre->Chars, std::string(300, 'w'));
+            EXPECT_EQ(pre->Chars, std::u16string(300, u'w'));
         }
     }
     EXPECT_EQ(lines, 1);
@@ -240,7 +241,7 @@ TEST(Parser, FontStackIsBounded) {
     Parsed p(html);
     auto* s = p.Section(0);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->Chars, "deepbase");
+    EXPECT_EQ(s->Chars, u"deepbase");
     EXPECT_EQ(s->Fonts.Items.front()->RunFont.NominalSize, FontSizes[(23) % 7]);
     EXPECT_EQ(s->Fonts.Items.back()->RunFont.NominalSize, 12);
 
@@ -300,7 +301,7 @@ TEST(Parser, Images) {
     Parsed p("a<IMG SRC=x.gif ALIGN=left>b");
     auto* s = p.Section(0);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->Chars, std::string("a") + layout::ImageMark + "b");
+    EXPECT_EQ(s->Chars, std::u16string(u"a") + layout::ImageMark + u"b");
     EXPECT_EQ(s->Images.Items.size(), 1u);
 }
 
@@ -366,6 +367,60 @@ TEST(Parser, FontsAndLevelsReachTheLayout) {
     }
 }
 
+// A page in five scripts lays out, draws, is found and copies back as the
+// text it was written in.
+TEST(Parser, UnicodePageRoundTrips) {
+    const std::string lines[] = {"Latin: naïve café façade",          "Greek: Καλημέρα κόσμε",
+                                 "Cyrillic: Съешь же ещё этих булок", "Arabic: مرحبا بالعالم",
+                                 "CJK: 日本語のテキストと中文",       "Beyond: 😀 𝄞"};
+    std::string html = "<HTML><HEAD><META CHARSET=\"UTF-8\"><TITLE>Ελληνικά</TITLE></HEAD><BODY>";
+    // Copied: a line end for each paragraph gap, each line with the blank
+    // its line end became.
+    std::string expected;
+    for (const auto& l : lines) {
+        html += "<P>" + l + "\n";
+        expected += "\r\n" + l + " \r\n";
+    }
+    Parsed p(html);
+    EXPECT_EQ(p.Info.DocTitle, "Ελληνικά");
+    // Narrow: every word on a line of its own, each CJK character too.
+    platform::TestCanvas canvas;
+    int scrollWidth = 0;
+    std::int32_t next = 0;
+    p.Doc.Reflow(canvas, 0, 60, scrollWidth, next);
+    p.Doc.Draw(canvas, {0, 0, 60, 100000}, 60, 0, 0);
+    std::string drawn;
+    for (const auto& l : lines) drawn += l;
+    std::erase(drawn, ' ');
+    std::string got = canvas.drawnText();
+    std::erase(got, ' ');
+    EXPECT_EQ(got, drawn);
+    // 12-pixel characters, five to a line: the CJK text breaks between
+    // any two of its characters and never overflows.
+    for (int i = 0; i < p.Doc.Count(); ++i) {
+        if (auto* s = p.Section(i); s && s->Chars.starts_with(u"CJK")) {
+            EXPECT_EQ(s->Lines.size(), 4u);
+            for (const auto& line : s->Lines) EXPECT_LE(line.CharCount, 5);
+        }
+    }
+
+    // Wide: one line a paragraph, copied back as written.
+    p.Doc.Reflow(canvas, 0, 2000, scrollWidth, next);
+    std::u16string copied;
+    p.Doc.PutOnClipboard = [&](const std::u16string& t) { copied = t; };
+    p.Doc.SelFrom = 0;
+    p.Doc.SelTo = next;
+    p.Doc.CopySelectedText();
+    EXPECT_EQ(platform::utf8FromUtf16(copied), expected);
+
+    EXPECT_GT(p.Doc.SearchFrom(0, u"ΚΑΛΗΜΈΡΑ", false), 0);
+    EXPECT_GT(p.Doc.SearchFrom(0, u"СЪЕШЬ", false), 0);
+    EXPECT_EQ(p.Doc.SearchFrom(0, u"СЪЕШЬ", true), -1);
+    EXPECT_GT(p.Doc.SearchFrom(0, u"中文", true), 0);
+    EXPECT_GT(p.Doc.SearchFrom(0, u"NAÏVE CAFÉ", false), 0);
+    EXPECT_GT(p.Doc.SearchFrom(0, u"𝄞", true), 0);
+}
+
 TEST(Parser, DeepListsAreFlattenedButMatched) {
     std::string html;
     for (int i = 0; i < 50; ++i) html += "<UL><LI>x";
@@ -381,7 +436,7 @@ TEST(Parser, DeepListsAreFlattenedButMatched) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(std::string(last->ClassName()), "TSection");
     EXPECT_EQ(last->Level, 0); // every list end was matched
-    EXPECT_EQ(last->Chars, "after");
+    EXPECT_EQ(last->Chars, u"after");
 }
 
 TEST(Parser, PreKeepsTextAroundMapsAndAnchors) {
@@ -390,13 +445,14 @@ TEST(Parser, PreKeepsTextAroundMapsAndAnchors) {
     Parsed p("<PRE>a<A HREF=x>b</A>c</PRE>");
     auto* pre = dynamic_cast<layout::TPreFormated*>(&p.Doc[p.Doc.Count() - 1]);
     ASSERT_NE(pre, nullptr);
-    EXPECT_EQ(pre->Chars, "abc");
+    EXPECT_EQ(pre->Chars, u"abc");
     // The link covers exactly "b".
     std::string linked;
     for (int i = 0; i < pre->Fonts.Count(); ++i) {
         const auto& run = pre->Fonts[i];
         const int end = i + 1 < pre->Fonts.Count() ? pre->Fonts[i + 1].Pos : pre->Len;
-        if (run.RunLink) linked += pre->Chars.substr(run.Pos, end - run.Pos);
+        if (run.RunLink)
+            linked += platform::utf8FromUtf16(pre->Chars.substr(run.Pos, end - run.Pos));
     }
     EXPECT_EQ(linked, "b");
 }

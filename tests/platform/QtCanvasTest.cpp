@@ -67,15 +67,15 @@ TEST(QtCanvas, DecodesWindows1252) {
     } cases[] = {{'A', u'A'},       {0x80, u'\u20AC'}, {0x85, u'\u2026'}, {0x93, u'\u201C'},
                  {0x9F, u'\u0178'}, {0x81, u'\u0081'}, {0xA0, u'\u00A0'}, {0xE9, u'\u00E9'}};
     for (const auto& c : cases) EXPECT_EQ(windows1252ToUnicode(c.byte), c.unicode) << int(c.byte);
-    EXPECT_EQ(fromWindows1252("caf\xE9 \x80"), QString::fromUtf8("café €"));
 }
 
 TEST(QtCanvas, ExtentIsTheSumOfAdvances) {
     Surface s;
     s.canvas->setFont(Sans(12));
-    const Size whole = s.canvas->textExtent("Hello, world");
+    const Size whole = s.canvas->textExtent(u"Hello, world");
     int sum = 0;
-    for (char c : std::string("Hello, world")) sum += s.canvas->textExtent(std::string(1, c)).cx;
+    for (char16_t c : std::u16string(u"Hello, world"))
+        sum += s.canvas->textExtent(std::u16string(1, c)).cx;
     EXPECT_EQ(whole.cx, sum);
     EXPECT_GT(whole.cx, 0);
     const TextMetrics m = s.canvas->textMetrics();
@@ -84,16 +84,38 @@ TEST(QtCanvas, ExtentIsTheSumOfAdvances) {
     EXPECT_GT(m.descent, 0);
 
     s.canvas->setFont(Sans(24));
-    EXPECT_GT(s.canvas->textExtent("Hello, world").cx, whole.cx);
-    EXPECT_EQ(s.canvas->textExtent("").cx, 0);
+    EXPECT_GT(s.canvas->textExtent(u"Hello, world").cx, whole.cx);
+    EXPECT_EQ(s.canvas->textExtent(u"").cx, 0);
+}
+
+TEST(QtCanvas, ScriptsThatNeedShapingGoToQtWhole) {
+    // Joined Arabic letters are narrower than the same letters alone, and
+    // the canvas measures what Qt paints.
+    Surface s(400);
+    Font f = Sans(16);
+    f.name = "DejaVu Sans";
+    s.canvas->setFont(f);
+    const std::u16string word =
+        u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+    const int whole = s.canvas->textExtent(word).cx;
+    int alone = 0;
+    for (char16_t c : word) alone += s.canvas->textExtent(std::u16string(1, c)).cx;
+    EXPECT_GT(whole, 0);
+    EXPECT_NE(whole, alone);
+    const QFontMetrics fm(s.canvas->qfont(f), &s.image);
+    EXPECT_EQ(whole, fm.horizontalAdvance(QString::fromStdU16String(word)));
+    s.canvas->drawText(10, 50, word, 0);
+    const QRect ink = Inked(s.done());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.right(), 10 + whole + 2);
 }
 
 TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
     Surface s;
     s.canvas->setFont(Sans(12));
-    const Size ext = s.canvas->textExtent("Mmmm");
+    const Size ext = s.canvas->textExtent(u"Mmmm");
     const TextMetrics m = s.canvas->textMetrics();
-    s.canvas->drawText(10, 40, "Mmmm", 0);
+    s.canvas->drawText(10, 40, u"Mmmm", 0);
     QImage out = s.done();
     QRect ink = Inked(out);
     ASSERT_FALSE(ink.isEmpty());
@@ -105,7 +127,7 @@ TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
     Surface c;
     c.canvas->setFont(Sans(12));
     Rect clip{0, 0, 15, 100};
-    c.canvas->drawText(10, 40, "Mmmm", 0, &clip);
+    c.canvas->drawText(10, 40, u"Mmmm", 0, &clip);
     ink = Inked(c.done());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.right(), 15);
@@ -119,9 +141,9 @@ TEST(QtCanvas, DrawnTextEndsWhereItWasMeasured) {
         Font f = Sans(11);
         f.name = face;
         s.canvas->setFont(f);
-        const std::string text(40, 'm');
+        const std::u16string text(40, u'm');
         const int w = s.canvas->textExtent(text).cx;
-        const int last = s.canvas->textExtent("m").cx;
+        const int last = s.canvas->textExtent(u"m").cx;
         ASSERT_LT(w, 690) << face;
         s.canvas->drawText(5, 50, text, 0);
         const QRect ink = Inked(s.done());
@@ -133,7 +155,7 @@ TEST(QtCanvas, DrawnTextEndsWhereItWasMeasured) {
 TEST(QtCanvas, ControlCharactersDrawAsBlanks) {
     Surface s;
     s.canvas->setFont(Sans(12));
-    s.canvas->drawText(5, 40, std::string("\x01\t\x81\x9d", 4), 0);
+    s.canvas->drawText(5, 40, u"\x01\t\x81\x9d", 0);
     EXPECT_TRUE(Inked(s.done()).isEmpty());
 }
 
@@ -152,7 +174,7 @@ TEST(QtCanvas, PaintsOnAPrinter) {
         // Twelve points are a sixth of an inch of pixels on any device.
         EXPECT_NEAR(canvas.textMetrics().height, printer.resolution() / 6,
                     printer.resolution() / 12);
-        canvas.drawText(100, 200, "Printed text", 0);
+        canvas.drawText(100, 200, u"Printed text", 0);
         canvas.fillRect({100, 300, 400, 400}, rgb(255, 0, 0));
     }
     EXPECT_GT(QFileInfo(file).size(), 500);
@@ -270,7 +292,7 @@ TEST(QtCanvas, FontPixelsFollowTheDeviceResolution) {
         QtCanvas canvas(painter);
         EXPECT_EQ(canvas.pixelsPerInch(), dpi);
         canvas.setFont(Sans(10));
-        return std::pair(canvas.textExtent("Wide text").cx, canvas.textMetrics().height);
+        return std::pair(canvas.textExtent(u"Wide text").cx, canvas.textMetrics().height);
     };
     const auto [w96, h96] = extentAt(96);
     const auto [w192, h192] = extentAt(192);

@@ -12,16 +12,16 @@ TEST(TestCanvas, MetricsFollowThePointSize) {
     EXPECT_EQ(m.descent, 6);
     EXPECT_EQ(m.externalLeading, 0);
     EXPECT_EQ(m.overhang, 0);
-    EXPECT_EQ(c.textExtent("abc"), (Size{36, 24}));
+    EXPECT_EQ(c.textExtent(u"abc"), (Size{36, 24}));
     c.setFont({"Times New Roman", 9, true});
-    EXPECT_EQ(c.textExtent("ab").cx, 20);
+    EXPECT_EQ(c.textExtent(u"ab").cx, 20);
     EXPECT_EQ(c.textMetrics().descent, 4);
 }
 
 TEST(TestCanvas, RecordsText) {
     TestCanvas c;
     c.setFont({"Arial", 10});
-    c.drawText(5, 20, "hi", rgb(1, 2, 3));
+    c.drawText(5, 20, u"hi", rgb(1, 2, 3));
     ASSERT_EQ(c.ops().size(), 1u);
     EXPECT_EQ(c.ops()[0].rect, (Rect{5, 20, 25, 20}));
     EXPECT_EQ(c.drawnText(), "hi");

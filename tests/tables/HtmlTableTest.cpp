@@ -1,6 +1,7 @@
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "platform/Unicode.h"
 
 #include "html/HtmlScanner.h"
 #include "platform/TestCanvas.h"
@@ -331,8 +332,8 @@ TEST_F(Tables, HitTestsSearchAndPositions) {
     EXPECT_EQ(link, "target.htm");
     EXPECT_FALSE(doc.LinkAt(canvas, 10, 10, link));
     EXPECT_FALSE(doc.LinkAt(canvas, 200, 10, link)); // right of the grid
-    EXPECT_EQ(doc.SearchFrom(0, "cd", true), 2);
-    EXPECT_EQ(doc.SearchFrom(0, "EF", false), 4);
+    EXPECT_EQ(doc.SearchFrom(0, u"cd", true), 2);
+    EXPECT_EQ(doc.SearchFrom(0, u"EF", false), 4);
     EXPECT_EQ(first().Len, 4);
     int x = 0;
     std::int32_t y = 0;
@@ -457,7 +458,7 @@ TEST_F(Tables, CopyTakesCellsInDocumentOrder) {
     add(std::move(tp));
     reflow();
     std::string copied;
-    doc.PutOnClipboard = [&](const std::string& t) { copied = t; };
+    doc.PutOnClipboard = [&](const std::u16string& t) { copied = platform::utf8FromUtf16(t); };
     doc.SelFrom = 1; // from the "b" of the first cell into the caption's "ca"
     doc.SelTo = 8;
     doc.CopySelectedText();

@@ -3,6 +3,7 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "parser/HtmlParser.h"
+#include "platform/Unicode.h"
 
 #include "platform/Stream.h"
 #include "platform/TestCanvas.h"
@@ -38,7 +39,7 @@ std::string text(const TCell& c) {
     std::string s;
     for (int i = 0; i < c.Count(); ++i)
         if (auto* p = dynamic_cast<const TSection*>(&c[i]); p && !p->Chars.empty()) {
-            std::string t = p->Chars.c_str();
+            std::string t = platform::utf8FromUtf16(p->Chars);
             if (t.empty() || t == " ") continue;
             s += (s.empty() ? "" : "|") + t;
         }
@@ -84,7 +85,8 @@ TEST(ParserTables, Structure) {
         EXPECT_EQ(grid(*t[0]), c.grid) << c.name;
         std::string before;
         for (int i = 0; i < p.doc.Count() && &p.doc[i] != t[0]; ++i)
-            if (auto* s = dynamic_cast<TSection*>(&p.doc[i])) before += s->Chars.c_str();
+            if (auto* s = dynamic_cast<TSection*>(&p.doc[i]))
+                before += platform::utf8FromUtf16(s->Chars);
         EXPECT_EQ(before, c.before) << c.name;
     }
 }
@@ -129,7 +131,7 @@ TEST(ParserTables, CellsCaptionsAndAlignment) {
     }
     // After the table the centring and the normal weight are back.
     auto& after = dynamic_cast<TSection&>(p.doc[p.doc.Count() - 1]);
-    EXPECT_STREQ(after.Chars.c_str(), "after");
+    EXPECT_EQ(platform::utf8FromUtf16(after.Chars), "after");
     EXPECT_EQ(after.Justify, TJustify::Centre);
     EXPECT_FALSE(after.Fonts[0].RunFont.bold);
 }
@@ -182,8 +184,8 @@ TEST(ParserTables, FormsAndControls) {
     EXPECT_EQ(select.OptionList[1].Obj.Value, "");
     // The markers stand in the paragraph's text; the hidden field has none.
     auto& para = dynamic_cast<TSection&>(p.doc[0]);
-    EXPECT_EQ(std::string(para.Chars.c_str()), "\x02\x02\x02"
-                                               "after\x02");
+    EXPECT_EQ(platform::utf8FromUtf16(para.Chars), "\x02\x02\x02"
+                                                   "after\x02");
     EXPECT_EQ(para.FormControls.size(), 4u);
     auto& implicit = dynamic_cast<ThtmlForm&>(*p.doc.DocForms[1]);
     EXPECT_EQ(implicit.Method, "Get");
@@ -259,10 +261,10 @@ TEST(ParserTables, ControlsInsidePre) {
              "<TEXTAREA NAME=t>l1\nl2</TEXTAREA>e</PRE>after");
     ASSERT_GE(p.doc.Count(), 2);
     auto& pre = dynamic_cast<TSection&>(p.doc[p.doc.Count() - 2]);
-    EXPECT_EQ(std::string(pre.Chars.c_str()), "a\x02"
-                                              "bc\x02"
-                                              "d\x02"
-                                              "e");
+    EXPECT_EQ(platform::utf8FromUtf16(pre.Chars), "a\x02"
+                                                  "bc\x02"
+                                                  "d\x02"
+                                                  "e");
     ASSERT_EQ(p.doc.DocForms.size(), 2u);
     EXPECT_EQ(dynamic_cast<ThtmlForm&>(*p.doc.DocForms[1]).SubmissionResults(),
               (std::vector<std::string>{"s=o1", "t=l1", "t=l2"}));
