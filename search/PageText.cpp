@@ -1,7 +1,7 @@
 #include "search/PageText.h"
 
 #include "html/HtmlScanner.h"
-#include "platform/Windows1252.h"
+#include "platform/Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -28,16 +28,6 @@ constexpr auto InlineTags = [] {
     return table;
 }();
 
-// The page's text is Windows-1252; the index holds UTF-8.
-void appendUtf8(std::string& to, std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        to += text;
-    else
-        to += platform::utf8FromWindows1252(text);
-}
-
 void appendBlank(std::string& to) {
     if (!to.empty() && to.back() != ' ') to += ' ';
 }
@@ -48,7 +38,7 @@ void appendText(std::string& to, std::string_view text) {
         appendBlank(to);
         text.remove_prefix(1);
     }
-    appendUtf8(to, text);
+    to += text;
 }
 
 } // namespace
@@ -64,7 +54,8 @@ PageText extractPageText(platform::Stream& html) {
             if (s.CurSym == html::syTitle) {
                 // As the parser has it: the text runs straight after TITLE.
                 for (s.NextSymbol(); s.CurSym == html::syText; s.NextSymbol())
-                    title.append(s.TokenText, 0, MaxTitle - std::min(MaxTitle, title.size()));
+                    title.append(platform::utf8Prefix(
+                        s.TokenText, MaxTitle - std::min(MaxTitle, platform::utf8Length(title))));
                 while (title.ends_with(' ')) title.pop_back();
                 continue;
             }
@@ -79,7 +70,7 @@ PageText extractPageText(platform::Stream& html) {
     }
     while (!body.empty() && body.back() == ' ') body.pop_back();
     PageText text;
-    appendUtf8(text.title, title);
+    text.title = std::move(title);
     text.body = std::move(body);
     return text;
 }

@@ -8,7 +8,6 @@
 #include "viewer/Printing.h"
 
 #include "platform/Exception.h"
-#include "platform/Windows1252.h"
 #include "store/WebReader.h"
 
 #include <filesystem>

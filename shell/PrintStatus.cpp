@@ -1,7 +1,5 @@
 #include "shell/PrintStatus.h"
 
-#include "platform/QtCanvas.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,7 +40,7 @@ bool TfPrintStatus::Cancelled() {
 }
 
 void TfPrintStatus::ShowTopic(const std::string& Title) {
-    TopicName->setText(platform::fromWindows1252(Title));
+    TopicName->setText(QString::fromStdString(Title));
     QApplication::processEvents();
 }
 

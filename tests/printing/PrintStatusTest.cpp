@@ -40,7 +40,7 @@ TEST(PrintStatus, CancelIsReadBetweenPages) {
     shell::TfPrintStatus Status;
     Status.Start();
     EXPECT_TRUE(Status.isVisible());
-    Status.ShowTopic("Prices \x80 list");
+    Status.ShowTopic("Prices € list"); // titles are UTF-8
     EXPECT_EQ(Status.TopicName->text(), QString::fromUtf8("Prices \xE2\x82\xAC list"));
     EXPECT_FALSE(Status.Cancelled());
     // The click waits in the queue until the run asks between pages.
