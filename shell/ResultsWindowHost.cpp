@@ -5,8 +5,6 @@
 #include "mail/Email.h"
 #include "viewer/Printing.h"
 
-#include "platform/QtCanvas.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -49,13 +47,13 @@ void TResultsWindowHost::MailResults(const std::string& Recipient, const TResult
 
 void TResultsWindowHost::ShowMessage(const std::string& Text) {
     QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    platform::fromWindows1252(Text), QMessageBox::Ok, Window);
+                    QString::fromStdString(Text), QMessageBox::Ok, Window);
     Box.exec();
 }
 
 void TResultsWindowHost::ShowError(const std::string& Text) {
     QMessageBox::critical(Window, QApplication::applicationDisplayName(),
-                          platform::fromWindows1252(Text));
+                          QString::fromStdString(Text));
 }
 
 void TResultsWindowHost::ShowPage(const std::string& Name) {
