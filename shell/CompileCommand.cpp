@@ -97,6 +97,13 @@ bool CompileWithStatus(const store::CompileRequest& request, const CompileContex
 
 std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
                                                        const CompileContext& context) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(context.currentPage, ec)) {
+        QMessageBox::critical(context.window, "Error",
+                              "Open a page of the web first: the web compiled is the folder of "
+                              "the page shown.");
+        return std::nullopt;
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     // A compiled web is a program: it gets no extension here.
     const QString target =
