@@ -1,5 +1,7 @@
 #include "shell/ResultTemplate.h"
 
+#include "platform/Unicode.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -16,6 +18,10 @@ std::size_t findNoCase(const std::string& Text, const std::string& Pattern, std:
         std::search(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(), Pattern.begin(),
                     Pattern.end(), [](char A, char B) { return upper(A) == upper(B); });
     return It == Text.end() ? std::string::npos : static_cast<std::size_t>(It - Text.begin());
+}
+
+void cut(std::string& Text) {
+    Text.resize(platform::utf8Prefix(Text, TemplateTextLimit).size());
 }
 
 std::vector<std::pair<std::string, TRepValue>> replacements(const TResults& Collected) {
@@ -38,14 +44,17 @@ std::vector<std::pair<std::string, TRepValue>> replacements(const TResults& Coll
 
 } // namespace
 
+TRepValue::TRepValue(std::string_view Text) : Text_(platform::utf8Prefix(Text, MaxLength)) {}
+
 void TRepValue::Append(std::string_view More) {
-    Text_.append(More.substr(0, MaxLength - Text_.size()));
+    Text_.append(More);
+    Text_.resize(platform::utf8Prefix(Text_, MaxLength).size());
 }
 
 void FillTemplate(std::vector<std::string>& Lines, const TResults& Collected) {
     std::string Text;
     for (const std::string& Line : Lines) Text += Line + "\r\n";
-    Text.resize(std::min(Text.size(), TemplateTextLimit));
+    cut(Text);
     for (const auto& [Name, Value] : replacements(Collected)) {
         const std::string Placeholder = "<!--@" + Name + "@-->";
         // The search goes on after the value put in, so a value that holds its
@@ -53,7 +62,7 @@ void FillTemplate(std::vector<std::string>& Lines, const TResults& Collected) {
         std::size_t At = findNoCase(Text, Placeholder, 0);
         while (At != std::string::npos) {
             Text.replace(At, Placeholder.size(), Value.Text());
-            Text.resize(std::min(Text.size(), TemplateTextLimit));
+            cut(Text);
             At = findNoCase(Text, Placeholder, std::min(At + Value.Text().size(), Text.size()));
         }
     }

@@ -8,13 +8,13 @@
 
 namespace shell {
 
-// One placeholder's value while a template is filled. Merged values are
-// built in a buffer of 64000 bytes, so what grows past 63,999 characters is cut.
+// One placeholder's value while a template is filled (UTF-8). Merged values
+// are built in a buffer of 64000 characters, so what grows past 63,999 is cut.
 class TRepValue {
 public:
     static constexpr std::size_t MaxLength = 63999;
 
-    explicit TRepValue(std::string_view Text) : Text_(Text.substr(0, MaxLength)) {}
+    explicit TRepValue(std::string_view Text);
     void Append(std::string_view More);
     const std::string& Text() const { return Text_; }
 
@@ -22,7 +22,8 @@ private:
     std::string Text_;
 };
 
-// A results template passes through a text box that holds this many characters.
+// A results template passes through a text box that holds this many
+// characters; what grows past them is cut, never in the middle of one.
 constexpr std::size_t TemplateTextLimit = 32759;
 
 // Puts the collected results into the template's placeholders "<!--@Name@-->"

@@ -127,6 +127,22 @@ TEST(FillTemplate, TheTextBoxHoldsAtMost32759Characters) {
     EXPECT_EQ(Long, Lines{std::string(TemplateTextLimit, 'y')});
 }
 
+TEST(FillTemplate, BoundsCountCharactersAndNeverSplitOne) {
+    const std::string E = "\xC3\xA9"; // e acute, two bytes
+    std::string Long;
+    for (int I = 0; I < 40000; ++I) Long += E;
+    Lines L{"<!--@v@-->"};
+    FillTemplate(L, {"v=" + Long});
+    ASSERT_EQ(L.size(), 1u);
+    EXPECT_EQ(L[0].size(), 2 * TemplateTextLimit);
+    TRepValue V(Long);
+    V.Append(Long);
+    EXPECT_EQ(V.Text().size(), 2 * TRepValue::MaxLength);
+    TRepValue Odd("a");
+    for (int I = 0; I < 2; ++I) Odd.Append(Long);
+    EXPECT_EQ(Odd.Text().size(), 1 + 2 * (TRepValue::MaxLength - 1));
+}
+
 TEST(RepValue, MergedValuesStopAt63999Characters) {
     TRepValue V(std::string(255, 'a'));
     for (int I = 0; I < 300; ++I) V.Append(std::string(255, 'b'));
