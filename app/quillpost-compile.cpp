@@ -3,6 +3,7 @@
 // libraries.
 
 #include "platform/QtGifConverter.h"
+#include "search/CompileIndexer.h"
 #include "shell/OwnerNumber.h"
 #include "shell/SecurityLibrary.h"
 #include "shell/WebCheck.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +59,8 @@ Options of a compile (the compile dialog's, with its defaults):
                              protected pages whose alternate is missing
   --strict                   as --check; any finding exits with status 2 and
                              leaves OUT as it was
+  --no-index                 store no search index (readers can still search:
+                             the pages are then indexed when first searched)
 
 Errors go to standard error with exit status 1.
 )";
@@ -67,8 +71,8 @@ struct UsageError : std::runtime_error {
 
 // Options that are switches, and options that take a value.
 const std::vector<std::string> Switches = {
-    "--no-copy",    "--no-print",      "--print-all", "--lock-presentation",
-    "--no-toolbar", "--no-status-bar", "--check",     "--strict"};
+    "--no-copy",       "--no-print", "--print-all", "--lock-presentation", "--no-toolbar",
+    "--no-status-bar", "--check",    "--strict",    "--no-index"};
 const std::vector<std::string> Valued = {"-o",        "--caption",   "--mail-server", "--window",
                                          "--expires", "--font-size", "--stub",        "--jobs"};
 
@@ -205,6 +209,8 @@ int compile(const Arguments& args) {
     request.OwnerNumber = shell::installationOwnerNumber();
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
+    std::optional<search::CompileIndexer> indexer;
+    if (!args.has("--no-index")) request.Collector = &indexer.emplace();
 
     const bool strict = args.has("--strict");
     const bool check = strict || args.has("--check");

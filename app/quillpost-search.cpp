@@ -7,7 +7,10 @@
 #include "search/PageSource.h"
 #include "search/SearchError.h"
 #include "search/WebIndex.h"
+#include "shell/PageAccess.h"
 #include "store/WebReader.h"
+
+#include <QCoreApplication>
 
 #include <charconv>
 #include <filesystem>
@@ -27,7 +30,10 @@ const char* const Usage = R"(Usage: quillpost-search WEB QUERY [--limit N] [--js
   term must occur, and case and accents do not count.
   --json prints a JSON array of {"name", "title", "snippet"} objects; a
   snippet is a list of texts in which every second one is a match.
-  A compiled web without a stored index is indexed in memory first.
+  A compiled web without a stored index is indexed in memory first. Its
+  protected pages are found only when a security library beside this
+  program or in the user's Quillpost data folder grants their level, and
+  otherwise through their alternate pages.
   Exit status: 0 (also when nothing is found), 1 on errors.
 )";
 
@@ -115,9 +121,13 @@ int searchCompiled(const Options& options) {
                   << " has no stored index; indexing its pages now\n";
         index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
     }
-    // No security library grants anything here yet: protected pages show
-    // only through their alternates.
-    search::StoreAccess access(web.directory(), [](const store::TCompDef&) { return false; });
+    // Protected pages are judged by the reader's security libraries, as
+    // opening them would be.
+    const std::int32_t owner = web.options().OwnerNumber;
+    const std::vector<std::string> folders = shell::securityLibraryFolders();
+    search::StoreAccess access(web.directory(), [&](const store::TCompDef& entry) {
+        return shell::CheckPageAccess(entry, owner, folders);
+    });
     print(index->search(options.query, options.limit, pages, &access), options.json, true);
     return 0;
 }
@@ -125,6 +135,9 @@ int searchCompiled(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Quillpost");
+    QCoreApplication::setApplicationName("Quillpost");
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << Usage;
         return 0;

@@ -1,6 +1,7 @@
 #include "shell/CompileCommand.h"
 
 #include "platform/QtGifConverter.h"
+#include "search/CompileIndexer.h"
 #include "shell/CompileOptionsDialog.h"
 #include "shell/OwnerNumber.h"
 #include "shell/SecurityLevelDialog.h"
@@ -117,6 +118,8 @@ std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     request.OwnerNumber = installationOwnerNumber();
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
+    search::CompileIndexer indexer;
+    request.Collector = &indexer;
     CompileWithStatus(request, context);
     return request.Options;
 }

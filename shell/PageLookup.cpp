@@ -1,5 +1,7 @@
 #include "shell/PageLookup.h"
 
+#include "store/SearchEntry.h"
+
 #include <set>
 
 namespace shell {
@@ -67,7 +69,10 @@ int FindByPathSuffix(const store::WebDirectory& web, std::string_view name) {
     return lastEndingIn(web, sep == std::string::npos ? upper : upper.substr(sep + 1));
 }
 
-int FindPage(const store::WebDirectory& web, std::string_view name, std::string_view currentPage) {
+namespace {
+
+int findStored(const store::WebDirectory& web, std::string_view name,
+               std::string_view currentPage) {
     int index = web.FindEntry(name);
     if (index < 0 && endsWithUpper(name, ".HTM")) index = web.FindEntry(std::string(name) + "l");
     if (index >= 0) return index;
@@ -79,6 +84,17 @@ int FindPage(const store::WebDirectory& web, std::string_view name, std::string_
     if ((index = web.FindEntry(name)) >= 0) return index;
     if ((index = FindByFileName(web, name)) >= 0) return index;
     return FindByPathSuffix(web, name);
+}
+
+} // namespace
+
+int FindPage(const store::WebDirectory& web, std::string_view name, std::string_view currentPage) {
+    const int index = findStored(web, name, currentPage);
+    // The search index is stored like a file but is no page, whatever a link
+    // names.
+    return index >= 0 && web[static_cast<std::size_t>(index)].name == store::SearchIndexEntry
+               ? -1
+               : index;
 }
 
 bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,

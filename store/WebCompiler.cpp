@@ -155,6 +155,7 @@ private:
 // One file's block, made on any thread and written in order.
 struct Block {
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> page; // a page's own bytes, when a collector wants them
     TCompDef fields;
     std::string warning; // set when the file is left out
     std::exception_ptr error;
@@ -163,8 +164,8 @@ struct Block {
 class BlockMaker {
 public:
     BlockMaker(const std::vector<WebFile>& files, platform::GifConverter* gifs,
-               const ScratchFolder& scratch)
-        : files_(files), gifs_(gifs), scratch_(scratch) {}
+               const ScratchFolder& scratch, bool keepPages)
+        : files_(files), gifs_(gifs), scratch_(scratch), keepPages_(keepPages) {}
 
     Block make(std::size_t index, unsigned worker, const std::function<void()>& yield) const {
         const WebFile& file = files_[index];
@@ -189,7 +190,16 @@ public:
             TCompress compressor;
             compressor.OnYield = yield;
             platform::MemoryStream out;
-            compressor.CompressStream(out, in, cmLZH);
+            if (keepPages_ && file.kind == WebFile::Page) {
+                // Read once: the same bytes are compressed and collected.
+                platform::MemoryStream page;
+                in.seek(0);
+                platform::copyStream(in, page, in.size());
+                compressor.CompressStream(out, page, cmLZH);
+                block.page = page.take();
+            } else {
+                compressor.CompressStream(out, in, cmLZH);
+            }
             block.bytes = out.take();
         }
         if (file.kind == WebFile::Gif) fs::remove(source);
@@ -208,6 +218,7 @@ private:
     const std::vector<WebFile>& files_;
     platform::GifConverter* gifs_;
     const ScratchFolder& scratch_;
+    bool keepPages_;
 };
 
 // Workers take files in walk order and make their blocks. They run ahead of
@@ -330,7 +341,7 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     TCompress unused;
     WebWriter writer(out, unused);
     ScratchFolder scratch;
-    BlockMaker maker(report.files, request.Gifs, scratch);
+    BlockMaker maker(report.files, request.Gifs, scratch, request.Collector != nullptr);
     unsigned jobs = request.Jobs ? request.Jobs : std::max(1u, std::thread::hardware_concurrency());
     std::optional<BlockPipeline> pipeline;
     if (jobs > 1) pipeline.emplace(maker, report.files, jobs, events.cancel);
@@ -348,11 +359,22 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
         } else {
             writer.addBlock(file.name, block.bytes, std::move(block.fields));
             stored.push_back(file);
+            if (request.Collector && file.kind == WebFile::Page)
+                request.Collector->addPage(file.name, std::move(block.page));
         }
         done += file.size;
         if (events.onProgress) events.onProgress(done, total);
     }
     pipeline.reset();
+    if (request.Collector) {
+        if (auto extra = request.Collector->finish(yield)) {
+            platform::MemoryStream source(std::move(extra->bytes)), block;
+            TCompress compressor;
+            compressor.OnYield = yield;
+            compressor.CompressStream(block, source, cmLZH);
+            writer.addBlock(std::move(extra->name), block.bytes());
+        }
+    }
 
     WebOptions& o = report.options;
     o = request.Options.Viewer;

@@ -77,6 +77,22 @@ std::optional<WebFile::Kind> storedKind(std::string_view fileName);
 std::vector<WebFile> listWeb(const std::filesystem::path& root,
                              const std::filesystem::path& exclude = {});
 
+// Something made from a web's pages while they are compressed, such as its
+// search index, and stored after them as one more entry.
+class PageCollector {
+public:
+    virtual ~PageCollector() = default;
+    // Every stored page's bytes, in walk order, on the compiling thread.
+    virtual void addPage(const std::string& name, std::vector<std::uint8_t> bytes) = 0;
+    struct Entry {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    // After the last page: the entry to store, or none. `whileWaiting` is
+    // called often while the collector finishes.
+    virtual std::optional<Entry> finish(const std::function<void()>& whileWaiting) = 0;
+};
+
 struct CompileRequest {
     std::filesystem::path StartFile; // the page shown; its folder is the web's root
     std::filesystem::path Program;   // the program image the web is appended to
@@ -85,6 +101,7 @@ struct CompileRequest {
     std::int32_t OwnerNumber = 0;
     unsigned Jobs = 0; // compressing threads; 0 uses every core
     platform::GifConverter* Gifs = nullptr;
+    PageCollector* Collector = nullptr; // none: the web is stored without additions
 };
 
 struct CompileReport;

@@ -48,10 +48,10 @@ protected:
 
 TEST_F(CompileTool, WritesTheSameBytesAsTheCompilerForTheSameOptions) {
     const fs::path demo = QP_DEMO_WEB;
-    Result r =
-        run(q(demo / "quillpost.htm") + " -o " + q(path("demo")) + " --stub " + q(program()) +
-            " --caption 'A demo' --mail-server smtp.example.org --no-copy --print-all"
-            " --window clean --font-size large --expires 01/02/2031 --no-toolbar --jobs 3");
+    Result r = run(
+        q(demo / "quillpost.htm") + " -o " + q(path("demo")) + " --stub " + q(program()) +
+        " --caption 'A demo' --mail-server smtp.example.org --no-copy --print-all"
+        " --window clean --font-size large --expires 01/02/2031 --no-toolbar --jobs 3 --no-index");
     ASSERT_EQ(r.status, 0) << r.err;
 
     store::CompileRequest request;

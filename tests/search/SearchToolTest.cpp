@@ -1,10 +1,7 @@
 // Runs quillpost-search on the demonstration web, as a folder and compiled.
 
-#include "search/PageSource.h"
-#include "search/WebIndex.h"
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
-#include "store/WebWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -53,29 +50,16 @@ protected:
                 slurp(dir_ / "err")};
     }
 
-    // The demo web as the compiler stores it: upper-case names with "\",
-    // and the index entry last unless left out.
-    std::string compile(bool withIndex) {
-        const fs::path out = dir_ / (withIndex ? "demo.qpw" : "plain.qpw");
-        platform::FileStream file(out.string(), platform::FileStream::Mode::Create);
-        store::TCompress compressor;
-        store::WebWriter writer(file, compressor);
-        search::SearchIndex index;
-        for (const auto& e : fs::recursive_directory_iterator(DemoWeb)) {
-            if (!e.is_regular_file()) continue;
-            std::string name;
-            for (const auto& part : fs::relative(e.path(), DemoWeb))
-                name += (name.empty() ? "" : "\\") + part.string();
-            platform::FileStream source(e.path().string(), platform::FileStream::Mode::Read);
-            name = store::asciiUpper(name);
-            writer.addFile(name, source);
-            if (search::isPageName(name)) index.add(name, search::extractPageText(slurp(e.path())));
-        }
-        if (withIndex) {
-            platform::MemoryStream image(index.image());
-            writer.addFile(std::string(store::SearchIndexEntry), image);
-        }
-        writer.finish({});
+    // The demo web compiled by quillpost-compile, with its index unless left
+    // out.
+    std::string compile(bool withIndex, int jobs = 4) {
+        const fs::path out = dir_ / (withIndex ? "demo" + std::to_string(jobs) : "plain");
+        std::ofstream(dir_ / "stub", std::ios::binary) << "MZ stub program";
+        const std::string cmd =
+            std::string("'") + QP_COMPILE_TOOL + "' '" + (DemoWeb / "quillpost.htm").string() +
+            "' -o '" + out.string() + "' --stub '" + (dir_ / "stub").string() + "' --jobs " +
+            std::to_string(jobs) + (withIndex ? "" : " --no-index") + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return "'" + out.string() + "'";
     }
 
@@ -100,11 +84,54 @@ TEST_F(SearchTool, FolderAndCompiledWebGiveTheSamePages) {
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"name\": \"GUIDE\\\\STORE.HTM\""), std::string::npos) << json.out;
 
+    // The index is the same however many threads compress.
+    compile(true, 1);
+    EXPECT_EQ(slurp(dir_ / "demo1"), slurp(dir_ / "demo4"));
+
     // Without a stored index the pages are indexed on the spot.
     Result plain = run(compile(false) + " 'compiled'");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.err.find("has no stored index"), std::string::npos);
     EXPECT_EQ(plain.out.rfind("GUIDE\\STORE.HTM\t", 0), 0u) << plain.out;
+}
+
+// A compiled web with a protected page, searched with and without the
+// security library that opens it. The settings and data folders are the
+// test's own, so owner number and library are too.
+TEST_F(SearchTool, ProtectedPagesNeedTheirLibrary) {
+    const fs::path web = dir_ / "web", data = dir_ / "data" / "Quillpost" / "Quillpost";
+    fs::create_directories(web);
+    fs::create_directories(data);
+    std::ofstream(web / "index.htm") << "<title>Start</title>Welcome.";
+    std::ofstream(web / "secret.htm")
+        << "<!--SecurityDLL=secure--><!--SecurityLevel=5--><!--SecurityAlternate=public.htm-->"
+           "<title>Secret</title>The treasure lies under the oak.";
+    std::ofstream(web / "public.htm") << "<title>Ask first</title>Ask for access.";
+    std::ofstream(dir_ / "stub") << "MZ stub program";
+    const std::string env = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' XDG_DATA_HOME='" +
+                            (dir_ / "data").string() + "' ";
+    auto tool = [&](const char* path, const std::string& args) {
+        const std::string cmd = env + "'" + path + "' " + args + " >/dev/null 2>&1";
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(tool(QP_COMPILE_TOOL, "'" + (web / "index.htm").string() + "' -o '" +
+                                        (dir_ / "web.qpw").string() + "' --stub '" +
+                                        (dir_ / "stub").string() + "'"),
+              0);
+    auto search = [&] {
+        const std::string cmd = env + "'" + QP_SEARCH_TOOL + "' '" + (dir_ / "web.qpw").string() +
+                                "' treasure >'" + (dir_ / "out").string() + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        const std::string out = slurp(dir_ / "out");
+        return out.substr(0, out.find('\t'));
+    };
+    EXPECT_EQ(search(), "PUBLIC.HTM");
+    for (const auto& [level, shown] : {std::pair{"5", "SECRET.HTM"}, {"4", "PUBLIC.HTM"}}) {
+        ASSERT_EQ(tool(QP_COMPILE_TOOL, std::string("--make-security secure ") + level + " -o '" +
+                                            (data / "secure.so").string() + "'"),
+                  0);
+        EXPECT_EQ(search(), shown) << "a library of level " << level;
+    }
 }
 
 TEST_F(SearchTool, NothingFoundIsNoError) {
@@ -119,7 +146,7 @@ TEST_F(SearchTool, NothingFoundIsNoError) {
 TEST_F(SearchTool, ErrorsExitWithStatusOne) {
     const std::string web = compile(true);
     // Damage the index entry's block: it is the last before the directory.
-    std::string bytes = slurp(dir_ / "demo.qpw");
+    std::string bytes = slurp(dir_ / "demo4");
     platform::MemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     store::WebReader probe(stream);
     const auto& entry =

@@ -20,6 +20,7 @@ Web& sampleWeb() {
         {"DEEP\\TREE\\LEAF.HTM", "leaf"},
         {"INDEX2.HTM", "index two"},
         {"MAPS\\NAV.MAP", "RECT x.htm 0,0 1,1"},
+        {"\\QUILLPOST.FTS5", "the search index"},
     });
     return web;
 }
@@ -58,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "DEEP\\TREE\\LEAF.HTM"},
                       LookupCase{"entry ending like the name", "ndex2.htm", "", "INDEX2.HTM"},
                       LookupCase{"missing", "nothing.htm", "docs\\b.htm", nullptr},
-                      LookupCase{"a bare directory matches nothing", "docs\\", "", nullptr}),
+                      LookupCase{"a bare directory matches nothing", "docs\\", "", nullptr},
+                      LookupCase{"the search index is no page", "\\quillpost.fts5", "", nullptr},
+                      LookupCase{"nor found by its file name", "quillpost.fts5", "", nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FindByPathSuffix, InternetAddressesNeverMatch) {
