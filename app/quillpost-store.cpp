@@ -2,6 +2,7 @@
 // and stores that compiled webs are made of.
 
 #include "platform/Stream.h"
+#include "platform/TextCase.h"
 #include "store/Compress.h"
 #include "store/StoreError.h"
 #include "store/WebReader.h"
@@ -102,7 +103,7 @@ std::string storedName(const fs::path& relative) {
         if (!name.empty()) name += '\\';
         name += part.string();
     }
-    return store::asciiUpper(name);
+    return platform::asciiUpper(name);
 }
 
 bool isPage(const std::string& name) {

@@ -1,4 +1,5 @@
 #include "html/Charset.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <array>
@@ -6,16 +7,6 @@
 namespace html {
 
 namespace {
-
-char Lower(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-std::string LowerAscii(std::string_view S) {
-    std::string R(S);
-    std::transform(R.begin(), R.end(), R.begin(), Lower);
-    return R;
-}
 
 bool IsSpace(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f';
@@ -100,7 +91,7 @@ std::string CharsetFromBom(std::string_view Head, std::size_t& BomLength) {
 }
 
 std::string DeclaredCharset(std::string_view Head) {
-    const std::string text = LowerAscii(Head.substr(0, CharsetPrescanBytes));
+    const std::string text = platform::asciiLower(Head.substr(0, CharsetPrescanBytes));
     for (std::size_t at = text.find("<meta"); at != std::string::npos;
          at = text.find("<meta", at + 5)) {
         const std::size_t after = at + 5;
@@ -127,7 +118,7 @@ std::string CanonicalCharset(std::string_view Label) {
     std::size_t b = 0, e = Label.size();
     while (b < e && IsSpace(Label[b])) ++b;
     while (e > b && IsSpace(Label[e - 1])) --e;
-    const std::string label = LowerAscii(Label.substr(b, e - b));
+    const std::string label = platform::asciiLower(Label.substr(b, e - b));
     struct Alias {
         std::string_view Label, Name;
     };
@@ -160,10 +151,7 @@ std::string CanonicalCharset(std::string_view Label) {
     }};
     for (const Alias& a : Aliases)
         if (a.Label == label) return std::string(a.Name);
-    std::string upper(label);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; });
-    return upper;
+    return platform::asciiUpper(label);
 }
 
 int Utf8SequenceLength(std::string_view Bytes) {

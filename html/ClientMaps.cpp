@@ -1,20 +1,11 @@
 #include "html/ClientMaps.h"
 
 #include "html/HtmlScanner.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace html {
-
-namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-} // namespace
 
 bool TMapArea::Contains(int X, int Y) const {
     // Regions hold whole pixels; a pixel belongs to a curved or slanted
@@ -92,7 +83,7 @@ void TMapItem::AppendArea(const TAttributeList& Attributes) {
             break;
         }
         case syShape: {
-            const std::string kind = Lower(a.Name.substr(0, 4));
+            const std::string kind = platform::asciiLower(a.Name.substr(0, 4));
             area.Shape = kind == "circ"   ? TMapArea::Circle
                          : kind == "poly" ? TMapArea::Polygon
                                           : TMapArea::Rectangle;

@@ -2,6 +2,7 @@
 
 #include "html/Charset.h"
 #include "html/Entities.h"
+#include "platform/TextCase.h"
 #include "platform/Unicode.h"
 #include "platform/Windows1252.h"
 
@@ -31,9 +32,6 @@ bool IsBlankOrLineEnd(char C) {
 bool IsControl(char C) {
     auto u = static_cast<unsigned char>(C);
     return u < 32 && u != 13;
-}
-char ToUpper(char C) {
-    return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
 }
 int HexValue(char Upper) {
     return IsDigit(Upper) ? Upper - '0' : Upper - 'A' + 10;
@@ -212,7 +210,7 @@ void THtmlScanner::TakeChar() {
         c = ' ';
     }
     CurChar = c;
-    CurCharUpper = ToUpper(c);
+    CurCharUpper = platform::asciiUpper(c);
     if (c == EofChar && InComment) throw EParseError("Open Comment at End of HTML File");
 }
 

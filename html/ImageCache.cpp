@@ -2,9 +2,9 @@
 
 #include "html/HtmlScanner.h"
 #include "platform/ImageDecoder.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -16,16 +16,11 @@ namespace {
 // damaged web from exhausting memory.
 constexpr std::uintmax_t MaxImageFileSize = 64u << 20;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string ExtensionOf(const std::string& FileName) {
     auto slash = FileName.find_last_of("/\\");
     auto dot = FileName.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return Lower(FileName.substr(dot, 5));
+    return platform::asciiLower(FileName.substr(dot, 5));
 }
 
 bool ReadFile(const std::string& FileName, std::vector<std::uint8_t>& Bytes, std::uintmax_t Limit) {
@@ -53,9 +48,7 @@ std::string TStringBitmapList::KeyFor(std::string_view Source) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     while (!Source.empty() && blank(Source.front())) Source.remove_prefix(1);
     while (!Source.empty() && blank(Source.back())) Source.remove_suffix(1);
-    std::string key(Source);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+    return platform::asciiUpper(Source);
 }
 
 int TStringBitmapList::IndexOf(std::string_view Key) const {
@@ -180,7 +173,7 @@ void DrawTransparent(platform::Canvas& Canvas, const platform::Bitmap& Picture,
 std::string WebToDosPath(std::string Name) {
     if (auto p = Name.find(".html"); p != std::string::npos) Name.erase(p + 4, 1);
     if (Name.find('/') == std::string::npos) return Name;
-    Name = Lower(std::move(Name));
+    Name = platform::asciiLower(Name);
     if (auto p = Name.find("file:///"); p != std::string::npos)
         Name.erase(p, 8);
     else if (auto q = Name.find("file://"); q != std::string::npos)

@@ -3,6 +3,7 @@
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "platform/TextCase.h"
 
 #include "platform/Unicode.h"
 
@@ -18,15 +19,6 @@ using platform::Size;
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-    return lower(a) == lower(b);
-}
-
 std::string text(const html::TAttributeList& a, html::THtmlSymbol sym) {
     const html::TAttribute* at = a.Find(sym);
     return at ? at->Name : std::string();
@@ -38,7 +30,7 @@ int number(const html::TAttributeList& a, html::THtmlSymbol sym, int absent, int
 }
 
 std::string inputType(const html::TAttributeList& a) {
-    return lower(text(a, html::syType).substr(0, 20));
+    return platform::asciiLower(text(a, html::syType).substr(0, 20));
 }
 
 // Without a surface, controls keep their state here: the model stays usable
@@ -494,7 +486,7 @@ void ThtmlForm::DoSubmit(const std::string& ButtonSubmission) {
 void ThtmlForm::UncheckGroup(const TRadioButtonFormControlObj& Sender) {
     for (auto& c : MemberControls)
         if (auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c.get());
-            r && r != &Sender && sameName(r->Name, Sender.Name))
+            r && r != &Sender && platform::asciiEqualNoCase(r->Name, Sender.Name))
             r->Box().setChecked(false);
 }
 

@@ -7,6 +7,7 @@
 #include "layout/TableGrid.h"
 
 #include "html/ColourFromText.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,11 +66,6 @@ void moveCell(TCell& c, std::int32_t dy, std::int32_t dc) {
         s->LaidTop += dy;
         s->FirstCursor += dc;
     }
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 int clampWidth(std::int32_t v) {
@@ -168,7 +164,7 @@ ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attri
     : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, TVAlign::Top, html::TAttributeList())),
       Justify(AJustify) {
     if (const html::TAttribute* a = Attributes.Find(html::syAlign)) {
-        std::string v = upper(a->Name);
+        const std::string v = platform::asciiUpper(a->Name);
         if (v == "CENTER")
             Justify = TJustify::Centre;
         else if (v == "RIGHT")

@@ -5,6 +5,7 @@
 
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
+#include "platform/TextCase.h"
 
 #include "platform/Unicode.h"
 
@@ -16,11 +17,10 @@ namespace layout {
 namespace {
 
 std::string UpperTrimmed(std::string_view S) {
-    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front()))) S.remove_prefix(1);
-    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.back()))) S.remove_suffix(1);
-    std::string R(S);
-    for (char& C : R) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    return R;
+    auto Blank = [](char C) { return C == ' ' || (C >= '\t' && C <= '\r'); };
+    while (!S.empty() && Blank(S.front())) S.remove_prefix(1);
+    while (!S.empty() && Blank(S.back())) S.remove_suffix(1);
+    return platform::asciiUpper(S);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "html/ClientMaps.h"
 #include "html/ClipBuffer.h"
+#include "platform/TextCase.h"
 
 #include "platform/Unicode.h"
 
@@ -38,10 +39,6 @@ private:
     platform::Canvas& Canvas;
     const TFontObj* Last = nullptr;
 };
-
-char LowerAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
-}
 
 } // namespace
 
@@ -153,8 +150,7 @@ TJustify TSection::MarkBreak() {
 void TSection::ApplyClear(const html::TAttributeList& Attributes) {
     const html::TAttribute* A = Attributes.Find(html::syClear);
     if (!A) return;
-    std::string V = A->Name.substr(0, 15);
-    for (char& C : V) C = LowerAscii(C);
+    const std::string V = platform::asciiLower(A->Name.substr(0, 15));
     ClearType = V == "left" ? 1 : V == "right" ? 2 : 3;
 }
 

@@ -1,4 +1,5 @@
 #include "mail/Mime.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <array>
@@ -239,8 +240,7 @@ std::string ContentTypeOf(const std::string& fileName) {
     std::string name = fileName.substr(fileName.find_last_of("/\\") + 1);
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return "application/octet-stream";
-    std::string ext = name.substr(dot, 4);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string ext = platform::asciiUpper(name.substr(dot, 4));
     static const std::pair<const char*, const char*> Types[] = {
         {".AIF", "audio/aiff"}, {".AU", "audio/basic"}, {".SND", "audio/basic"},
         {".GIF", "image/gif"},  {".JPG", "image/jpeg"}, {".AVI", "video/avi"},

@@ -3,6 +3,7 @@
 #include "mail/MailError.h"
 #include "mail/SocketError.h"
 #include "platform/Stream.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,16 +31,6 @@ bool hasLineBreak(const std::string& text) {
 
 std::string fileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // Well-formed UTF-8 as far as a guess at a text's charset needs: lead bytes
@@ -481,7 +472,7 @@ void TSMTP::RunEncoder(TMimeEncoder& encoder, bool reportProgress) {
 void TSMTP::EncodeMime(const std::string& path) {
     std::string name = fileNameOf(path);
     std::string type = ContentTypeOf(name);
-    bool text = upper(type.substr(0, 5)) == "TEXT/";
+    bool text = platform::asciiUpper(type.substr(0, 5)) == "TEXT/";
     platform::FileStream file(path, platform::FileStream::Mode::Read);
     TStringList lines;
     if (text) {
@@ -510,7 +501,7 @@ void TSMTP::EncodeUU(const std::string& path) {
     TStringList lines;
     TUUCode encoder(file, lines);
     RunEncoder(encoder, true);
-    TStringList part = {"begin 600 " + lower(fileNameOf(path))};
+    TStringList part = {"begin 600 " + platform::asciiLower(fileNameOf(path))};
     part.insert(part.end(), std::make_move_iterator(lines.begin()),
                 std::make_move_iterator(lines.end()));
     part.push_back("`");

@@ -10,6 +10,7 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
+#include "platform/TextCase.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@ namespace html {
 namespace {
 
 constexpr std::size_t MaxString = 255;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void AppendCut(std::string& To, const std::string& S, std::size_t Max = MaxString) {
     const std::size_t Have = platform::utf8Length(To);
@@ -195,7 +186,7 @@ void THtmlParser::ApplyFont() {
 std::optional<layout::TJustify> THtmlParser::AlignOf() const {
     using layout::TJustify;
     if (const TAttribute* a = S.Attributes.Find(syAlign)) {
-        const std::string v = Lower(a->Name);
+        const std::string v = platform::asciiLower(a->Name);
         if (v == "left") return TJustify::Left;
         if (v == "center") return TJustify::Centre;
         if (v == "right") return TJustify::Right;
@@ -530,7 +521,7 @@ void THtmlParser::DoAnchor(int Level, bool InPre) {
     for (const auto& a : S.Attributes) {
         if (a.Which == syName) {
             EnsureSection(Level);
-            AnchorNames[Upper(a.Name)] = CurrentSection.get();
+            AnchorNames[platform::asciiUpper(a.Name)] = CurrentSection.get();
         } else if (a.Which == syHref) {
             if (InPre) FlushPre();
             LinkTarget = platform::utf8Prefix(a.Name, MaxString);
@@ -766,7 +757,8 @@ bool THtmlParser::StepFontSize(THtmlSymbol Sym) {
 
 void THtmlParser::BuildMap() {
     auto item = std::make_unique<TMapItem>();
-    if (const TAttribute* a = S.Attributes.Find(syName)) item->MapName = Upper(a->Name);
+    if (const TAttribute* a = S.Attributes.Find(syName))
+        item->MapName = platform::asciiUpper(a->Name);
     Next();
     while (S.CurSym != syMapEnd && S.CurSym != syEof) {
         if (S.CurSym == syArea) item->AppendArea(S.Attributes);

@@ -5,6 +5,7 @@
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "platform/TextCase.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ constexpr int MaxTableDepth = 1000;
 constexpr std::size_t MaxOptionText = 80;
 constexpr std::size_t MaxLine = 255;
 constexpr std::size_t MaxTextAreaRun = 100;
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trimmed(const std::string& s) {
     const auto blank = [](unsigned char c) { return c <= ' '; };
@@ -43,7 +39,7 @@ layout::TVAlign vAlignOf(const TAttributeList& a, layout::TVAlign dflt) {
     using layout::TVAlign;
     const TAttribute* v = a.Find(syVAlign);
     if (!v) return dflt;
-    const std::string w = lower(v->Name);
+    const std::string w = platform::asciiLower(v->Name);
     return w == "top"      ? TVAlign::Top
            : w == "middle" ? TVAlign::Middle
            : w == "bottom" ? TVAlign::Bottom
@@ -142,7 +138,7 @@ void THtmlParser::BuildTable() {
         case syCaption:
             finishCell();
             if (const TAttribute* a = S.Attributes.Find(syAlign))
-                table->CaptionAbove = lower(a->Name) != "bottom";
+                table->CaptionAbove = platform::asciiLower(a->Name) != "bottom";
             CurrentCell = &table->Caption->Cell;
             Justify = layout::TJustify::Centre;
             Next();
@@ -231,7 +227,7 @@ void THtmlParser::BuildTextArea(layout::TFormControlBase* Control) {
                 S.Advance();
             } while (S.CurChar != ' ' && S.CurChar != CR && S.CurChar != '>' &&
                      S.CurChar != EofChar);
-            return lower(token) == "</textarea" ? Tok::End : Tok::Other;
+            return platform::asciiLower(token) == "</textarea" ? Tok::End : Tok::Other;
         }
         while (S.CurChar != CR && S.CurChar != '<' && S.CurChar != EofChar &&
                (token.size() < MaxTextAreaRun || !platform::startsUtf8Char(S.CurChar))) {

@@ -1,5 +1,6 @@
 #include "search/PageAccess.h"
 
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 namespace search {
@@ -11,7 +12,7 @@ namespace {
 int findPage(const store::WebDirectory& directory, const std::string& name,
              const std::string& from) {
     int index = directory.FindEntry(name);
-    if (index < 0 && store::asciiUpper(name).ends_with(".HTM"))
+    if (index < 0 && platform::asciiUpper(name).ends_with(".HTM"))
         index = directory.FindEntry(name + "l");
     if (index < 0) {
         const std::size_t cut = from.find_last_of("\\:");

@@ -1,5 +1,6 @@
 #include "search/PageSource.h"
 
+#include "platform/TextCase.h"
 #include "store/WebReader.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ bool isPageName(std::string_view name) {
     const std::string_view file = slash == name.npos ? name : name.substr(slash + 1);
     const std::size_t dot = file.rfind('.');
     if (dot == file.npos) return !file.empty();
-    std::string ext = store::asciiUpper(file.substr(dot, 4));
+    std::string ext = platform::asciiUpper(file.substr(dot, 4));
     return ext == ".HTM";
 }
 

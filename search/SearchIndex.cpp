@@ -1,5 +1,6 @@
 #include "search/SearchIndex.h"
 
+#include "platform/TextCase.h"
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
 #include "search/Ranking.h"
@@ -216,7 +217,7 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
             Candidate c{id, pageOf.text(0), pageOf.text(1), {}};
             pageOf.reset();
             auto shown = access ? access->shownAs(c.name) : std::optional(c.name);
-            if (!shown || listed.contains(store::asciiUpper(*shown))) continue;
+            if (!shown || listed.contains(platform::asciiUpper(*shown))) continue;
             const auto html = pages.html(c.name);
             if (!html) continue;
             const PageText page = extractPageText(*html);
@@ -234,7 +235,7 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
         for (Candidate& c : candidates) {
             auto found = snippets.find(c.id);
             if (found == snippets.end() || hits.size() == limit) continue;
-            if (!listed.insert(store::asciiUpper(c.shown)).second) continue;
+            if (!listed.insert(platform::asciiUpper(c.shown)).second) continue;
             if (c.shown == c.name) {
                 hits.push_back({c.name, c.title, snippetParts(found->second)});
             } else {

@@ -2,6 +2,7 @@
 
 #include "html/ImageCache.h"
 #include "platform/ImageDecoder.h"
+#include "platform/TextCase.h"
 #include "shell/PageLookup.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 bool hasExtension(const std::string& name, std::string_view upperExt) {
     return name.size() >= upperExt.size() &&
-           store::asciiUpper(name.substr(name.size() - upperExt.size())) == upperExt;
+           platform::asciiUpper(name.substr(name.size() - upperExt.size())) == upperExt;
 }
 
 // The compiler may have turned a GIF into a bitmap, so the bytes decide the
@@ -57,7 +58,7 @@ std::string WebImageName(const std::string& fullName, const std::string& hotSpot
 }
 
 int FindImageEntry(const store::WebDirectory& web, const std::string& name) {
-    const std::string upper = store::asciiUpper(name);
+    const std::string upper = platform::asciiUpper(name);
     int index = web.FindEntry(upper);
     if (index < 0 && !upper.empty() && (upper.front() == '\\' || upper.front() == '/'))
         index = web.FindEntry(upper.substr(1));

@@ -1,6 +1,7 @@
 #include "shell/LinkTarget.h"
 
 #include "html/ImageCache.h"
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 namespace shell {
@@ -14,7 +15,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 } // namespace
 
 bool IsInternetAddress(std::string_view src) {
-    const std::string upper = store::asciiUpper(src.substr(0, 6));
+    const std::string upper = platform::asciiUpper(src.substr(0, 6));
     return startsWith(upper, "HTTP") || startsWith(upper, "MAILTO") || startsWith(upper, "FTP");
 }
 
@@ -31,7 +32,7 @@ std::string LinkExtension(std::string_view name) {
     const auto dot = name.find_last_of('.');
     const auto sep = name.find_last_of("\\:");
     if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
-    return store::asciiUpper(name.substr(dot, 5));
+    return platform::asciiUpper(name.substr(dot, 5));
 }
 
 LinkAction ClassifyLink(std::string_view src, bool cleanScreen, const MapResolver& mapTarget) {

@@ -1,4 +1,5 @@
 #include "shell/PageLookup.h"
+#include "platform/TextCase.h"
 
 #include "store/SearchEntry.h"
 
@@ -8,7 +9,7 @@ namespace shell {
 
 namespace {
 
-using store::asciiUpper;
+using platform::asciiUpper;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;

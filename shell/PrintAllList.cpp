@@ -1,4 +1,5 @@
 #include "shell/PrintAllList.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +16,7 @@ std::vector<std::string> PrintAllList(const store::WebDirectory& Directory) {
         if (Entry.def.PrintSequence == 0) continue;
         char Number[16];
         std::snprintf(Number, sizeof Number, "%8u", static_cast<unsigned>(Entry.def.PrintSequence));
-        Keyed.emplace_back(store::asciiUpper(Number + Entry.name), Entry.name);
+        Keyed.emplace_back(platform::asciiUpper(Number + Entry.name), Entry.name);
     }
     std::stable_sort(Keyed.begin(), Keyed.end(),
                      [](const auto& A, const auto& B) { return A.first < B.first; });

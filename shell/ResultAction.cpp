@@ -1,5 +1,6 @@
 #include "shell/ResultAction.h"
 
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 #include <array>
@@ -34,7 +35,7 @@ TResultAction ParseResultAction(std::string_view Action) {
     const std::size_t Plus = Action.find('+');
     R.Text = Action.substr(0, Plus);
     if (Plus != std::string_view::npos) R.Next = Action.substr(Plus + 1);
-    const std::string Upper = store::asciiUpper(R.Text);
+    const std::string Upper = platform::asciiUpper(R.Text);
     for (const Prefix& P : Prefixes) {
         if (!Upper.starts_with(P.Text)) continue;
         R.Kind = P.Kind;

@@ -1,5 +1,6 @@
 #include "shell/ResultList.h"
 
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 namespace shell {
@@ -9,9 +10,9 @@ TResultList::~TResultList() {
 }
 
 int TResultList::IndexOf(std::string_view Key) const {
-    const std::string Wanted = store::asciiUpper(Key);
+    const std::string Wanted = platform::asciiUpper(Key);
     for (std::size_t I = 0; I < Items_.size(); ++I)
-        if (store::asciiUpper(Items_[I].Key) == Wanted) return static_cast<int>(I);
+        if (platform::asciiUpper(Items_[I].Key) == Wanted) return static_cast<int>(I);
     return -1;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/ResultTemplate.h"
+#include "platform/TextCase.h"
 
 #include "platform/Unicode.h"
 
@@ -9,14 +10,11 @@ namespace shell {
 
 namespace {
 
-char upper(char C) {
-    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
-}
-
 std::size_t findNoCase(const std::string& Text, const std::string& Pattern, std::size_t From) {
-    const auto It =
-        std::search(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(), Pattern.begin(),
-                    Pattern.end(), [](char A, char B) { return upper(A) == upper(B); });
+    const auto It = std::search(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(),
+                                Pattern.begin(), Pattern.end(), [](char A, char B) {
+                                    return platform::asciiUpper(A) == platform::asciiUpper(B);
+                                });
     return It == Text.end() ? std::string::npos : static_cast<std::size_t>(It - Text.begin());
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ServerMap.h"
 
 #include "html/ClientMaps.h"
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 #include <charconv>
@@ -67,7 +68,7 @@ bool startsVertex(std::string_view field) {
 bool readRegion(std::string_view line, std::string& defaultTarget, html::TMapArea& area,
                 std::string& target) {
     FieldReader fields(line);
-    const std::string keyword = store::asciiUpper(fields.next());
+    const std::string keyword = platform::asciiUpper(fields.next());
     if (keyword == "DEFAULT") {
         defaultTarget = fields.next();
         return false;
@@ -157,7 +158,7 @@ std::string MapFileTarget(const std::vector<std::string>& lines, int x, int y) {
         }
     }
     if (!matched) target = defaultTarget;
-    if (target.size() >= 5 && store::asciiUpper(target.substr(target.size() - 5)) == ".HTML")
+    if (target.size() >= 5 && platform::asciiUpper(target.substr(target.size() - 5)) == ".HTML")
         target.pop_back();
     return target;
 }
@@ -166,7 +167,7 @@ std::optional<std::string> MapLineTarget(std::string_view line) {
     std::string defaultTarget, target;
     html::TMapArea area;
     if (readRegion(line, defaultTarget, area, target)) return target;
-    const std::string keyword = store::asciiUpper(FieldReader(line).next());
+    const std::string keyword = platform::asciiUpper(FieldReader(line).next());
     if (keyword == "DEFAULT") return defaultTarget;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "shell/ShortPathName.h"
 
+#include "platform/TextCase.h"
 #include "store/WebDirectory.h"
 
 #include <algorithm>
@@ -21,10 +22,10 @@ fs::path existingPath(const fs::path& path) {
         fs::path next = result / part;
         if (!fs::exists(next, ec)) {
             const fs::path dir = result.empty() ? fs::path(".") : result;
-            const std::string want = store::asciiUpper(part.string());
+            const std::string want = platform::asciiUpper(part.string());
             bool found = false;
             for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-                if (store::asciiUpper(it->path().filename().string()) == want) {
+                if (platform::asciiUpper(it->path().filename().string()) == want) {
                     next = result / it->path().filename();
                     found = true;
                     break;
@@ -56,7 +57,7 @@ std::string LinuxSeparators(std::string name) {
 std::string ShortPathName(const std::string& name) {
     std::string result = canonical(name);
     if (result.empty() && name.size() >= 4 &&
-        store::asciiUpper(name.substr(name.size() - 4)) == ".HTM")
+        platform::asciiUpper(name.substr(name.size() - 4)) == ".HTM")
         result = canonical(name + "l");
     return result;
 }

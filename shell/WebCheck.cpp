@@ -2,6 +2,7 @@
 
 #include "html/ImageCache.h"
 #include "platform/Stream.h"
+#include "platform/TextCase.h"
 #include "shell/PageLookup.h"
 #include "shell/ServerMap.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 bool endsWithUpper(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
-           store::asciiUpper(text.substr(text.size() - tail.size())) == tail;
+           platform::asciiUpper(text.substr(text.size() - tail.size())) == tail;
 }
 
 // A tag attribute that names something the viewer fetches.
@@ -46,7 +47,7 @@ std::vector<Reference> pageReferences(const std::string& page) {
     auto word = [&] {
         std::string w;
         while (i < n && (std::isalnum(static_cast<unsigned char>(page[i])) || page[i] == '-'))
-            w += static_cast<char>(std::toupper(static_cast<unsigned char>(page[i]))), step();
+            w += platform::asciiUpper(page[i]), step();
         return w;
     };
     while (i < n) {
@@ -96,7 +97,7 @@ bool isInsideTheWeb(const std::string& target) {
     if (target.empty() || target[0] == '#') return false;
     std::size_t colon = target.find(':');
     if (colon != std::string::npos && colon > 1) {
-        std::string scheme = store::asciiUpper(target.substr(0, colon));
+        std::string scheme = platform::asciiUpper(target.substr(0, colon));
         if (scheme != "FILE") return false;
     }
     return true;

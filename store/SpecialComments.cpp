@@ -1,4 +1,5 @@
 #include "store/SpecialComments.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +16,7 @@ constexpr std::size_t MaxStringChars = 63;
 
 // Where the value after the first `tag` starts (text already upper case).
 std::optional<std::size_t> valueAfter(std::string_view upperText, std::string_view tag) {
-    std::size_t at = upperText.find(asciiUpper(tag));
+    std::size_t at = upperText.find(platform::ansiUpper(tag));
     if (at == std::string_view::npos) return std::nullopt;
     return at + tag.size();
 }
@@ -46,7 +47,8 @@ void scanSpecialComments(std::span<const std::uint8_t> page, TCompDef& fields) {
     std::size_t length = page.size() > SpecialCommentSpan ? SpecialCommentSpan - 1 : page.size();
     std::string_view text(reinterpret_cast<const char*>(page.data()), length);
     text = text.substr(0, text.find('\0'));
-    const std::string upper = asciiUpper(text);
+    // Found in any case, as the window system upper-cases ANSI text.
+    const std::string upper = platform::ansiUpper(text);
 
     if (auto at = valueAfter(upper, "<!--PrintSequence="))
         fields.PrintSequence = numberAt(text, *at);

@@ -2,6 +2,7 @@
 
 #include "html/ImageCache.h"
 #include "platform/Stream.h"
+#include "platform/TextCase.h"
 #include "store/Compress.h"
 #include "store/SpecialComments.h"
 #include "store/StoreError.h"
@@ -87,7 +88,7 @@ std::optional<double> parseExpiryDate(std::string_view text) {
 std::optional<WebFile::Kind> storedKind(std::string_view fileName) {
     std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos) return WebFile::Page;
-    std::string ext = asciiUpper(fileName.substr(dot, 4));
+    std::string ext = platform::asciiUpper(fileName.substr(dot, 4));
     if (ext == ".HTM") return WebFile::Page;
     if (ext == ".GIF") return WebFile::Gif;
     if (ext == ".MAP" || ext == ".JPG" || ext == ".BMP" || ext == ".PNG") return WebFile::Other;
@@ -107,12 +108,12 @@ void walk(const fs::path& dir, const std::string& prefix, Listing& listing) {
     std::vector<fs::directory_entry> items(fs::directory_iterator(dir), {});
     auto key = [](const fs::directory_entry& e) {
         std::string name = e.path().filename().string();
-        return std::pair(asciiUpper(name), name);
+        return std::pair(platform::asciiUpper(name), name);
     };
     std::sort(items.begin(), items.end(), [&](auto& a, auto& b) { return key(a) < key(b); });
     for (const auto& item : items) {
         std::string leaf = item.path().filename().string();
-        std::string name = prefix + asciiUpper(leaf);
+        std::string name = prefix + platform::asciiUpper(leaf);
         if (item.is_directory()) {
             if (leaf.front() != '.') walk(item.path(), name + "\\", listing);
             continue;

@@ -1,33 +1,14 @@
 #include "store/WebDirectory.h"
+#include "platform/TextCase.h"
 
 namespace store {
 
-std::string asciiUpper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
 namespace {
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::uint32_t caseFreeHash(std::string_view s) {
     std::uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<std::uint8_t>(upper(c))) * 16777619u;
+    for (char c : s) h = (h ^ static_cast<std::uint8_t>(platform::asciiUpper(c))) * 16777619u;
     return h;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -36,7 +17,8 @@ std::size_t WebDirectory::probe(std::string_view name, std::uint32_t hash) const
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         std::int32_t e = slots_[i];
-        if (e < 0 || (hashes_[e] == hash && sameName(entries_[e].name, name))) return i;
+        if (e < 0 || (hashes_[e] == hash && platform::asciiEqualNoCase(entries_[e].name, name)))
+            return i;
     }
 }
 

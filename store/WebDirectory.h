@@ -96,6 +96,4 @@ private:
     std::vector<std::uint32_t> hashes_; // per entry
 };
 
-std::string asciiUpper(std::string_view text);
-
 } // namespace store

@@ -1,5 +1,6 @@
 #include "store/WebReader.h"
 
+#include "platform/TextCase.h"
 #include "store/Scramble.h"
 #include "store/StoreError.h"
 
@@ -231,7 +232,7 @@ std::string WebReader::ExpandEntryToFile(int index, const std::string& directory
     if (leaf.empty() || leaf == "." || leaf == "..") {
         throw EStoreError("The stored name " + name + " is no file name");
     }
-    if (leaf.size() >= 4 && asciiUpper(leaf.substr(leaf.size() - 4)) == ".GIF") {
+    if (leaf.size() >= 4 && platform::asciiUpper(leaf.substr(leaf.size() - 4)) == ".GIF") {
         leaf.replace(leaf.size() - 4, 4, ".bmp");
     }
     std::string path =
