@@ -7,7 +7,7 @@
 #include "shell/OwnerNumber.h"
 #include "shell/SecurityLibrary.h"
 #include "shell/WebCheck.h"
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <QCoreApplication>
 

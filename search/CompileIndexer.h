@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/SearchIndex.h"
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "platform/QtGifConverter.h"
 #include "platform/Stream.h"
 #include "store/Compress.h"
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -4,9 +4,9 @@
 #include "WebFixture.h"
 
 #include "platform/QtGifConverter.h"
-#include "store/SpecialComments.h"
+#include "compiler/SpecialComments.h"
 #include "store/StoreError.h"
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "WebFixture.h"
 
 #include "platform/QtGifConverter.h"
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include <QCoreApplication>
 #include <QSettings>

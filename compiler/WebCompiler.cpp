@@ -1,10 +1,10 @@
-#include "store/WebCompiler.h"
+#include "compiler/WebCompiler.h"
 
 #include "html/ImageCache.h"
 #include "platform/Stream.h"
 #include "platform/TextCase.h"
 #include "store/Compress.h"
-#include "store/SpecialComments.h"
+#include "compiler/SpecialComments.h"
 #include "store/StoreError.h"
 #include "store/WebReader.h"
 #include "store/WebWriter.h"

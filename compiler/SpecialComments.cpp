@@ -1,4 +1,4 @@
-#include "store/SpecialComments.h"
+#include "compiler/SpecialComments.h"
 #include "platform/TextCase.h"
 
 #include <algorithm>
