@@ -6,6 +6,7 @@
 #include "html/ClipBuffer.h"
 #include "html/ImageCache.h"
 
+#include "platform/LocalPath.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
     Copy->BuiltinPictures = Source.BuiltinPictures;
     Copy->Background = Source.Background;
     Copy->BaseFolder = Source.BaseFolder;
+    Copy->ImageFileName = Source.ImageFileName;
     Copy->ErrorMessage = Source.ErrorMessage;
     Copy->Sections.reserve(Source.Sections.size());
     for (const auto& S : Source.Sections) Copy->Sections.push_back(S->Duplicate(Copy.get()));
@@ -114,7 +116,16 @@ platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& S
         }
     } else {
         std::string File = *Source;
-        if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
+        if (ImageFileName) {
+            File = ImageFileName(File);
+        } else {
+            // Webs written for DOS name their pictures with backslashes and
+            // in any case.
+            std::replace(File.begin(), File.end(), '\\', '/');
+            if (!BaseFolder.empty() && (File.empty() || File[0] != '/'))
+                File = BaseFolder + "/" + File;
+            File = platform::LocalPath(File);
+        }
         std::uint8_t Mode = Transparent == 1 ? html::tmRequested : html::tmNone;
         Picture = html::LoadImageFile(File, Decoder, Mode, Mask);
         if (Mode == html::tmKnown) Transparent = 2;

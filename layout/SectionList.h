@@ -95,8 +95,10 @@ public:
     TSubSup SubSup = TSubSup::None;
 
     // Without an ImageRequest handler images are files relative to this
-    // folder (the page's).
+    // folder (the page's), unless ImageFileName names them (the viewer
+    // resolves them as it resolves links).
     std::string BaseFolder;
+    std::function<std::string(const std::string& Source)> ImageFileName;
     // Shows a layout error to the user (one OK button); unset: not shown.
     std::function<void(const std::string& Message)> ErrorMessage;
     // Takes the copied text; unset: the text is dropped.

@@ -18,4 +18,16 @@ public:
     using Exception::Exception;
 };
 
+// A file that is not there or cannot be opened for what was asked.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The window system could not give the memory a drawing needs.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace platform

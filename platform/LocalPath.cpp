@@ -1,0 +1,59 @@
+#include "platform/LocalPath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameWithoutCase(const std::string& A, const std::string& B) {
+    auto Fold = [](unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; };
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char X, char Y) {
+               return Fold(static_cast<unsigned char>(X)) == Fold(static_cast<unsigned char>(Y));
+           });
+}
+
+// The entry of Folder whose name matches Component without case, or none.
+std::optional<fs::path> FindWithoutCase(const fs::path& Folder, const std::string& Component) {
+    std::error_code Error;
+    fs::directory_iterator It(Folder.empty() ? fs::path(".") : Folder, Error);
+    for (; !Error && It != fs::directory_iterator(); It.increment(Error))
+        if (SameWithoutCase(It->path().filename().string(), Component))
+            return Folder / It->path().filename();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string LocalPath(std::string_view Name) {
+    std::string Slashed(Name);
+    std::replace(Slashed.begin(), Slashed.end(), '\\', '/');
+    std::error_code Error;
+    const fs::path Written(Slashed);
+    if (Slashed.empty() || fs::exists(Written, Error)) return Slashed;
+
+    fs::path Found = Written.root_path();
+    const fs::path Relative = Written.relative_path();
+    auto Part = Relative.begin();
+    const auto End = Relative.end();
+    for (; Part != End; ++Part) {
+        const std::string Component = Part->string();
+        if (Component.empty() || Component == "." || Component == ".." ||
+            fs::exists(Found / *Part, Error)) {
+            Found /= *Part;
+            continue;
+        }
+        const auto Match = FindWithoutCase(Found, Component);
+        if (!Match) break;
+        Found = *Match;
+    }
+    for (; Part != End; ++Part) Found /= *Part;
+    return Found.string();
+}
+
+} // namespace platform

@@ -1,0 +1,452 @@
+#include "viewer/HtmlViewer.h"
+#include "viewer/PaintPanel.h"
+
+#include "html/HtmlScanner.h"
+#include "html/ImageCache.h"
+#include "layout/Section.h"
+#include "layout/SectionList.h"
+#include "platform/Exception.h"
+#include "platform/QtCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewer::THTMLViewer;
+
+// The viewer with its error box replaced by a list.
+class TestViewer : public THTMLViewer {
+public:
+    std::vector<std::string> Errors;
+
+protected:
+    void ShowError(const std::string& Message) override { Errors.push_back(Message); }
+};
+
+std::string LongPage() {
+    std::string Page = "<TITLE>Long</TITLE>\n"
+                       "<P><A HREF=\"other.htm\">The other page of this web</A> and more\n"
+                       "<P><A HREF=\"pic.gif\">A picture link</A>\n"
+                       "<P>The cat and the dog.\n";
+    for (int I = 0; I < 200; ++I) {
+        if (I == 100) Page += "<H2><A NAME=\"sec2\">Section two</A></H2>\n";
+        if (I == 150) Page += "<P>A zebra stands here.\n";
+        Page += "<P>Paragraph " + std::to_string(I) + " has a few plain words in it.\n";
+    }
+    return Page;
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Write("long.htm", LongPage());
+        Write("short.htm", "<TITLE>Short</TITLE><P>One line.");
+        Write("other.htm", "<TITLE>Other</TITLE><P>Back to <A HREF=\"long.htm#sec2\">two</A>.");
+        std::filesystem::create_directories(Path("Guide"));
+        Write("Guide/Viewer.htm", "<TITLE>Guide</TITLE><P>Guide page.");
+        V.resize(400, 300);
+        V.show();
+        V.SetHistoryMaxCount(10);
+    }
+
+    std::string Path(const std::string& Name) const {
+        return Dir.path().toStdString() + "/" + Name;
+    }
+    void Write(const std::string& Name, const std::string& Text) const {
+        std::ofstream(Path(Name), std::ios::binary) << Text;
+    }
+
+    // The first point of the panel over a link, scanning from the top.
+    QPoint FindLink(const std::string& Target) {
+        for (int Y = 1; Y < V.PaintPanel()->height(); Y += 2)
+            for (int X = 10; X < 300; X += 4) {
+                V.PanelMouseMove(Qt::NoButton, {}, X, Y);
+                if (V.HotSpotURL() == Target) return {X, Y};
+            }
+        ADD_FAILURE() << "no link to " << Target;
+        return {};
+    }
+
+    void Click(QPoint P) {
+        V.PanelMouseDown(Qt::LeftButton, {}, P.x(), P.y());
+        V.PanelMouseUp(Qt::LeftButton, {}, P.x(), P.y());
+    }
+
+    QTemporaryDir Dir;
+    TestViewer V;
+};
+
+TEST_F(ViewerTest, ShortDocumentHidesTheBarAndKeepsPositionZeroOnResize) {
+    V.LoadFile(Path("short.htm"));
+    EXPECT_EQ(V.PageTitle(), "Short");
+    EXPECT_TRUE(V.VertBar()->isHidden());
+    for (QSize Size : {QSize(300, 200), QSize(600, 500), QSize(400, 300)}) {
+        V.resize(Size);
+        EXPECT_TRUE(V.VertBar()->isHidden());
+        EXPECT_EQ(V.VertBar()->value(), 0);
+        EXPECT_EQ(V.SectionList().ScrollTop, 0);
+    }
+}
+
+TEST_F(ViewerTest, LongDocumentShowsTheBarAndFillsTheControl) {
+    V.LoadFile(Path("long.htm"));
+    EXPECT_FALSE(V.VertBar()->isHidden());
+    EXPECT_GT(V.MaxVert(), V.height());
+    // The panel sits inside the border, beside the bar.
+    EXPECT_EQ(V.PaintPanel()->geometry(),
+              QRect(1, 1, V.width() - V.VertBar()->width() - 2, V.PaintPanel()->height()));
+    EXPECT_EQ(V.VertBar()->x() + V.VertBar()->width(), V.width() - 1);
+}
+
+TEST_F(ViewerTest, AnchorsAreFoundInAnyCase) {
+    std::int32_t Expected = -1;
+    for (const char* Name : {"long.htm#sec2", "long.htm#Sec2", "long.htm#SEC2"}) {
+        V.LoadFile(Path(Name));
+        EXPECT_GT(V.SectionList().ScrollTop, 0) << Name;
+        if (Expected < 0) Expected = V.SectionList().ScrollTop;
+        EXPECT_EQ(V.SectionList().ScrollTop, Expected) << Name;
+        EXPECT_EQ(V.HorzBar()->value(), 0);
+    }
+    EXPECT_TRUE(V.JumpToAnchor("#sEc2"));
+    EXPECT_FALSE(V.JumpToAnchor("#nowhere"));
+    EXPECT_FALSE(V.JumpToAnchor(""));
+}
+
+TEST_F(ViewerTest, MissingFileRaisesAndKeepsTheOldPage) {
+    V.LoadFile(Path("long.htm"));
+    const int Sections = V.SectionList().Count();
+    const std::string Missing = Path("nope.htm");
+    try {
+        V.LoadFile(Missing + "#sec2");
+        FAIL() << "no error";
+    } catch (const platform::EInOutError& E) {
+        EXPECT_EQ(std::string(E.what()), "Can't locate file: " + Missing);
+    }
+    EXPECT_EQ(V.PageTitle(), "Long");
+    EXPECT_EQ(V.SectionList().Count(), Sections);
+    EXPECT_EQ(V.LoadedFile(), Path("long.htm"));
+    // The guard is down again: the next load works.
+    V.LoadFile(Path("short.htm"));
+    EXPECT_EQ(V.PageTitle(), "Short");
+}
+
+TEST_F(ViewerTest, ClickFollowsALinkAndRecordsHistory) {
+    V.LoadFile(Path("long.htm"));
+    Click(FindLink("other.htm"));
+    EXPECT_EQ(V.LoadedFile(), Path("other.htm"));
+    ASSERT_EQ(V.History().size(), 2u);
+    EXPECT_EQ(V.History()[0].FileName, Path("other.htm"));
+    EXPECT_EQ(V.History()[1].FileName, Path("long.htm"));
+    EXPECT_EQ(V.HistoryTitles()[1], "Long");
+
+    // Back through a link with an anchor.
+    Click(FindLink("long.htm#sec2"));
+    EXPECT_EQ(V.LoadedFile(), Path("long.htm"));
+    EXPECT_GT(V.SectionList().ScrollTop, 0);
+}
+
+TEST_F(ViewerTest, DragOverALinkSelectsWithoutFollowing) {
+    V.LoadFile(Path("long.htm"));
+    std::vector<std::string> Clicked;
+    V.OnHotSpotClick = [&](THTMLViewer*, const std::string& SRC, bool& Handled) {
+        Clicked.push_back(SRC);
+        Handled = true;
+    };
+    const QPoint P = FindLink("other.htm");
+    V.PanelMouseDown(Qt::LeftButton, {}, P.x(), P.y());
+    V.PanelMouseMove(Qt::LeftButton, {}, P.x() + 80, P.y());
+    V.PanelMouseUp(Qt::LeftButton, {}, P.x() + 80, P.y());
+    EXPECT_GT(V.SelectionLength(), 1);
+    EXPECT_TRUE(Clicked.empty());
+    EXPECT_EQ(V.LoadedFile(), Path("long.htm"));
+
+    Click(P);
+    EXPECT_EQ(Clicked, std::vector<std::string>{"other.htm"});
+    EXPECT_EQ(V.LoadedFile(), Path("long.htm")); // handled by the owner
+}
+
+TEST_F(ViewerTest, GifTargetDoesNothingUnlessHandled) {
+    V.LoadFile(Path("long.htm"));
+    Click(FindLink("pic.gif"));
+    EXPECT_EQ(V.LoadedFile(), Path("long.htm"));
+    EXPECT_TRUE(V.Errors.empty());
+}
+
+TEST_F(ViewerTest, RealMouseEventsReachThePanel) {
+    V.LoadFile(Path("long.htm"));
+    const QPoint P = FindLink("other.htm");
+    V.PanelMouseMove(Qt::NoButton, {}, 399, 299); // away from the link
+    std::vector<std::string> Covered;
+    V.OnHotSpotCovered = [&](THTMLViewer*, const std::string& SRC) { Covered.push_back(SRC); };
+    QTest::mouseMove(V.PaintPanel(), P);
+    EXPECT_EQ(Covered, std::vector<std::string>{"other.htm"});
+    EXPECT_EQ(V.PaintPanel()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(V.PaintPanel(), Qt::LeftButton, {}, P);
+    EXPECT_EQ(V.LoadedFile(), Path("other.htm"));
+}
+
+TEST_F(ViewerTest, ResolveNameMatchesBackslashesAndCase) {
+    V.LoadFile(Path("long.htm"));
+    for (const char* Name : {"Guide/Viewer.htm", "guide\\VIEWER.HTM", " GUIDE/viewer.html ",
+                             "Guide/../Guide/Viewer.htm"})
+        EXPECT_EQ(V.ResolveName(Name), Path("Guide/Viewer.htm")) << Name;
+    // What does not exist keeps its name, so an error can show it.
+    EXPECT_EQ(V.ResolveName("missing.htm"), Path("missing.htm"));
+
+    V.LoadLines({"<BASE HREF=\"dospath\"><P>x"});
+    EXPECT_EQ(V.ResolveName("other.htm"), "other.htm");
+}
+
+TEST_F(ViewerTest, ImageNamesWithBackslashesLoad) {
+    // A 3 x 2 picture; a broken one would be 27 x 30.
+    QImage Picture(3, 2, QImage::Format_RGB32);
+    Picture.fill(Qt::red);
+    std::filesystem::create_directories(Path("Pics"));
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Path("Pics/Dot.png"))));
+    Write("img.htm", "<P><IMG SRC=\"pics\\DOT.PNG\">");
+    V.LoadFile(Path("img.htm"));
+    const layout::TImageObj* Image = nullptr;
+    for (const auto& S : V.SectionList().Sections)
+        if (auto* P = dynamic_cast<const layout::TSection*>(S.get()); P && P->Images.Count())
+            Image = &P->Images[0];
+    ASSERT_TRUE(Image && Image->Bitmap);
+    EXPECT_EQ(Image->Bitmap->width(), 3);
+}
+
+TEST_F(ViewerTest, PropertiesClampAndCompareAsSpecified) {
+    struct Case {
+        int Given, Stored;
+    };
+    for (Case C : {Case{4, 6}, Case{6, 6}, Case{14, 14}}) {
+        V.SetDefFontSize(C.Given);
+        EXPECT_EQ(V.DefFontSize(), C.Stored);
+    }
+    for (Case C : {Case{50, 20}, Case{-3, 0}, Case{7, 7}}) {
+        V.SetImageCacheCount(C.Given);
+        EXPECT_EQ(V.ImageCacheCount(), C.Stored);
+        EXPECT_EQ(V.SectionList().ImageCache->CacheLimit(), C.Stored);
+    }
+    V.SetDefFontName("times new roman");
+    EXPECT_EQ(V.DefFontName(), "Times New Roman");
+    V.SetDefFontName(std::string(40, 'x'));
+    EXPECT_EQ(V.DefFontName(), std::string(31, 'x'));
+    EXPECT_EQ(V.SectionList().FontName, std::string(31, 'x'));
+    V.SetHistoryMaxCount(-1);
+    EXPECT_EQ(V.HistoryMaxCount(), 10);
+}
+
+TEST_F(ViewerTest, LargerFontKeepsThePlaceOnTheRelayout) {
+    V.LoadFile(Path("long.htm#sec2"));
+    const std::int32_t Before = V.ScrollPosition();
+    const std::int32_t Height = V.MaxVert();
+    V.SetDefFontSize(18);
+    EXPECT_GT(V.MaxVert(), Height);
+    EXPECT_EQ(V.ScrollPosition() >> 16, Before >> 16);
+}
+
+TEST_F(ViewerTest, ScrollPositionSurvivesARelayoutAtAnotherWidth) {
+    V.LoadFile(Path("long.htm#sec2"));
+    V.VertBar()->setValue(V.VertBar()->value() + 3);
+    const std::int32_t Position = V.ScrollPosition();
+    V.resize(250, 300);
+    V.SetScrollPosition(Position);
+    EXPECT_EQ(V.ScrollPosition(), Position);
+}
+
+TEST_F(ViewerTest, KeysMoveTheBars) {
+    V.LoadFile(Path("long.htm"));
+    const int Page = V.VertBar()->pageStep();
+    struct Case {
+        Qt::Key Key;
+        int From, To;
+    };
+    const int End = std::min(V.MaxVert() / 16, V.VertBar()->maximum());
+    for (Case C : {Case{Qt::Key_Down, 0, 1}, Case{Qt::Key_Up, 1, 0}, Case{Qt::Key_Up, 0, 0},
+                   Case{Qt::Key_PageDown, 0, Page}, Case{Qt::Key_PageUp, Page + 2, 2},
+                   Case{Qt::Key_End, 0, End}, Case{Qt::Key_Home, 40, 0}}) {
+        V.VertBar()->setValue(C.From);
+        QTest::keyClick(&V, C.Key);
+        EXPECT_EQ(V.VertBar()->value(), C.To) << C.Key;
+        EXPECT_EQ(V.SectionList().ScrollTop, C.To * 16) << C.Key;
+    }
+}
+
+TEST_F(ViewerTest, DraggingBelowThePanelScrollsEightUnitsPerTick) {
+    V.LoadFile(Path("long.htm"));
+    const QPoint Start = FindLink("other.htm");
+    V.PanelMouseDown(Qt::LeftButton, {}, Start.x(), Start.y());
+    const int Below = V.PaintPanel()->height() + 20;
+    QElapsedTimer Clock;
+    Clock.start();
+    V.PanelMouseMove(Qt::LeftButton, {}, 20, Below);
+    QTest::qWait(250);
+    const int Units = V.VertBar()->value();
+    const qint64 Elapsed = Clock.elapsed();
+    V.PanelMouseUp(Qt::LeftButton, {}, 20, Below);
+    EXPECT_EQ(Units % 8, 0);
+    EXPECT_GE(Units, 16);
+    EXPECT_LE(Units, 8 * (Elapsed / 100 + 1));
+    EXPECT_GT(V.SelectionLength(), 100);
+    // Released: no more scrolling.
+    QTest::qWait(150);
+    EXPECT_EQ(V.VertBar()->value(), Units);
+}
+
+TEST_F(ViewerTest, SearchFindsSuccessiveMatchesAndHonoursCase) {
+    V.LoadFile(Path("long.htm"));
+    const std::string Text = "the";
+    std::vector<std::int32_t> Found;
+    for (int I = 0; I < 3; ++I) {
+        ASSERT_TRUE(V.SearchText(Text, false));
+        EXPECT_EQ(V.SelectionLength(), 3);
+        EXPECT_EQ(V.CaretIndex(), V.SelTo());
+        Found.push_back(V.SelFrom());
+    }
+    EXPECT_LT(Found[0], Found[1]);
+    EXPECT_LT(Found[1], Found[2]);
+    EXPECT_EQ(V.SelectedText().substr(0, 3), "The");
+
+    V.LoadFile(Path("short.htm"));
+    V.LoadFile(Path("long.htm"));
+    ASSERT_TRUE(V.SearchText("the", true));
+    EXPECT_EQ(V.SelectedText().substr(0, 3), "the");
+    EXPECT_FALSE(V.SearchText("no such words", false));
+    EXPECT_FALSE(V.SearchText("", false));
+}
+
+TEST_F(ViewerTest, SearchScrollsAMatchBelowTheWindowToTheMiddle) {
+    V.LoadFile(Path("long.htm"));
+    ASSERT_TRUE(V.SearchText("cat", false));
+    EXPECT_EQ(V.VertBar()->value(), 0); // visible: stays
+
+    ASSERT_TRUE(V.SearchText("zebra", false));
+    const std::int32_t Top = V.SectionList().ScrollTop;
+    EXPECT_GT(Top, 0);
+    int X = 0;
+    std::int32_t Y = 0;
+    auto& Doc = const_cast<layout::TSectionList&>(V.SectionList());
+    ASSERT_TRUE(Doc.PositionToPoint(V.PaintPanel()->Canvas(), V.SelFrom(), X, Y));
+    EXPECT_NEAR(Y - Top, V.PaintPanel()->height() / 2, 16);
+}
+
+TEST_F(ViewerTest, CopyLeavesOutImagesAndIsCut) {
+    V.LoadLines({"<P>abc <IMG SRC=\"none.gif\" WIDTH=10 HEIGHT=10> def"});
+    V.SelectAllText();
+    const std::string Text = V.SelectedText();
+    EXPECT_EQ(Text.find('\x04'), std::string::npos);
+    EXPECT_NE(Text.find("abc"), std::string::npos);
+    EXPECT_NE(Text.find("def"), std::string::npos);
+    V.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(Text));
+
+    std::vector<std::string> Lines;
+    for (int I = 0; I < 2000; ++I) Lines.push_back("<P>twenty-five characters.");
+    V.LoadLines(Lines);
+    V.SelectAllText();
+    EXPECT_EQ(V.SelectedText().size(), 32499u);
+}
+
+TEST_F(ViewerTest, NoSelectClearsAndPreventsSelection) {
+    V.LoadFile(Path("long.htm"));
+    V.SelectAllText();
+    EXPECT_GT(V.SelectionLength(), 0);
+    V.SetNoSelect(true);
+    EXPECT_EQ(V.SelFrom(), -1);
+    EXPECT_EQ(V.SelTo(), -1);
+    V.SelectAllText();
+    EXPECT_EQ(V.SelectionLength(), 0);
+    const QPoint Start = FindLink("other.htm");
+    V.PanelMouseDown(Qt::LeftButton, {}, Start.x(), Start.y());
+    V.PanelMouseMove(Qt::LeftButton, {}, 200, 80);
+    V.PanelMouseUp(Qt::LeftButton, {}, 200, 80);
+    EXPECT_EQ(V.SelectionLength(), 0);
+}
+
+TEST_F(ViewerTest, FormSubmissionArrivesAfterTheControlReturns) {
+    V.LoadLines({"<FORM ACTION=\"mailto:me\" METHOD=\"POST\">",
+                 "<INPUT NAME=\"a\" VALUE=\"1\"><INPUT TYPE=SUBMIT VALUE=\"Send\"></FORM>"});
+    std::vector<std::string> Got;
+    V.SetOnFormSubmit([&](THTMLViewer*, const std::string& Action, const std::string& Method,
+                          std::vector<std::string> Results) {
+        Got = {Action, Method};
+        Got.insert(Got.end(), Results.begin(), Results.end());
+        V.LoadLines({"<P>replaced"}); // the clicked button is gone now
+    });
+    QTest::qWait(20);
+    auto Buttons = V.PaintPanel()->findChildren<QPushButton*>();
+    ASSERT_EQ(Buttons.size(), 1);
+    Buttons.front()->click();
+    EXPECT_TRUE(Got.empty());
+    QTest::qWait(20);
+    EXPECT_EQ(Got, (std::vector<std::string>{"mailto:me", "POST", "a=1"}));
+}
+
+TEST_F(ViewerTest, ParseErrorOfLinesComesAfterTheDocumentIsShown) {
+    EXPECT_THROW(V.LoadLines({"<TITLE>Part</TITLE><P>Hello there", "<!-- open"}),
+                 html::EParseError);
+    EXPECT_EQ(V.PageTitle(), "Part");
+    EXPECT_GT(V.SectionList().Count(), 0);
+    EXPECT_GT(V.MaxVert(), 0);
+    V.LoadLines({"<P>next"}); // not left busy
+    EXPECT_EQ(V.PageTitle(), "");
+}
+
+TEST_F(ViewerTest, AnchorsOfADroppedTableAreForgotten) {
+    std::string Row = "<TR>";
+    for (int I = 0; I < 31; ++I) Row += "<TD>c";
+    V.LoadLines({"<P><A NAME=\"before\">before</A>",
+                 "<TABLE><TR><TD><A NAME=\"inside\">x</A>" + Row + "</TABLE>",
+                 "<P><A NAME=\"after\">after</A>"});
+    EXPECT_EQ(V.Errors, std::vector<std::string>{"Table has too many Columns"});
+    EXPECT_FALSE(V.JumpToAnchor("inside"));
+    EXPECT_TRUE(V.JumpToAnchor("after"));
+    V.resize(300, 300); // a relayout does not show the box again
+    EXPECT_EQ(V.Errors.size(), 1u);
+}
+
+TEST_F(ViewerTest, BackgroundColourAndTiledPicture) {
+    V.LoadLines({"<BODY BGCOLOR=\"#FF0000\"><P>x"});
+    QImage Shot = V.PaintPanel()->grab().toImage();
+    EXPECT_EQ(Shot.pixelColor(Shot.width() - 2, Shot.height() - 2), QColor(255, 0, 0));
+
+    // Rows red, green, blue: the tiles are anchored to the document.
+    QImage Tile(1, 3, QImage::Format_RGB32);
+    Tile.setPixelColor(0, 0, Qt::red);
+    Tile.setPixelColor(0, 1, Qt::green);
+    Tile.setPixelColor(0, 2, Qt::blue);
+    ASSERT_TRUE(Tile.save(QString::fromStdString(Path("tile.png"))));
+    std::string Page = "<BODY BACKGROUND=\"TILE.PNG\">";
+    for (int I = 0; I < 100; ++I) Page += "<P>line";
+    Write("tiled.htm", Page);
+    V.LoadFile(Path("tiled.htm"));
+    const int X = V.PaintPanel()->width() - 2;
+    Shot = V.PaintPanel()->grab().toImage();
+    EXPECT_EQ(Shot.pixelColor(X, 0), QColor(Qt::red));
+    EXPECT_EQ(Shot.pixelColor(X, 4), QColor(Qt::green));
+    V.VertBar()->setValue(1); // 16 pixels: 16 mod 3 = 1
+    Shot = V.PaintPanel()->grab().toImage();
+    EXPECT_EQ(Shot.pixelColor(X, 0), QColor(Qt::green));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

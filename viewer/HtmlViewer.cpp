@@ -1,0 +1,920 @@
+#include "viewer/HtmlViewer.h"
+
+#include "viewer/DocumentView.h"
+#include "viewer/PaintPanel.h"
+
+#include "html/ImageCache.h"
+#include "layout/HtmlTable.h"
+#include "layout/SectionList.h"
+#include "platform/Exception.h"
+#include "platform/Geometry.h"
+#include "platform/LocalPath.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtImage.h"
+#include "platform/Unicode.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <unordered_set>
+
+namespace viewer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int UnitPixels = 16; // one unit of the vertical bar
+constexpr int FontNameLength = 31;
+
+char UpperAscii(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
+}
+
+std::string UpperAscii(std::string S) {
+    for (char& C : S) C = UpperAscii(C);
+    return S;
+}
+
+bool SameTextAscii(const std::string& A, const std::string& B) {
+    return UpperAscii(A) == UpperAscii(B);
+}
+
+std::string Trim(const std::string& S) {
+    const auto First = S.find_first_not_of(" \t\r\n");
+    if (First == std::string::npos) return {};
+    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
+}
+
+std::string FullPath(const std::string& Name) {
+    std::error_code Error;
+    const fs::path Absolute = fs::absolute(Name, Error);
+    return (Error ? fs::path(Name) : Absolute).lexically_normal().string();
+}
+
+QColor ToQColor(platform::Colour C) {
+    const platform::Colour V = platform::resolveColour(C);
+    return QColor(platform::red(V), platform::green(V), platform::blue(V));
+}
+
+// Every section of a cell, those inside its tables included.
+void CollectSections(const layout::TCell& Cell,
+                     std::unordered_set<const layout::TSectionBase*>& Out) {
+    for (const auto& Section : Cell.Sections) {
+        Out.insert(Section.get());
+        const auto* Table = dynamic_cast<const layout::ThtmlTable*>(Section.get());
+        if (!Table) continue;
+        for (const auto& Row : Table->Rows)
+            for (const auto& C : *Row)
+                if (C) CollectSections(C->Cell, Out);
+        if (Table->Caption) CollectSections(Table->Caption->Cell, Out);
+    }
+}
+
+} // namespace
+
+// The one-pixel frame around the control, drawn on a box behind the other
+// children; only the ring is ever repainted, so redrawing it never makes the
+// document paint again.
+class TBorderBox : public QWidget {
+public:
+    explicit TBorderBox(THTMLViewer& Viewer) : QWidget(&Viewer), Owner(Viewer) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void UpdateRing() { update(QRegion(rect()) - QRegion(rect().adjusted(1, 1, -1, -1))); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.fillRect(rect(), palette().window());
+        P.setPen(ToQColor(Owner.BorderColour()));
+        P.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    THTMLViewer& Owner;
+};
+
+// Processing on and the hourglass shown for the life of a load.
+struct THTMLViewer::LoadGuard {
+    THTMLViewer& Viewer;
+    explicit LoadGuard(THTMLViewer& V) : Viewer(V) {
+        Viewer.Processing = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~LoadGuard() {
+        QGuiApplication::restoreOverrideCursor();
+        Viewer.Processing = false;
+    }
+};
+
+THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+
+    BorderBox = new TBorderBox(*this);
+    Panel = new TPaintPanel(*this);
+    Panel->move(1, 1);
+    Panel->setCursor(Qt::IBeamCursor);
+    VBar = new QScrollBar(Qt::Vertical, this);
+    HBar = new QScrollBar(Qt::Horizontal, this);
+    for (QScrollBar* Bar : {VBar, HBar}) {
+        Bar->setFocusPolicy(Qt::NoFocus);
+        Bar->hide();
+        connect(Bar, &QScrollBar::valueChanged, this, [this, Bar] { Scrolled(Bar); });
+    }
+    VBar->setSingleStep(1);
+    HBar->setSingleStep(15);
+    HBar->setRange(0, 0);
+    VBar->setRange(0, 0);
+    ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VBar);
+
+    Surface = std::make_unique<platform::QtFormSurface>(Panel);
+    Document = std::make_unique<layout::TSectionList>(
+        this, static_cast<platform::FormSurface*>(Surface.get()));
+    InstallImageDecoder(*Document);
+    Document->BackColorNotify = [this](layout::TSectionList& Doc) {
+        PanelColour = Doc.Background | platform::PaletteRelative;
+        Panel->update();
+    };
+    Document->ErrorMessage = [this](const std::string& Message) {
+        SectionsDropped = true;
+        ShowError(Message);
+    };
+    Document->PutOnClipboard = [](const std::u16string& Text) {
+        QGuiApplication::clipboard()->setText(QString::fromStdU16String(Text));
+    };
+    Document->ImageFileName = [this](const std::string& Source) { return ResolveName(Source); };
+    Document->ApplyFonts(DefFontNameText, DefPreFontNameText, DefFontSizeValue, DefFontColour,
+                         DefHotSpotColour, DefBackgroundColour);
+    Document->ImageCache->SetCacheLimit(ImageCacheCountValue);
+
+    AutoScrollTimer.setInterval(100);
+    connect(&AutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+    resize(150, 150);
+}
+
+THTMLViewer::~THTMLViewer() {
+    // The form controls are the panel's children: they go with the document,
+    // before the panel.
+    Document.reset();
+}
+
+// --- Loading ---------------------------------------------------------------
+
+void THTMLViewer::StartDocument() {
+    Document->Clear();
+    Document->ImageCache->AgeAndTrim();
+    Document->ApplyFonts(DefFontNameText, DefPreFontNameText, DefFontSizeValue, DefFontColour,
+                         DefHotSpotColour, DefBackgroundColour);
+    AnchorNames.clear();
+    Caret = 0;
+    AnchorPos = -1;
+}
+
+template <class Parse> void THTMLViewer::LoadWith(const std::string& FileName, Parse&& Run) {
+    StartDocument();
+    html::THtmlParser Parser(*Document, AnchorNames);
+    std::exception_ptr Error;
+    try {
+        Run(Parser);
+    } catch (...) {
+        Error = std::current_exception();
+    }
+    // What was built is shown even when the parse failed part way.
+    if (!FileName.empty()) LoadedFileName = FullPath(FileName);
+    PageTitleText = Parser.DocTitle;
+    BaseRefText = Parser.DocBase;
+    DoLayout();
+    Document->FetchBackImage();
+    if (Error) std::rethrow_exception(Error);
+}
+
+void THTMLViewer::LoadFile(const std::string& FileName) {
+    if (Processing || FileName.empty()) return;
+    const std::string OldFile = LoadedFileName, OldTitle = PageTitleText;
+    const std::int32_t OldPos = ScrollPosition();
+    const auto Hash = FileName.find('#');
+    const std::string Name = FileName.substr(0, Hash);
+    const std::string Anchor = Hash == std::string::npos ? "" : FileName.substr(Hash + 1);
+    {
+        LoadGuard Busy(*this);
+        std::error_code Missing;
+        if (!fs::is_regular_file(Name, Missing))
+            throw platform::EInOutError("Can't locate file: " + Name);
+        std::exception_ptr Error;
+        try {
+            LoadWith(Name, [&](html::THtmlParser& Parser) { Parser.ParseFile(Name); });
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        // A missing anchor in another page shows that page from its top.
+        if (Anchor.empty() || !JumpToAnchor(Anchor)) {
+            if (LoadedFileName != OldFile) {
+                ScrollTo(0);
+                SetHorzPosition(0);
+            } else {
+                ScrollTo(Document->ScrollTop);
+            }
+        }
+        Panel->update();
+        if (Error) std::rethrow_exception(Error);
+    }
+    if (LoadedFileName != OldFile) AddToHistory(OldFile, OldTitle, OldPos);
+}
+
+void THTMLViewer::LoadLines(const std::vector<std::string>& Lines) {
+    LoadParsed([&](html::THtmlParser& Parser) { Parser.ParseLines(Lines); });
+}
+
+void THTMLViewer::LoadStream(platform::Stream& Stream) {
+    LoadParsed([&](html::THtmlParser& Parser) { Parser.ParseStream(Stream); });
+}
+
+void THTMLViewer::LoadParsed(const std::function<void(html::THtmlParser&)>& Run) {
+    if (Processing) return;
+    LoadGuard Busy(*this);
+    struct Finish {
+        THTMLViewer& V;
+        ~Finish() {
+            V.ScrollTo(0);
+            V.SetHorzPosition(0);
+            V.Panel->update();
+            V.LoadedFileName.clear();
+        }
+    } Done{*this};
+    LoadWith("", Run);
+}
+
+bool THTMLViewer::JumpToAnchor(std::string Name) {
+    if (!Name.empty() && Name.front() == '#') Name.erase(0, 1);
+    if (Name.empty()) return false;
+    const auto Found = AnchorNames.find(UpperAscii(Name));
+    if (Found == AnchorNames.end()) return false;
+    ScrollTo(Found->second->LaidTop);
+    SetHorzPosition(0);
+    return true;
+}
+
+void THTMLViewer::ClearDocument() {
+    if (Processing) return;
+    StartDocument();
+    BaseRefText.clear();
+    PageTitleText.clear();
+    MaxVertValue = 0;
+    MaxHorzValue = 0;
+    ArrangeScrollBars();
+    ScrollTo(0);
+    SetHorzPosition(0);
+    Panel->update();
+}
+
+// --- Layout and scrolling --------------------------------------------------
+
+void THTMLViewer::DoLayout() {
+    struct Progress {
+        THTMLViewer& V;
+        explicit Progress(THTMLViewer& A) : V(A) {
+            if (V.OnProcessing) V.OnProcessing(&V, true);
+            V.LayingOut = true;
+        }
+        ~Progress() {
+            V.LayingOut = false;
+            if (V.OnProcessing) V.OnProcessing(&V, false);
+        }
+    } Busy(*this);
+    const bool Vertical =
+        ScrollBarsValue == TScrollStyle::ssVertical || ScrollBarsValue == TScrollStyle::ssBoth;
+    const int Available = width() - (Vertical ? ScrollBarWidth : 0);
+    SectionsDropped = false;
+    const TLaidOut Laid = LayOut(*Document, Canvas(), std::max(Available, LayoutInset));
+    MaxVertValue = Laid.MaxVert;
+    MaxHorzValue = Laid.MaxHorz;
+    if (SectionsDropped) DropLostAnchors();
+    ArrangeScrollBars();
+}
+
+void THTMLViewer::Relayout(std::int32_t Position) {
+    if (Processing) return;
+    Processing = true;
+    struct Off {
+        bool& Flag;
+        ~Off() { Flag = false; }
+    } Reset{Processing};
+    DoLayout();
+    SetScrollPosition(Position);
+}
+
+void THTMLViewer::DropLostAnchors() {
+    // A table the layout could not take is gone; so are the anchors in it.
+    std::unordered_set<const layout::TSectionBase*> Kept;
+    CollectSections(*Document, Kept);
+    std::erase_if(AnchorNames, [&](const auto& Entry) { return !Kept.contains(Entry.second); });
+}
+
+void THTMLViewer::ArrangeScrollBars() {
+    const int W = width(), H = height(), SW = ScrollBarWidth;
+    const bool VAllowed =
+        ScrollBarsValue == TScrollStyle::ssVertical || ScrollBarsValue == TScrollStyle::ssBoth;
+    const bool HAllowed =
+        ScrollBarsValue == TScrollStyle::ssHorizontal || ScrollBarsValue == TScrollStyle::ssBoth;
+    const bool TooWide = W - SW < MaxHorzValue + 20;
+    const bool VShown =
+        VAllowed && (MaxVertValue >= H - 2 || (HAllowed && MaxVertValue >= H - 2 - SW && TooWide));
+    const bool HShown = HAllowed && (W < MaxHorzValue + 20 || (VShown && TooWide));
+    const int VW = VShown ? W - SW : W;
+    const int PanelHeight = std::max(0, H - 2 - (HShown ? SW : 0));
+    Panel->setGeometry(1, 1, std::max(0, VW - 2), PanelHeight);
+
+    const QSignalBlocker HoldH(HBar), HoldV(VBar);
+    HBar->setGeometry(1, H - SW - 1, std::max(0, VW - 2), SW);
+    HBar->setPageStep(std::max(1, VW - 20));
+    HBar->setMaximum(std::max(0, MaxHorzValue + 20 - VW));
+    HBar->setVisible(HShown);
+    VBar->setGeometry(W - SW - 1, 1, SW, PanelHeight);
+    VBar->setPageStep(std::max(1, PanelHeight / UnitPixels - VBar->singleStep()));
+    VBar->setRange(0, std::max(0, (MaxVertValue - PanelHeight) / UnitPixels + 2));
+    VBar->setVisible(VShown);
+    // The bars keep their positions within their new ranges; the drawing
+    // follows.
+    if (Document->ScrollTop > VBar->maximum() * UnitPixels) ScrollTo(Document->ScrollTop);
+    if (HBar->value() != LastHorz) SetHorzPosition(HBar->value());
+}
+
+void THTMLViewer::ScrollTo(std::int32_t Y) {
+    Y = std::clamp<std::int32_t>(Y, 0, VBar->maximum() * UnitPixels);
+    {
+        const QSignalBlocker Hold(VBar);
+        VBar->setValue(Y / UnitPixels);
+    }
+    Document->SetScrollTop(Y);
+    Panel->update();
+}
+
+void THTMLViewer::SetHorzPosition(int X) {
+    {
+        const QSignalBlocker Hold(HBar);
+        HBar->setValue(X);
+    }
+    if (HBar->value() != LastHorz) {
+        LastHorz = HBar->value();
+        Panel->update();
+    }
+}
+
+void THTMLViewer::Scrolled(QScrollBar* Bar) {
+    setFocus();
+    int DX = 0;
+    std::int32_t DY = 0;
+    if (Bar == VBar) {
+        const std::int32_t Old = Document->ScrollTop;
+        Document->SetScrollTop(VBar->value() * UnitPixels);
+        DY = Old - Document->ScrollTop;
+    } else {
+        DX = LastHorz - HBar->value();
+        LastHorz = HBar->value();
+    }
+    ScrollPanel(DX, DY);
+}
+
+void THTMLViewer::ScrollPanel(int DX, std::int32_t DY) {
+    // Moving the pixels that stay and painting only the strip that comes
+    // into view keeps a scroll step cheap on any page. Form controls are
+    // placed by drawing their lines, so pages with forms repaint whole.
+    if (DX == 0 && DY == 0) return;
+    if (!Document->DocForms.empty() || std::abs(DY) >= Panel->height() ||
+        std::abs(DX) >= Panel->width())
+        Panel->update();
+    else
+        Panel->scroll(DX, static_cast<int>(DY));
+}
+
+void THTMLViewer::MoveVertBar(int Units) {
+    VBar->setValue(std::clamp(VBar->value() + Units, 0, VBar->maximum()));
+}
+
+void THTMLViewer::MoveHorzBar(int Pixels) {
+    HBar->setValue(std::clamp(HBar->value() + Pixels, 0, HBar->maximum()));
+}
+
+std::int32_t THTMLViewer::ScrollPosition() const {
+    const std::int32_t Y = Document->ScrollTop;
+    std::int32_t Top = 0;
+    for (int I = 0; I < Document->Count(); ++I) {
+        const std::int32_t Bottom = Top + (*Document)[I].BlockHeight;
+        if (Bottom > Y) {
+            const auto Index = static_cast<std::uint32_t>(std::min(I, 0xFFFF));
+            const auto Offset = static_cast<std::uint32_t>(std::min<std::int32_t>(Y - Top, 0xFFFF));
+            return static_cast<std::int32_t>(Index << 16 | Offset);
+        }
+        Top = Bottom;
+    }
+    return 0;
+}
+
+void THTMLViewer::SetScrollPosition(std::int32_t Position) {
+    const auto Value = static_cast<std::uint32_t>(Position);
+    const int Index = static_cast<int>(Value >> 16);
+    if (Index < Document->Count())
+        ScrollTo(Document->SectionTopFor(Index) + static_cast<std::int32_t>(Value & 0xFFFF));
+}
+
+void THTMLViewer::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    BorderBox->setGeometry(rect());
+    if (width() == LastWidth) {
+        ArrangeScrollBars();
+    } else {
+        Guarded([this] { Relayout(ScrollPosition()); });
+        LastWidth = width();
+    }
+    ScrollTo(MaxVertValue < Panel->height() ? 0 : Document->ScrollTop);
+}
+
+void THTMLViewer::keyPressEvent(QKeyEvent* Event) {
+    switch (Event->key()) {
+    case Qt::Key_PageUp:
+        MoveVertBar(-VBar->pageStep());
+        break;
+    case Qt::Key_PageDown:
+        MoveVertBar(VBar->pageStep());
+        break;
+    case Qt::Key_Home:
+        MoveVertBar(-VBar->value());
+        break;
+    case Qt::Key_End:
+        MoveVertBar(MaxVertValue / UnitPixels - VBar->value());
+        break;
+    case Qt::Key_Up:
+        MoveVertBar(-VBar->singleStep());
+        break;
+    case Qt::Key_Down:
+        MoveVertBar(VBar->singleStep());
+        break;
+    case Qt::Key_Left:
+        MoveHorzBar(-HBar->singleStep());
+        break;
+    case Qt::Key_Right:
+        MoveHorzBar(HBar->singleStep());
+        break;
+    default:
+        QWidget::keyPressEvent(Event);
+    }
+}
+
+// --- Painting --------------------------------------------------------------
+
+platform::Canvas& THTMLViewer::Canvas() const {
+    return Panel->Canvas();
+}
+
+void THTMLViewer::PaintBackground(QPainter& Painter, const QRect& Clip) {
+    const platform::BitmapPtr& Back = Document->BackImage;
+    if (Document->ImagesShown && !Document->Printing && Back && Back->width() > 0 &&
+        Back->height() > 0) {
+        const QPixmap& Tile = Panel->TileFor(Back);
+        if (!Tile.isNull()) {
+            // Tiles are anchored to the document, so they scroll with it.
+            const int W = Tile.width(), H = Tile.height();
+            const int OX = ((Clip.left() + LastHorz) % W + W) % W;
+            const int OY = static_cast<int>(((Clip.top() + Document->ScrollTop) % H + H) % H);
+            Painter.drawTiledPixmap(Clip, Tile, QPoint(OX, OY));
+            return;
+        }
+    }
+    Painter.fillRect(Clip, ToQColor(PanelColour));
+}
+
+void THTMLViewer::DrawDocument(platform::Canvas& Canvas, const platform::Rect& Clip) {
+    if (LayingOut) return;
+    // Lines outside the exposed rows are skipped, except on pages with form
+    // controls: a draw hides the controls it did not place.
+    const bool Whole = !Document->DocForms.empty();
+    viewer::DrawDocument(*Document, Canvas, Panel->width(), Whole ? 0 : Clip.top,
+                         Whole ? Panel->height() : std::min(Panel->height(), Clip.bottom),
+                         LastHorz);
+}
+
+platform::Colour THTMLViewer::BorderColour() const {
+    const bool Shown = BorderStyleValue == THTMLBorderStyle::htSingle ||
+                       (BorderStyleValue == THTMLBorderStyle::htFocused && hasFocus());
+    if (Shown) return platform::clBtnText;
+    const QColor Own = palette().window().color();
+    return platform::rgb(Own.red(), Own.green(), Own.blue());
+}
+
+void THTMLViewer::focusInEvent(QFocusEvent* Event) {
+    QWidget::focusInEvent(Event);
+    BorderBox->UpdateRing();
+}
+
+void THTMLViewer::focusOutEvent(QFocusEvent* Event) {
+    QWidget::focusOutEvent(Event);
+    BorderBox->UpdateRing();
+}
+
+bool THTMLViewer::event(QEvent* Event) {
+    if (Event->type() == UM_SUBMIT) {
+        DeliverSubmission();
+        return true;
+    }
+    if (Event->type() == UM_BORDER) {
+        BorderBox->UpdateRing();
+        return true;
+    }
+    if (Event->type() == UM_AUTOSCROLL) {
+        AutoScrollStep();
+        if (AutoScrolling) AutoScrollTimer.start();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
+// --- Mouse -----------------------------------------------------------------
+
+std::int32_t THTMLViewer::VertOffset() const {
+    return Document->ScrollTop;
+}
+
+std::int32_t THTMLViewer::PositionAt(int X, int Y) {
+    int XR = 0, CaretHt = 0;
+    std::int32_t YR = 0;
+    layout::TCell* Cell = nullptr;
+    return Document->PositionAt(Canvas(), X, Y + VertOffset(), XR, YR, CaretHt, Cell);
+}
+
+std::string THTMLViewer::LinkAt(int X, int Y) {
+    std::string Link;
+    if (!Document->LinkAt(Canvas(), X, Y + VertOffset(), Link)) Link.clear();
+    return Link;
+}
+
+void THTMLViewer::PanelMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                 int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+    if (Button != Qt::LeftButton) return;
+    setFocus();
+    LastMouse = {X, Y};
+    AnchorPos = PositionAt(X, Y);
+    if (AnchorPos < 0) return;
+    if (Document->SelFrom != Document->SelTo) Panel->update();
+    Document->SelFrom = Document->SelTo = AnchorPos;
+    Caret = AnchorPos;
+}
+
+void THTMLViewer::PanelMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X,
+                                 int Y) {
+    if (OnMouseMove) OnMouseMove(this, Qt::NoButton, Shift, X, Y);
+    LastMouse = {X, Y};
+    const std::string Link = LinkAt(X, Y);
+    const Qt::CursorShape Shape = Link.empty() ? cursor().shape() : Qt::PointingHandCursor;
+    if (Panel->cursor().shape() != Shape) Panel->setCursor(Shape);
+    if (Link != HotSpotURLText) {
+        HotSpotURLText = Link;
+        if (OnHotSpotCovered) OnHotSpotCovered(this, HotSpotURLText);
+    }
+    if (!(Buttons & Qt::LeftButton)) return;
+    if ((Y <= 0 || Y > height()) && !AutoScrolling) {
+        AutoScrolling = true;
+        QCoreApplication::postEvent(this, new QEvent(UM_AUTOSCROLL));
+    }
+    if (!NoSelectValue) ExtendSelection(X, Y);
+}
+
+void THTMLViewer::PanelMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+    if (Button != Qt::LeftButton) return;
+    ExtendSelection(X, Y);
+    AutoScrolling = false;
+    AutoScrollTimer.stop();
+    // A drag that selected text over a link does not follow it.
+    if (SelectionLength() > 1) return;
+    const std::string Link = LinkAt(X, Y);
+    if (Link.empty()) return;
+    HotSpotURLText = Link;
+    Guarded([this] { HotSpotClick(); });
+}
+
+void THTMLViewer::ExtendSelection(int X, int Y) {
+    if (AnchorPos < 0) return;
+    const std::int32_t Pos = PositionAt(X, std::clamp(Y, 0, height()));
+    if (Pos >= 0 && Pos != Caret && !NoSelectValue) {
+        Document->SelFrom = std::min(Pos, AnchorPos);
+        Document->SelTo = std::max(Pos, AnchorPos);
+        Panel->update();
+    }
+    Caret = Pos;
+}
+
+void THTMLViewer::AutoScrollStep() {
+    const int Y = LastMouse.y(), H = Panel->height();
+    if (!AutoScrolling || (Y >= 0 && Y < H)) {
+        AutoScrolling = false;
+        AutoScrollTimer.stop();
+        return;
+    }
+    const int Outside = Y < 0 ? -Y : Y - H + 1;
+    const int Steps = Outside > 15 ? 8 : 1;
+    MoveVertBar((Y < 0 ? -Steps : Steps) * VBar->singleStep());
+    ExtendSelection(LastMouse.x(), Y);
+}
+
+// --- Links -----------------------------------------------------------------
+
+bool THTMLViewer::HotSpotClickHandled() {
+    bool Handled = false;
+    if (OnHotSpotClick) OnHotSpotClick(this, HotSpotURLText, Handled);
+    return Handled;
+}
+
+void THTMLViewer::HotSpotClick() {
+    if (HotSpotClickHandled()) return;
+    std::string S = HotSpotURLText;
+    const std::int32_t Position = ScrollPosition();
+    bool Jumped = false;
+    if (!S.empty() && S.front() == '#') {
+        Jumped = JumpToAnchor(S);
+    } else {
+        const auto Hash = S.find('#');
+        const std::string Anchor = Hash == std::string::npos ? "" : S.substr(Hash);
+        S = ResolveName(S.substr(0, Hash));
+        if (UpperAscii(fs::path(S).extension().string()) != ".HTM") return;
+        if (S != LoadedFileName) {
+            LoadFile(S + Anchor);
+            return;
+        }
+        Jumped = JumpToAnchor(Anchor);
+    }
+    if (Jumped) AddToHistory(LoadedFileName, PageTitleText, Position);
+}
+
+std::string THTMLViewer::ResolveName(const std::string& Name) {
+    const std::string S = html::WebToDosPath(Trim(Name));
+    if ((S.size() > 1 && S[1] == ':') || SameTextAscii(BaseRefText, "DosPath"))
+        return platform::LocalPath(S);
+    if (!S.empty() && (S.front() == '\\' || S.front() == '/')) return platform::LocalPath(S);
+    std::string Base;
+    if (!BaseRefText.empty())
+        Base = html::WebToDosPath(BaseRefText);
+    else if (!LoadedFileName.empty())
+        Base = fs::path(LoadedFileName).parent_path().string() + "/";
+    return fs::path(platform::LocalPath(Base + S)).lexically_normal().string();
+}
+
+// --- History ---------------------------------------------------------------
+
+void THTMLViewer::AddToHistory(const std::string& OldFile, const std::string& OldTitle,
+                               std::int32_t OldPos) {
+    if (HistoryMax <= 0 || LoadedFileName.empty()) return;
+    const std::int32_t Position = ScrollPosition();
+    if (OldFile == LoadedFileName && OldPos == Position) return;
+    if (!HistoryList.empty() && !OldFile.empty()) {
+        HistoryList.front() = {OldFile, OldPos};
+        HistoryTitleList.front() = OldTitle;
+    }
+    HistoryList.insert(HistoryList.begin(), {LoadedFileName, Position});
+    HistoryTitleList.insert(HistoryTitleList.begin(), PageTitleText);
+    if (static_cast<int>(HistoryList.size()) > HistoryMax) {
+        HistoryList.resize(static_cast<std::size_t>(HistoryMax));
+        HistoryTitleList.resize(static_cast<std::size_t>(HistoryMax));
+    }
+    if (OnHistoryChange) OnHistoryChange(this);
+}
+
+void THTMLViewer::ClearHistory() {
+    const bool Had = !HistoryList.empty();
+    HistoryList.clear();
+    HistoryTitleList.clear();
+    if (Had && OnHistoryChange) OnHistoryChange(this);
+}
+
+// --- Selection, find, copy -------------------------------------------------
+
+std::int32_t THTMLViewer::SelFrom() const {
+    return Document->SelFrom;
+}
+
+std::int32_t THTMLViewer::SelTo() const {
+    return Document->SelTo;
+}
+
+std::int32_t THTMLViewer::SelectionLength() const {
+    return Document->SelTo - Document->SelFrom;
+}
+
+void THTMLViewer::SelectAllText() {
+    if (Document->Count() == 0 || NoSelectValue) return;
+    const layout::TSectionBase& Last = (*Document)[Document->Count() - 1];
+    Document->SelFrom = 0;
+    Document->SelTo = Last.FirstCursor + Last.Len;
+    Panel->update();
+}
+
+void THTMLViewer::CopySelection() {
+    Document->CopySelectedText();
+}
+
+std::string THTMLViewer::SelectedText() const {
+    std::u16string Text;
+    auto Clipboard = std::exchange(Document->PutOnClipboard,
+                                   [&Text](const std::u16string& Copied) { Text = Copied; });
+    struct Restore {
+        layout::TSectionList& Doc;
+        decltype(Clipboard)& Saved;
+        ~Restore() { Doc.PutOnClipboard = std::move(Saved); }
+    } Back{*Document, Clipboard};
+    Document->CopySelectedText();
+    return platform::utf8FromUtf16(Text);
+}
+
+bool THTMLViewer::SearchText(const std::string& Text, bool MatchCase) {
+    const std::u16string Wanted = platform::utf16FromUtf8(Text);
+    if (Wanted.empty()) return false;
+    const std::int32_t Pos = Document->SearchFrom(Caret, Wanted, MatchCase);
+    if (Pos < 0) return false;
+    Document->SelFrom = Pos;
+    Document->SelTo = Pos + static_cast<std::int32_t>(Wanted.size());
+    Caret = Document->SelTo;
+    int X = 0;
+    std::int32_t Y = 0;
+    if (Document->PositionToPoint(Canvas(), Pos, X, Y)) {
+        const std::int32_t Top = VBar->value() * UnitPixels;
+        const int Height = Panel->height();
+        if (Y < Top || Y > Top + Height - 20)
+            VBar->setValue(
+                std::clamp<std::int32_t>((Y - Height / 2) / UnitPixels, 0, VBar->maximum()));
+    }
+    Panel->update();
+    return true;
+}
+
+// --- Properties ------------------------------------------------------------
+
+bool THTMLViewer::ViewImages() const {
+    return Document->ImagesShown;
+}
+
+void THTMLViewer::SetViewImages(bool Value) {
+    if (Value == Document->ImagesShown || Processing) return;
+    LoadGuard Busy(*this);
+    Document->ImagesShown = Value;
+    if (Document->Count() > 0) {
+        const std::int32_t Position = ScrollPosition();
+        DoLayout();
+        SetScrollPosition(Position);
+        Panel->update();
+    }
+    Document->FetchBackImage();
+}
+
+void THTMLViewer::SetDefBackground(platform::Colour Value) {
+    if (Processing) return;
+    DefBackgroundColour = Value;
+    Document->ApplyBackColor(Value);
+    Panel->update();
+}
+
+void THTMLViewer::SetBorderStyle(THTMLBorderStyle Value) {
+    BorderStyleValue = Value;
+    BorderBox->UpdateRing();
+}
+
+void THTMLViewer::SetHistoryMaxCount(int Value) {
+    if (Value < 0) return;
+    if (Value < HistoryMax) ClearHistory();
+    HistoryMax = Value;
+}
+
+void THTMLViewer::FontsChanged(bool Relay) {
+    // Read before the new fonts change the heights of the gaps.
+    const std::int32_t Position = ScrollPosition();
+    Document->RefreshFonts();
+    if (Relay && Document->Count() > 0) Relayout(Position);
+    Panel->update();
+}
+
+void THTMLViewer::SetDefFontName(const std::string& Value) {
+    const std::string Name(platform::utf8Prefix(Value, FontNameLength));
+    if (Processing || SameTextAscii(Name, DefFontNameText)) return;
+    DefFontNameText = Name;
+    Document->FontName = Name;
+    FontsChanged(true);
+}
+
+void THTMLViewer::SetDefPreFontName(const std::string& Value) {
+    const std::string Name(platform::utf8Prefix(Value, FontNameLength));
+    if (Processing || SameTextAscii(Name, DefPreFontNameText)) return;
+    DefPreFontNameText = Name;
+    Document->FixedFaceName = Name;
+    FontsChanged(true);
+}
+
+void THTMLViewer::SetDefFontSize(int Value) {
+    if (Processing) return;
+    DefFontSizeValue = std::max(Value, 6);
+    Document->FontSize = DefFontSizeValue;
+    FontsChanged(true);
+}
+
+void THTMLViewer::SetDefFontColor(platform::Colour Value) {
+    if (Processing) return;
+    DefFontColour = Value;
+    Document->FontColor = Value;
+    FontsChanged(false);
+}
+
+void THTMLViewer::SetDefHotSpotColor(platform::Colour Value) {
+    if (Processing) return;
+    DefHotSpotColour = Value;
+    Document->HotSpotColor = Value;
+    FontsChanged(false);
+}
+
+void THTMLViewer::SetImageCacheCount(int Value) {
+    ImageCacheCountValue = std::clamp(Value, 0, 20);
+    Document->ImageCache->SetCacheLimit(ImageCacheCountValue);
+}
+
+void THTMLViewer::SetNoSelect(bool Value) {
+    NoSelectValue = Value;
+    if (!Value) return;
+    Document->SelFrom = Document->SelTo = -1;
+    Panel->update();
+}
+
+void THTMLViewer::SetScrollBars(TScrollStyle Value) {
+    ScrollBarsValue = Value;
+    if (Processing) return;
+    DoLayout();
+    Panel->update();
+}
+
+void THTMLViewer::SetOnBitmapRequest(TGetBitmapEvent Handler) {
+    BitmapRequest = std::move(Handler);
+    if (BitmapRequest)
+        Document->ImageRequest = [this](const void*, const std::string& Source,
+                                        platform::BitmapPtr& Bitmap, platform::Colour& Color) {
+            if (BitmapRequest) BitmapRequest(this, Source, Bitmap, Color);
+        };
+    else
+        Document->ImageRequest = nullptr;
+}
+
+void THTMLViewer::SetOnFormSubmit(TFormSubmitEvent Handler) {
+    FormSubmit = std::move(Handler);
+    if (FormSubmit)
+        Document->SubmitNotify = [this](const void*, const std::string& Action,
+                                        const std::string& Method,
+                                        std::vector<std::string> Results) {
+            FormSubmitted(Action, Method, std::move(Results));
+        };
+    else
+        Document->SubmitNotify = nullptr;
+}
+
+// --- Form submission -------------------------------------------------------
+
+void THTMLViewer::FormSubmitted(const std::string& Action, const std::string& Method,
+                                std::vector<std::string> Results) {
+    if (!FormSubmit) return;
+    // The control that was clicked is still on the call stack: the owner,
+    // who may replace the document, hears of it once that has returned.
+    PendingAction = Action;
+    PendingMethod = Method;
+    PendingResults = std::move(Results);
+    QCoreApplication::postEvent(this, new QEvent(UM_SUBMIT));
+}
+
+void THTMLViewer::DeliverSubmission() {
+    const std::string Action = std::exchange(PendingAction, {});
+    const std::string Method = std::exchange(PendingMethod, {});
+    std::vector<std::string> Results = std::exchange(PendingResults, {});
+    if (FormSubmit) Guarded([&] { FormSubmit(this, Action, Method, std::move(Results)); });
+}
+
+// --- Errors ----------------------------------------------------------------
+
+void THTMLViewer::Guarded(const std::function<void()>& Work) {
+    try {
+        Work();
+    } catch (const std::exception& Error) {
+        ShowError(Error.what());
+    }
+}
+
+void THTMLViewer::ShowError(const std::string& Message) {
+    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                          QString::fromStdString(Message));
+}
+
+} // namespace viewer

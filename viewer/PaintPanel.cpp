@@ -1,0 +1,95 @@
+#include "viewer/PaintPanel.h"
+
+#include "viewer/HtmlViewer.h"
+
+#include "platform/Exception.h"
+#include "platform/Geometry.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtImage.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+namespace viewer {
+
+TPaintPanel::TPaintPanel(THTMLViewer& Viewer) : QWidget(&Viewer), Owner(Viewer) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TPaintPanel::~TPaintPanel() {
+    BufferCanvas.reset();
+    if (BufferPainter.isActive()) BufferPainter.end();
+}
+
+void TPaintPanel::EnsureBuffer() {
+    const int W = std::max(width(), 1), H = std::max(height(), 1);
+    if (BufferCanvas && Buffer.width() >= W && Buffer.height() >= H) return;
+    BufferCanvas.reset();
+    if (BufferPainter.isActive()) BufferPainter.end();
+    // Grown, never shrunk: resizing a window step by step should not make a
+    // new picture (and new font tables) at every step.
+    QImage Grown(std::max(W, Buffer.width()), std::max(H, Buffer.height()), QImage::Format_RGB32);
+    if (Grown.isNull()) throw platform::EOutOfResources("Out of Resources");
+    // Fonts take their pixel size from the device: the picture has the
+    // screen's resolution, so what is measured is what the screen shows.
+    Grown.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    Grown.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    Buffer = std::move(Grown);
+    BufferPainter.begin(&Buffer);
+    BufferCanvas = std::make_unique<platform::QtCanvas>(BufferPainter);
+}
+
+platform::QtCanvas& TPaintPanel::Canvas() {
+    if (!BufferCanvas) EnsureBuffer();
+    return *BufferCanvas;
+}
+
+const QPixmap& TPaintPanel::TileFor(const platform::BitmapPtr& Bitmap) {
+    if (Bitmap != TiledBitmap) {
+        TiledBitmap = Bitmap;
+        Tile = Bitmap ? QPixmap::fromImage(platform::toQImage(*Bitmap)) : QPixmap();
+    }
+    return Tile;
+}
+
+void TPaintPanel::paintEvent(QPaintEvent* Event) {
+    const QRect Clip = Event->rect() & rect();
+    if (Clip.isEmpty()) return;
+    try {
+        EnsureBuffer();
+    } catch (const platform::EOutOfResources&) {
+        // No picture to draw into: the panel stays in its colour this time.
+        QPainter(this).fillRect(Clip, palette().window());
+        return;
+    }
+    BufferPainter.save();
+    BufferPainter.setClipRect(Clip);
+    Owner.PaintBackground(BufferPainter, Clip);
+    Owner.DrawDocument(*BufferCanvas, platform::Rect{Clip.left(), Clip.top(), Clip.right() + 1,
+                                                     Clip.bottom() + 1});
+    BufferPainter.restore();
+    QPainter(this).drawImage(Clip.topLeft(), Buffer, Clip);
+    QCoreApplication::postEvent(&Owner, new QEvent(UM_BORDER));
+}
+
+void TPaintPanel::mousePressEvent(QMouseEvent* Event) {
+    const QPoint P = Event->position().toPoint();
+    Owner.PanelMouseDown(Event->button(), Event->modifiers(), P.x(), P.y());
+}
+
+void TPaintPanel::mouseMoveEvent(QMouseEvent* Event) {
+    const QPoint P = Event->position().toPoint();
+    Owner.PanelMouseMove(Event->buttons(), Event->modifiers(), P.x(), P.y());
+}
+
+void TPaintPanel::mouseReleaseEvent(QMouseEvent* Event) {
+    const QPoint P = Event->position().toPoint();
+    Owner.PanelMouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
+}
+
+} // namespace viewer
