@@ -99,7 +99,7 @@ int FindPage(const store::WebDirectory& web, std::string_view name, std::string_
 }
 
 bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
-                 const PageGuard& guard, platform::Stream& target) {
+                 const PageGuard& guard, platform::Stream& target, int* found) {
     std::string wanted(name);
     std::set<int> seen;
     for (int step = 0; step <= MaxAlternates; ++step) {
@@ -120,6 +120,7 @@ bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view 
             continue;
         }
         web.ExpandEntry(index, target);
+        if (found) *found = index;
         return true;
     }
     return false;

@@ -45,8 +45,9 @@ using PageGuard = std::function<PageAccess(const store::WebDirectory::Entry&)>;
 
 // Finds the page with FindPage, lets the guard judge it (following alternate
 // pages), and expands it into target. False when no page could be found or
-// access was refused. Expansion errors propagate.
+// access was refused. `found` receives the index of the entry expanded.
+// Expansion errors propagate.
 bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
-                 const PageGuard& guard, platform::Stream& target);
+                 const PageGuard& guard, platform::Stream& target, int* found = nullptr);
 
 } // namespace shell

@@ -1,0 +1,207 @@
+// Links, external programs, server-side image maps and the images of pages.
+#include "shell/MainForm.h"
+
+#include "html/ImageCache.h"
+#include "shell/ImageSupply.h"
+#include "shell/LinkTarget.h"
+#include "shell/ServerMap.h"
+#include "shell/Settings.h"
+#include "shell/ShortPathName.h"
+#include "viewer/HtmlViewer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace shell {
+
+namespace {
+
+constexpr const char* ProductSite = "https://quillpost.example.org/";
+
+bool rootRelative(const std::string& name) {
+    return !name.empty() && (name.front() == '/' || name.front() == '\\');
+}
+
+QString local(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
+
+// A name such as "news:group": a scheme, not a file.
+bool hasScheme(const std::string& name) {
+    const auto colon = name.find(':');
+    return colon != std::string::npos && colon > 1 &&
+           std::all_of(name.begin(), name.begin() + colon,
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+void TMainForm::ViewerHotSpotCovered(const std::string& src) {
+    statusLine_->setText(QString::fromLatin1(src.c_str()));
+}
+
+void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src, bool& handled) {
+    Guarded([&] {
+        const LinkAction link =
+            ClassifyLink(src, webFlags_ & store::WebFlags::CleanScreen,
+                         [this](const std::string& name) { return MapTarget(name); });
+        switch (link.kind) {
+        case LinkAction::None:
+            return;
+        case LinkAction::Exit:
+            close();
+            return;
+        case LinkAction::Browser:
+            handled = true;
+            LaunchBrowser(src);
+            return;
+        case LinkAction::Page:
+            PushBack(currentPage_, viewer_->ScrollPosition());
+            if (LoadPage(link.name, viewer_) || webMode_) handled = true;
+            return;
+        case LinkAction::Document:
+            OpenDocument(link.name, link.params);
+            handled = true;
+            return;
+        }
+    });
+}
+
+void TMainForm::OpenDocument(const std::string& name, const std::string& params) {
+    // Documents linked from a compiled web lie beside the program.
+    std::string file = ShortPathName(name);
+    if (file.empty() && !rootRelative(name) && !(name.size() > 1 && name[1] == ':')) {
+        if (webMode_) {
+            std::string relative = WebName(name, viewer_);
+            if (rootRelative(relative)) relative.erase(0, 1);
+            file = ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() + "/" +
+                                 relative);
+        } else {
+            file = ShortPathName(viewer_->ResolveName(name));
+        }
+    }
+    if (file.empty()) {
+        if (hasScheme(name))
+            QDesktopServices::openUrl(QUrl(local(name)));
+        else
+            statusLine_->setText("Cannot find " + local(name));
+        return;
+    }
+    const QFileInfo info(local(file));
+    if (info.isExecutable()) {
+        // Programs run with their parameters as arguments, never through a shell.
+        QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(local(params)),
+                                info.absolutePath());
+    } else {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    }
+}
+
+void TMainForm::LaunchBrowser(const std::string& url) {
+    const QString browser = Settings::browser();
+    if (browser.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl(local(url))))
+            ShowError("Cannot determine your Web Browser/Email Client - no documents are "
+                      "associated with the .HTM file extension");
+        return;
+    }
+    if (!QProcess::startDetached(browser, {local(url)}, QFileInfo(browser).absolutePath()))
+        ShowError("Failed to launch your Web Browser - use File/Register Web Browser to locate it");
+}
+
+void TMainForm::mVisitClick() {
+    LaunchBrowser(ProductSite);
+}
+
+void TMainForm::mRegWebClick() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Select preferred Web Browser", {}, "Executables (*)");
+    if (!file.isEmpty()) Settings::setBrowser(file);
+}
+
+void TMainForm::DefineHTMLEditor1Click() {
+    if (webMode_) return;
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Select preferred HTML Editor", {}, "Executables (*)");
+    if (!file.isEmpty()) Settings::setEditor(file);
+}
+
+void TMainForm::EditHTML1Click() {
+    if (webMode_) return;
+    const QString editor = Settings::editor();
+    if (editor.isEmpty()) {
+        ShowError("No HTML Editor defined");
+        return;
+    }
+    if (!QProcess::startDetached(editor, {local(viewer_->LoadedFile())}))
+        ShowError("Cannot start the HTML Editor " + editor);
+}
+
+std::string TMainForm::MapTarget(const std::string& name) {
+    const MapLink link = SplitMapLink(name);
+    std::string mapName;
+    if (rootRelative(link.mapName) && !baseDirectory_.empty())
+        mapName = baseDirectory_ + html::WebToDosPath(link.mapName);
+    else
+        mapName = webMode_ ? WebName(link.mapName, viewer_) : viewer_->ResolveName(link.mapName);
+    std::string text;
+    if (webMode_) {
+        platform::MemoryStream map;
+        if (!ExtractPage(mapName, map)) return {};
+        text = map.str();
+    } else {
+        QFile file(local(ShortPathName(mapName)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ShowError("Cannot Load Mapfile");
+            return {};
+        }
+        text = file.readAll().toStdString();
+    }
+    return MapFileTarget(MapFileLines(text), link.x, link.y);
+}
+
+void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
+                                    platform::BitmapPtr& bitmap, platform::Colour& color) {
+    if (src.empty()) return;
+    std::string full;
+    if (rootRelative(src) && !baseDirectory_.empty())
+        full = baseDirectory_ + html::WebToDosPath(src);
+    if (!webMode_) {
+        if (full.empty()) full = viewer_->ResolveName(src);
+        const SuppliedImage image = ImageFromDisk(ShortPathName(full), &decoder_);
+        bitmap = image.bitmap;
+        color = image.color;
+        return;
+    }
+    if (full.empty()) full = WebName(src, sender);
+    // The page's own folder in the store comes first; the followed link and
+    // the current page are the fall-backs when it is not known.
+    const auto dir = pageDirectory_.find(sender);
+    const std::string name = dir != pageDirectory_.end() && !rootRelative(full)
+                                 ? dir->second + full
+                                 : WebImageName(full, viewer_->HotSpotURL(), currentPage_);
+    int entry = FindImageEntry(web_->directory(), name);
+    if (entry < 0 && name != full) entry = FindImageEntry(web_->directory(), full);
+    if (entry < 0) return;
+    statusLine_->setText("Processing graphic " + local(src));
+    statusLine_->repaint();
+    try {
+        const SuppliedImage image = ImageFromStore(*web_, entry, &decoder_);
+        bitmap = image.bitmap;
+        color = image.color;
+        statusLine_->clear();
+    } catch (const std::exception& e) {
+        // Layout is running: a message box here would let it run again
+        // inside itself, so the damaged image only leaves a note.
+        statusLine_->setText(local(src) + ": " + local(e.what()));
+    }
+}
+
+} // namespace shell

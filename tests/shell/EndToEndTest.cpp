@@ -1,0 +1,156 @@
+// The program as readers get it: the demo web packed or compiled with the
+// built quillpost as its stub, started as a process of its own.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", tmp.filePath("config"));
+    }
+    void TearDown() override {
+        for (QProcess* p : running) {
+            p->kill();
+            p->waitForFinished();
+            delete p;
+        }
+    }
+    QString path(const char* name) const { return tmp.filePath(name); }
+
+    // Runs a tool to its end; its standard output.
+    QString run(const QString& program, const QStringList& args, int* status = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << qPrintable(program);
+        if (status) *status = p.exitCode();
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    }
+    QProcess* start(const QString& program, const QStringList& args) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->start(program, args);
+        running.push_back(p);
+        return p;
+    }
+    QString executable(const QString& file) {
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+        return file;
+    }
+    // Waits until the file holds the line `times` times.
+    bool waitForLine(const QString& file, const QString& line, int times = 1) {
+        for (int waited = 0; waited < 15000; waited += 50) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) &&
+                QString::fromLatin1(f.readAll()).split('\n').count(line) >= times)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QTemporaryDir tmp;
+    QProcessEnvironment env;
+    std::vector<QProcess*> running;
+};
+
+TEST_F(EndToEnd, APackedWebOpensAtItsStartPageInWebMode) {
+    int status = 1;
+    const QString out = run(QP_STORE_TOOL,
+                            {"pack", QP_DEMO_WEB, path("demo"), "--stub", QP_QUILLPOST, "--start",
+                             "QUILLPOST.HTM", "--caption", "Demo"},
+                            &status);
+    ASSERT_EQ(status, 0) << qPrintable(out);
+    const QString report = run(executable(path("demo")), {"--grab", path("demo.png")}, &status);
+    EXPECT_EQ(status, 0) << qPrintable(report);
+    EXPECT_TRUE(report.contains("mode=web page=QUILLPOST.HTM title=Welcome to Quillpost"))
+        << qPrintable(report);
+    const QImage shot(path("demo.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 600);
+    EXPECT_GE(shot.height(), 300);
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u); // the page's pictures and text, not a blank window
+    // The start page's background colour fills the middle of the window.
+    EXPECT_EQ(QColor(shot.pixel(shot.width() * 85 / 100, shot.height() * 78 / 100)),
+              QColor(0xFF, 0xFF, 0xF0));
+}
+
+TEST_F(EndToEnd, AuthoringModeOpensThePageNamedOnTheCommandLine) {
+    int status = 1;
+    const QString report =
+        run(QP_QUILLPOST, {QString(QP_DEMO_WEB) + "/guide/links.htm", "--grab", path("a.png")},
+            &status);
+    EXPECT_EQ(status, 0) << qPrintable(report);
+    EXPECT_TRUE(report.contains("mode=authoring")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("title=Links of every kind")) << qPrintable(report);
+}
+
+TEST_F(EndToEnd, OnlyTheFirstRunShowsTheDemonstrationPage) {
+    int status = 1;
+    QString report = run(QP_QUILLPOST, {"--grab", path("first.png")}, &status);
+    EXPECT_TRUE(report.contains("mode=authoring")) << qPrintable(report);
+    EXPECT_TRUE(report.contains("demoweb/quillpost.htm title=Welcome to Quillpost"))
+        << qPrintable(report);
+    report = run(QP_QUILLPOST, {"--grab", path("second.png")}, &status);
+    EXPECT_TRUE(report.contains("mode=authoring page= title=\n")) << qPrintable(report);
+}
+
+TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
+    int status = 1;
+    const QString out =
+        run(QP_COMPILE_TOOL,
+            {QString(QP_DEMO_WEB) + "/quillpost.htm", "-o", path("web"), "--stub", QP_QUILLPOST},
+            &status);
+    ASSERT_EQ(status, 0) << qPrintable(out);
+    const QString web = executable(path("web"));
+    const QString log = path("pages.log");
+    QProcess* first = start(web, {"--log-pages", log});
+    ASSERT_TRUE(first->waitForStarted());
+    ASSERT_TRUE(waitForLine(log, "quillpost.htm"));
+
+    // The second start ends at once, without a window, and the first shows
+    // the page with that number.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(web, {"1234", "--log-pages", path("second.log")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(path("second.log")));
+    EXPECT_TRUE(waitForLine(log, "GUIDE\\CONTEXT.HTM"));
+
+    // Without a number the first shows its start page again.
+    run(web, {}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(waitForLine(log, "quillpost.htm", 2));
+
+    // "-1" opens an independent window.
+    const QString painted = run(web, {"-1", "--exit-after-paint"}, &status);
+    EXPECT_TRUE(painted.contains("painted")) << qPrintable(painted);
+    EXPECT_FALSE(first->waitForFinished(100)); // the first runs on
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Also when the build lists the tests, where no display is set.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,388 @@
+#include "shell/MainForm.h"
+
+#include "WebFixture.h"
+#include "shell/Settings.h"
+#include "viewer/HtmlViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using shell::TMainForm;
+namespace F = store::WebFlags;
+
+namespace {
+
+// The main window with its message boxes caught.
+class Form : public TMainForm {
+public:
+    using TMainForm::TMainForm;
+    QStringList messages, errors;
+
+protected:
+    void ShowMessage(const QString& text) override { messages << text; }
+    void ShowError(const QString& text) override { errors << text; }
+};
+
+constexpr std::uint16_t Ordinary = F::CopyEnabled | F::PrintEnabled | F::PrintAllEnabled |
+                                   F::FontMedium | F::ToolbarShown | F::StatusBarShown;
+
+store::TCompDef context(int number) {
+    store::TCompDef def;
+    def.HelpContext = number;
+    return def;
+}
+
+store::TCompDef guarded() {
+    store::TCompDef def;
+    def.SecurityDLL = "secure";
+    return def;
+}
+
+// A program file with a small web appended, as a compile makes it.
+class WebFile {
+public:
+    explicit WebFile(std::uint16_t flags = Ordinary, std::string startPage = "INDEX.HTM") {
+        store::WebOptions options;
+        options.StartPage = std::move(startPage);
+        options.WebCaption = "Test web";
+        options.WebFlags = flags;
+        if (flags & F::Expires) options.ExpiryDate = store::dateValue(2000, 1, 1);
+        shelltest::Web web(
+            {
+                {"INDEX.HTM", "<title>Index</title><a name=top>Top</a> <p>alpha beta</p>"},
+                {"DOCS\\B.HTM", "<title>Docs B</title><p>b page <img src=\"../pics/logo.bmp\">"},
+                {"DOCS\\C.HTM", "<title>Docs C</title><p>c page", context(1234)},
+                {"LOCKED.HTM", "<title>Locked</title>", guarded()},
+                {"MAPS\\NAV.MAP", "RECT docs/c.htm 0,0 10,10\r\nDEFAULT index.htm\r\n"},
+                {"MAPS\\BAD.MAP", "RECT docs/c.htm 0,zero 10,10\r\n"},
+                {"PICS\\LOGO.BMP", bmp()},
+            },
+            options);
+        path_ = dir_.filePath("web.exe");
+        std::ofstream(path_.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(web.bytes().data()),
+                   static_cast<std::streamsize>(web.bytes().size()));
+    }
+    shell::StartOptions start(QString argument = {}) const {
+        shell::StartOptions o;
+        o.executable = path_;
+        o.argument = std::move(argument);
+        o.showAbout = false;
+        return o;
+    }
+
+private:
+    static std::string bmp() {
+        // A 1 x 1 bitmap, bottom-up, 24 bits.
+        std::string b = "BM";
+        auto le = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i));
+        };
+        le(58, 4), le(0, 4), le(54, 4), le(40, 4), le(1, 4), le(1, 4), le(1, 2), le(24, 2);
+        le(0, 4), le(4, 4), le(0, 4), le(0, 4), le(0, 4), le(0, 4);
+        b += std::string("\x00\x00\xff\x00", 4);
+        return b;
+    }
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+TEST(MainForm, AProgramWithoutTheTrailerRunsInAuthoringMode) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("plain.exe");
+    std::ofstream(exe.toStdString()) << "MZ a program whose last bytes are no web";
+    shell::StartOptions o;
+    o.executable = exe;
+    o.showAbout = false;
+    Form form(o);
+    EXPECT_FALSE(form.WebMode());
+    EXPECT_TRUE(form.action("mCompile")->isVisible());
+    EXPECT_TRUE(form.action("mUt")->isVisible());
+    EXPECT_TRUE(form.FormShow());
+}
+
+TEST(MainForm, WebModeOpensAtTheStartPage) {
+    WebFile file;
+    Form form(file.start());
+    ASSERT_TRUE(form.WebMode());
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+    EXPECT_EQ(form.windowTitle(), "Test web");
+    EXPECT_FALSE(form.action("mCompile")->isVisible());
+    EXPECT_TRUE(form.FormShow());
+    EXPECT_EQ(form.findChild<QLabel*>("lPanel")->text(), "Produced using Quillpost");
+}
+
+TEST(MainForm, AContextNumberOpensItsPage) {
+    WebFile file;
+    Form numbered(file.start("1234"));
+    EXPECT_EQ(numbered.CurrentPage(), "DOCS\\C.HTM");
+    Form unmatched(file.start("77"));
+    EXPECT_EQ(unmatched.CurrentPage(), "INDEX.HTM");
+}
+
+struct FlagCase {
+    std::uint16_t flags;
+    std::vector<const char*> visible, hidden;
+    int fontSize;
+};
+
+class FlagsTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagsTest, FlagsDecideTheMenus) {
+    const FlagCase& c = GetParam();
+    WebFile file(c.flags);
+    Form form(file.start());
+    for (const char* name : c.visible) EXPECT_TRUE(form.action(name)->isVisible()) << name;
+    for (const char* name : c.hidden) EXPECT_FALSE(form.action(name)->isVisible()) << name;
+    EXPECT_EQ(form.Viewer()->DefFontSize(), c.fontSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlagsTest,
+    ::testing::Values(
+        FlagCase{Ordinary,
+                 {"mCopy", "MSelectAll", "mPrint", "sbPrint", "mPrintAll", "sbFont", "mFonts"},
+                 {"mUt", "mOpen", "mCompile", "mSplit3", "mVisit", "N3"},
+                 10},
+        FlagCase{F::PrintAllEnabled | F::FontSmall | F::FontLarge,
+                 {"sbFont", "BackgroundColor1"},
+                 {"mCopy", "MSelectAll", "mCopySplitter", "mPrint", "sbPrint", "mPrintAll"},
+                 13},
+        FlagCase{F::CopyEnabled | F::PresentationLocked | F::FontLargest,
+                 {"mCopy"},
+                 {"sbFont", "mFonts", "ProportionalFont1", "FixedFont1", "HotSpotColor1", "N6"},
+                 15}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(MainForm, HiddenButtonsMoveTheHistoryBoxLeft) {
+    auto historyX = [](std::uint16_t flags) {
+        WebFile file(flags);
+        Form form(file.start());
+        form.show();
+        QApplication::processEvents();
+        return form.History()->mapTo(&form, QPoint()).x();
+    };
+    const int all = historyX(Ordinary);
+    EXPECT_EQ(all - historyX(Ordinary & ~F::PrintEnabled), 52);
+    EXPECT_EQ(all - historyX((Ordinary & ~F::PrintEnabled) | F::PresentationLocked), 104);
+}
+
+TEST(MainForm, ToolbarAndStatusBarFollowTheirFlagsAndToggle) {
+    WebFile file(Ordinary & ~F::StatusBarShown);
+    Form form(file.start());
+    EXPECT_TRUE(form.SpeedBar()->isVisibleTo(&form));
+    EXPECT_FALSE(form.action("mStatusBar")->isChecked());
+    form.mToolbarClick();
+    EXPECT_FALSE(form.SpeedBar()->isVisibleTo(&form));
+    form.mToolbarClick();
+    EXPECT_TRUE(form.SpeedBar()->isVisibleTo(&form));
+    EXPECT_TRUE(form.action("mToolbar")->isChecked());
+}
+
+TEST(MainForm, TheFontButtonCyclesTheSizes) {
+    WebFile file;
+    Form form(file.start());
+    std::vector<int> sizes;
+    for (int i = 0; i < 5; ++i) {
+        form.sbFontClick();
+        sizes.push_back(form.Viewer()->DefFontSize());
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{13, 15, 7, 8, 10}));
+    EXPECT_TRUE(form.action("mMedium")->isChecked());
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+}
+
+TEST(MainForm, FindReportsAMissingWordInQuotes) {
+    WebFile file;
+    Form form(file.start());
+    EXPECT_TRUE(form.FindNext("beta", false));
+    EXPECT_FALSE(form.FindNext("gamma", false));
+    EXPECT_EQ(form.messages, QStringList{"\"gamma\" not found"});
+}
+
+TEST(MainForm, CopyWithoutASelectionCopiesTheWholePage) {
+    WebFile file;
+    Form form(file.start());
+    QGuiApplication::clipboard()->clear();
+    form.EditCopy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("alpha beta"));
+
+    WebFile locked(Ordinary & ~F::CopyEnabled);
+    Form noCopy(locked.start());
+    QGuiApplication::clipboard()->clear();
+    noCopy.EditCopy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(noCopy.Viewer()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST(MainForm, LinksBackAndHome) {
+    WebFile file;
+    Form form(file.start());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm");
+    form.ViewerHotSpotClick(form.Viewer(), "c.htm", handled); // relative to docs\b.htm
+    EXPECT_EQ(form.CurrentPage(), "c.htm");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Docs C");
+    EXPECT_EQ(form.History()->count(), 3);
+    EXPECT_EQ(form.History()->itemText(0), "Docs C");
+    form.mStartClick();
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    form.sbBackClick();
+    EXPECT_EQ(form.CurrentPage(), "c.htm");
+    form.sbBackClick();
+    form.sbBackClick();
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_TRUE(form.Back().empty());
+    form.sbBackClick(); // nothing left: nothing happens
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+
+    handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "missing.htm", handled);
+    EXPECT_TRUE(handled); // in web mode whatever the result
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+}
+
+TEST(MainForm, ServerSideMapsLeadToTheirRegionsPage) {
+    WebFile file;
+    Form form(file.start());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "maps/nav.map?5,5", handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Docs C");
+    form.ViewerHotSpotClick(form.Viewer(), "maps/nav.map?50,5", handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+}
+
+TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
+    WebFile file;
+    Form form(file.start());
+    form.FormShow();
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "maps/bad.map?5,5", handled);
+    EXPECT_EQ(form.errors, QStringList{"'zero' is not a valid integer value"});
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+}
+
+TEST(MainForm, ExternalProgramsThatCannotRunAreReported) {
+    WebFile file;
+    Form form(file.start());
+    form.FormShow();
+    shell::Settings::setBrowser("/nonexistent/browser");
+    form.LaunchBrowser("https://example.org/");
+    shell::Settings::setBrowser("");
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_EQ(form.errors[0],
+              "Failed to launch your Web Browser - use File/Register Web Browser to locate it");
+}
+
+TEST(MainForm, EditHtmlWithoutAnEditorSaysSo) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("plain.exe");
+    std::ofstream(exe.toStdString()) << "MZ";
+    shell::StartOptions o;
+    o.executable = exe;
+    o.showAbout = false;
+    Form form(o);
+    form.FormShow();
+    form.EditHTML1Click();
+    EXPECT_EQ(form.errors, QStringList{"No HTML Editor defined"});
+}
+
+TEST(MainForm, AProtectedPageIsRefusedWithoutItsLibrary) {
+    WebFile file;
+    Form form(file.start());
+    form.FormShow();
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "locked.htm", handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors[0].startsWith("You are not authorised to view that page."));
+}
+
+TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
+    WebFile clean(Ordinary | F::CleanScreen);
+    Form form(clean.start());
+    form.show();
+    EXPECT_FALSE(form.menuBar()->isVisible());
+    EXPECT_FALSE(form.SpeedBar()->isVisible());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "#QPEXIT", handled);
+    EXPECT_FALSE(form.isVisible());
+
+    WebFile ordinary;
+    Form stays(ordinary.start());
+    stays.show();
+    stays.ViewerHotSpotClick(stays.Viewer(), "#QPEXIT", handled);
+    EXPECT_TRUE(stays.isVisible());
+}
+
+TEST(MainForm, ImagesComeFromTheStoreBesideTheirPage) {
+    WebFile file;
+    Form form(file.start());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    platform::BitmapPtr bitmap;
+    platform::Colour colour = 7;
+    form.ViewerBitmapRequest(form.Viewer(), "../pics/logo.bmp", bitmap, colour);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width(), 1);
+    EXPECT_EQ(colour, -1);
+    bitmap = nullptr;
+    colour = 7;
+    form.ViewerBitmapRequest(form.Viewer(), "none.gif", bitmap, colour);
+    EXPECT_FALSE(bitmap);
+    EXPECT_EQ(colour, 7); // unchanged when nothing is found
+}
+
+TEST(MainForm, ADamagedStoreIsReportedAndTheWindowStaysUsable) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("damaged.exe");
+    {
+        std::ofstream out(exe.toStdString(), std::ios::binary);
+        out << "MZ program";
+        const char trailer[8] = {char(0xff), char(0xff), 0, 0, char(0xEF), 0x51, 0x2A, 0x01};
+        out.write(trailer, 8);
+    }
+    shell::StartOptions o;
+    o.executable = exe;
+    o.showAbout = false;
+    Form form(o);
+    EXPECT_FALSE(form.WebMode());
+    EXPECT_TRUE(form.FormShow());
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors[0].startsWith("This program's web cannot be read"));
+}
+
+TEST(MainForm, AnExpiredWebEndsWithItsMessage) {
+    WebFile file(Ordinary | F::Expires);
+    Form form(file.start());
+    EXPECT_FALSE(form.FormShow());
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors[0].startsWith("This document expired on "));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Also when the build lists the tests, where no display is set.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of a run of the tests never reach the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
