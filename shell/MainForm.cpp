@@ -90,6 +90,19 @@ public:
     }
 };
 
+// The file opened for reading when it ends in the web trailer; a file that
+// cannot be read carries no web we could show.
+std::unique_ptr<platform::FileStream> OpenWebFile(const QString& path) {
+    if (path.isEmpty()) return nullptr;
+    try {
+        auto stream = std::make_unique<platform::FileStream>(path.toStdString(),
+                                                             platform::FileStream::Mode::Read);
+        return store::hasWebTrailer(*stream) ? std::move(stream) : nullptr;
+    } catch (const platform::Exception&) {
+        return nullptr;
+    }
+}
+
 int countryCode() {
     return QLocale::system().territory() == QLocale::Japan ? 81 : 44;
 }
@@ -502,14 +515,8 @@ std::int32_t TMainForm::OwnerNumber() const {
 }
 
 void TMainForm::OpenAppendedWeb(const QString& path) {
-    std::unique_ptr<platform::FileStream> stream;
-    try {
-        stream = std::make_unique<platform::FileStream>(path.toStdString(),
-                                                        platform::FileStream::Mode::Read);
-        if (!store::hasWebTrailer(*stream)) return;
-    } catch (const platform::Exception&) {
-        return; // an unreadable program file carries no web we could show
-    }
+    std::unique_ptr<platform::FileStream> stream = OpenWebFile(path);
+    if (!stream) return;
     startContext_ = ContextNumber(options_.argument);
     if (startContext_ != -1 && link_.handOff(startContext_)) {
         endAtShow_ = true;
@@ -746,15 +753,8 @@ void TMainForm::HelpAbout() {
         // Preview: this window becomes the compiled web chosen.
         const QString file = QFileDialog::getOpenFileName(this, "Preview a compiled Web", {},
                                                           "EXE Files (*.exe);;All files (*)");
-        if (file.isEmpty()) return;
-        std::unique_ptr<platform::FileStream> stream;
-        try {
-            stream = std::make_unique<platform::FileStream>(file.toStdString(),
-                                                            platform::FileStream::Mode::Read);
-            if (!store::hasWebTrailer(*stream)) return;
-        } catch (const platform::Exception&) {
-            return;
-        }
+        std::unique_ptr<platform::FileStream> stream = OpenWebFile(file);
+        if (!stream) return;
         OpenWeb(std::move(stream));
         if (!webMode_) return;
         startContext_ = 0;

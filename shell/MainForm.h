@@ -181,6 +181,7 @@ private:
     std::string DiskName(const std::string& name, viewer::THTMLViewer* target) const;
     std::string WebName(const std::string& name, viewer::THTMLViewer* target) const;
     void Recorded(const std::string& name);
+    void ChooseColour(const char* title, void (viewer::THTMLViewer::*set)(platform::Colour));
     // Links (MainFormLinks.cpp).
     void OpenDocument(const std::string& name, const std::string& params);
     // Runs a command, showing what it throws in the standard error box.

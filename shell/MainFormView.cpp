@@ -76,24 +76,24 @@ void TMainForm::FixedFont1Click() {
 }
 
 void TMainForm::BackgroundColor1Click() {
-    const QColor c =
-        QColorDialog::getColor(toQColor(lastColour_), this, "Default Background Color");
-    if (!c.isValid()) return;
-    viewer_->SetDefBackground(lastColour_ = fromQColor(c));
-    Guarded([&] { LoadPage(currentPage_, viewer_); });
+    ChooseColour("Default Background Color", &viewer::THTMLViewer::SetDefBackground);
 }
 
 void TMainForm::HotSpotColor1Click() {
-    const QColor c = QColorDialog::getColor(toQColor(lastColour_), this, "Default HotSpot Color");
-    if (!c.isValid()) return;
-    viewer_->SetDefHotSpotColor(lastColour_ = fromQColor(c));
-    Guarded([&] { LoadPage(currentPage_, viewer_); });
+    ChooseColour("Default HotSpot Color", &viewer::THTMLViewer::SetDefHotSpotColor);
 }
 
 void TMainForm::DefaultTextColor1Click() {
-    const QColor c = QColorDialog::getColor(toQColor(lastColour_), this, "Default Text Color");
+    ChooseColour("Default Text Color", &viewer::THTMLViewer::SetDefFontColor);
+}
+
+// The colour dialog keeps the colour last chosen in it, whichever command
+// asked.
+void TMainForm::ChooseColour(const char* title,
+                             void (viewer::THTMLViewer::*set)(platform::Colour)) {
+    const QColor c = QColorDialog::getColor(toQColor(lastColour_), this, title);
     if (!c.isValid()) return;
-    viewer_->SetDefFontColor(lastColour_ = fromQColor(c));
+    (viewer_->*set)(lastColour_ = fromQColor(c));
     Guarded([&] { LoadPage(currentPage_, viewer_); });
 }
 

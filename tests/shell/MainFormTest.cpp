@@ -97,14 +97,27 @@ private:
     QString path_;
 };
 
+// A program file holding `bytes` and nothing else.
+class PlainFile {
+public:
+    explicit PlainFile(const std::string& bytes) {
+        std::ofstream(path_.toStdString(), std::ios::binary) << bytes;
+    }
+    shell::StartOptions start() const {
+        shell::StartOptions o;
+        o.executable = path_;
+        o.showAbout = false;
+        return o;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath("plain.exe");
+};
+
 TEST(MainForm, AProgramWithoutTheTrailerRunsInAuthoringMode) {
-    QTemporaryDir dir;
-    const QString exe = dir.filePath("plain.exe");
-    std::ofstream(exe.toStdString()) << "MZ a program whose last bytes are no web";
-    shell::StartOptions o;
-    o.executable = exe;
-    o.showAbout = false;
-    Form form(o);
+    PlainFile file("MZ a program whose last bytes are no web");
+    Form form(file.start());
     EXPECT_FALSE(form.WebMode());
     EXPECT_TRUE(form.action("mCompile")->isVisible());
     EXPECT_TRUE(form.action("mUt")->isVisible());
@@ -288,13 +301,8 @@ TEST(MainForm, ExternalProgramsThatCannotRunAreReported) {
 }
 
 TEST(MainForm, EditHtmlWithoutAnEditorSaysSo) {
-    QTemporaryDir dir;
-    const QString exe = dir.filePath("plain.exe");
-    std::ofstream(exe.toStdString()) << "MZ";
-    shell::StartOptions o;
-    o.executable = exe;
-    o.showAbout = false;
-    Form form(o);
+    PlainFile file("MZ");
+    Form form(file.start());
     form.FormShow();
     form.EditHTML1Click();
     EXPECT_EQ(form.errors, QStringList{"No HTML Editor defined"});
@@ -348,18 +356,9 @@ TEST(MainForm, ImagesComeFromTheStoreBesideTheirPage) {
 }
 
 TEST(MainForm, ADamagedStoreIsReportedAndTheWindowStaysUsable) {
-    QTemporaryDir dir;
-    const QString exe = dir.filePath("damaged.exe");
-    {
-        std::ofstream out(exe.toStdString(), std::ios::binary);
-        out << "MZ program";
-        const char trailer[8] = {char(0xff), char(0xff), 0, 0, char(0xEF), 0x51, 0x2A, 0x01};
-        out.write(trailer, 8);
-    }
-    shell::StartOptions o;
-    o.executable = exe;
-    o.showAbout = false;
-    Form form(o);
+    // The trailer's magic after a directory offset far outside the file.
+    PlainFile file(std::string("MZ program\xff\xff\0\0\xEF\x51\x2A\x01", 18));
+    Form form(file.start());
     EXPECT_FALSE(form.WebMode());
     EXPECT_TRUE(form.FormShow());
     ASSERT_EQ(form.errors.size(), 1);
