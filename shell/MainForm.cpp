@@ -540,7 +540,7 @@ void TMainForm::LoadWebOptions() {
     const store::WebOptions& o = web_->options();
     startPage_ = o.StartPage;
     webFlags_ = o.WebFlags;
-    if (!o.WebCaption.empty()) setWindowTitle(QString::fromLatin1(o.WebCaption.c_str()));
+    if (!o.WebCaption.empty()) setWindowTitle(QString::fromStdString(o.WebCaption));
     if (web_->expired()) {
         const store::CivilDate d = store::civilDate(o.ExpiryDate);
         const QString date =

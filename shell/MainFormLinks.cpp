@@ -44,7 +44,7 @@ bool hasScheme(const std::string& name) {
 } // namespace
 
 void TMainForm::ViewerHotSpotCovered(const std::string& src) {
-    statusLine_->setText(QString::fromLatin1(src.c_str()));
+    statusLine_->setText(QString::fromStdString(src));
 }
 
 void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src, bool& handled) {

@@ -46,8 +46,8 @@ void TMainForm::Recorded(const std::string& name) {
         if (log.open(QIODevice::Append)) log.write((name + "\n").c_str());
     }
     if (!history_.Add(viewer_->PageTitle(), name)) return;
-    cbHistory->insertItem(0, QString::fromLatin1(history_[0].text.c_str()),
-                          QString::fromLatin1(name.c_str()));
+    cbHistory->insertItem(0, QString::fromStdString(history_[0].text),
+                          QString::fromStdString(name));
     cbHistory->setCurrentIndex(0);
     while (cbHistory->count() > static_cast<int>(history_.size()))
         cbHistory->removeItem(cbHistory->count() - 1);
@@ -179,7 +179,7 @@ void TMainForm::FileOpen() {
 
 void TMainForm::cbHistoryClick(int index) {
     if (index < 0) return;
-    const std::string name = cbHistory->itemData(index).toString().toLatin1().toStdString();
+    const std::string name = cbHistory->itemData(index).toString().toStdString();
     Guarded([&] { LoadPage(name, viewer_); });
 }
 

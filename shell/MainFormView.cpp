@@ -123,7 +123,7 @@ void TMainForm::mFindClick() {
 }
 
 bool TMainForm::FindNext(const QString& text, bool matchCase) {
-    const bool found = viewer_->SearchText(text.toLatin1().toStdString(), matchCase);
+    const bool found = viewer_->SearchText(text.toStdString(), matchCase);
     if (!found) ShowMessage("\"" + text + "\" not found");
     return found;
 }
