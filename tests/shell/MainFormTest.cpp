@@ -3,6 +3,7 @@
 #include "WebFixture.h"
 #include "shell/Settings.h"
 #include "viewer/HtmlViewer.h"
+#include "viewer/PaintPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -59,7 +61,8 @@ public:
         if (flags & F::Expires) options.ExpiryDate = store::dateValue(2000, 1, 1);
         shelltest::Web web(
             {
-                {"INDEX.HTM", "<title>Index</title><a name=top>Top</a> <p>alpha beta</p>"},
+                {"INDEX.HTM", "<title>Index</title><a href=\"docs/b.htm\">Documents, the first of "
+                              "the pages</a><p><a name=top>Top</a> alpha beta</p>"},
                 {"DOCS\\B.HTM", "<title>Docs B</title><p>b page <img src=\"../pics/logo.bmp\">"},
                 {"DOCS\\C.HTM", "<title>Docs C</title><p>c page", context(1234)},
                 {"LOCKED.HTM", "<title>Locked</title>", guarded()},
@@ -237,6 +240,19 @@ TEST(MainForm, CopyWithoutASelectionCopiesTheWholePage) {
     noCopy.EditCopy();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(noCopy.Viewer()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST(MainForm, AClickOnALinkInTheViewerFollowsIt) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget* panel = form.Viewer()->PaintPanel();
+    QTest::mouseMove(panel, QPoint(30, 10));
+    EXPECT_EQ(form.StatusLine()->text(), "docs/b.htm");
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Docs B");
 }
 
 TEST(MainForm, LinksBackAndHome) {
