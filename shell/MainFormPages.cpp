@@ -2,6 +2,7 @@
 #include "shell/MainForm.h"
 
 #include "html/ImageCache.h"
+#include "platform/TextCase.h"
 #include "shell/PageAccess.h"
 #include "shell/ShortPathName.h"
 #include "viewer/HtmlViewer.h"
@@ -114,7 +115,7 @@ std::string TMainForm::WebName(const std::string& name, viewer::THTMLViewer* tar
     std::string dos = html::WebToDosPath(trimmed);
     if (dos.size() > 1 && dos[1] == ':') return dos;
     const std::string base = html::WebToDosPath(target->BaseRef());
-    if (base.empty() || store::asciiUpper(base) == "DOSPATH") return dos;
+    if (base.empty() || platform::asciiEqualNoCase(base, "DOSPATH")) return dos;
     return base + dos;
 }
 
