@@ -177,7 +177,7 @@ private:
     void AfterStart();
     // Pages (MainFormPages.cpp).
     bool LoadFromStore(const std::string& name, viewer::THTMLViewer* target);
-    bool LoadFromDisk(const std::string& name, viewer::THTMLViewer* target);
+    bool LoadFromDisk(const std::string& name, viewer::THTMLViewer* target, std::string& loadedAs);
     std::string DiskName(const std::string& name, viewer::THTMLViewer* target) const;
     std::string WebName(const std::string& name, viewer::THTMLViewer* target) const;
     void Recorded(const std::string& name);

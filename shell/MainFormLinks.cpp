@@ -62,10 +62,16 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
             handled = true;
             LaunchBrowser(src);
             return;
-        case LinkAction::Page:
-            PushBack(currentPage_, viewer_->ScrollPosition());
-            if (LoadPage(link.name, viewer_) || webMode_) handled = true;
+        case LinkAction::Page: {
+            // The page left goes on the back stack only when another one
+            // took its place, so Back never shows the same page again.
+            const std::int32_t position = viewer_->ScrollPosition();
+            const std::string left = currentPage_;
+            const bool loaded = LoadPage(link.name, viewer_);
+            if (loaded) PushBack(left, position);
+            if (loaded || webMode_) handled = true;
             return;
+        }
         case LinkAction::Document:
             OpenDocument(link.name, link.params);
             handled = true;

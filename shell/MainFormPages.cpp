@@ -35,8 +35,12 @@ bool endsInSeparator(const std::string& name) {
 
 bool TMainForm::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
     WaitCursor wait;
-    const bool loaded = webMode_ ? LoadFromStore(name, target) : LoadFromDisk(name, target);
-    if (loaded && target == viewer_) Recorded(name);
+    // Pages from disk are remembered by their full names: a name relative
+    // to one page means another file once a page elsewhere is shown.
+    std::string loadedAs = name;
+    const bool loaded =
+        webMode_ ? LoadFromStore(name, target) : LoadFromDisk(name, target, loadedAs);
+    if (loaded && target == viewer_) Recorded(loadedAs);
     return loaded;
 }
 
@@ -73,12 +77,18 @@ bool TMainForm::LoadFromStore(const std::string& name, viewer::THTMLViewer* targ
     return loaded;
 }
 
-bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* target) {
+bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* target,
+                             std::string& loadedAs) {
     if (name.empty()) return false;
     try {
         // An anchor of the page shown needs no file.
-        if (name.front() == '#') return target->JumpToAnchor(name), true;
-        target->LoadFile(DiskName(name, target));
+        if (name.front() == '#') {
+            target->JumpToAnchor(name);
+            loadedAs = SplitAnchor(target->LoadedFile()).file + name;
+            return true;
+        }
+        loadedAs = DiskName(name, target);
+        target->LoadFile(loadedAs);
         return true;
     } catch (const std::exception&) {
         return false; // the viewer reports a missing file when it follows the link itself

@@ -294,6 +294,28 @@ TEST(MainForm, ServerSideMapsLeadToTheirRegionsPage) {
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
 }
 
+TEST(MainForm, AuthoringModeFollowsPagesAndMapsOnDisk) {
+    PlainFile file("MZ");
+    shell::StartOptions o = file.start();
+    o.argument = QP_DEMO_WEB "/quillpost.htm";
+    Form form(o);
+    ASSERT_TRUE(form.FormShow());
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Welcome to Quillpost");
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "pics/nav.map?100,20", handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "The compiled web");
+    form.ViewerHotSpotClick(form.Viewer(), "../pics/round.map?40,20", handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Reading a web");
+    handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "missing.htm", handled);
+    EXPECT_FALSE(handled); // the viewer follows it itself and reports the missing file
+    form.ViewerHotSpotClick(form.Viewer(), "../pics/none.map?1,1", handled);
+    EXPECT_EQ(form.errors, QStringList{"Cannot Load Mapfile"});
+    form.sbBackClick(); // the failed link left nothing on the back stack
+    EXPECT_EQ(form.Viewer()->PageTitle(), "The compiled web");
+}
+
 TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
     WebFile file;
     Form form(file.start());
