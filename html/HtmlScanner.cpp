@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace html {
 
@@ -35,6 +36,19 @@ bool IsControl(char C) {
 }
 int HexValue(char Upper) {
     return IsDigit(Upper) ? Upper - '0' : Upper - 'A' + 10;
+}
+
+// The index of the first byte of Bytes that is not ASCII, or its size;
+// eight bytes at a time, as undeclared pages are read through it whole.
+std::size_t FirstNonAscii(std::string_view Bytes) {
+    std::size_t i = 0;
+    for (; i + 8 <= Bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, Bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < Bytes.size() && static_cast<unsigned char>(Bytes[i]) < 0x80) ++i;
+    return i;
 }
 
 // Text is UTF-8, and its limits count characters: collects text up to a
@@ -80,6 +94,7 @@ bool StrToInt(std::string_view Text, std::int32_t& Value) {
 
 void THtmlScanner::Reset() {
     Decoder.reset();
+    Started = false;
     Head.clear();
     HeadBom = 0;
     SourceEnded = false;
@@ -127,8 +142,7 @@ std::string THtmlScanner::ReadRaw(std::size_t Count) {
 void THtmlScanner::StartDecoding() {
     // Streams keep the head as their first piece; a line source is only
     // looked at, its lines are read one by one later.
-    TUtf8Sniffer sniffer;
-    std::int64_t resume = 0;
+    Started = true;
     if (Kind == TSourceKind::Lines) {
         for (const std::string& line : LineList ? *LineList : std::vector<std::string>()) {
             if (Head.size() >= CharsetPrescanBytes) break;
@@ -137,35 +151,44 @@ void THtmlScanner::StartDecoding() {
         }
     } else {
         Head = ReadRaw(CharsetPrescanBytes);
-        resume = Source ? Source->position() : 0;
     }
     std::string charset = CharsetFromBom(Head, HeadBom);
     if (charset.empty()) charset = DeclaredCharset(Head);
-    if (charset.empty()) {
-        // Without a declaration the whole source decides, read once ahead.
-        if (Kind == TSourceKind::Lines) {
+    if (Kind == TSourceKind::Lines) {
+        Head.clear();
+        if (charset.empty()) {
+            TUtf8Sniffer sniffer;
             for (const std::string& line : LineList ? *LineList : std::vector<std::string>())
                 if (!sniffer.Feed(line)) break;
-        } else if (sniffer.Feed(Head) && !SourceEnded) {
-            std::string piece(RawChunk, '\0');
-            for (;;) {
-                const std::size_t got = Source->read(
-                    std::span(reinterpret_cast<std::uint8_t*>(piece.data()), RawChunk));
-                if (!sniffer.Feed(std::string_view(piece).substr(0, got)) || got < RawChunk) break;
-            }
-            Source->seek(resume);
+            charset = sniffer.IsUtf8() ? Utf8Name : Windows1252Name;
         }
-        charset = sniffer.IsUtf8() ? Utf8Name : Windows1252Name;
     }
-    Decoder = std::make_unique<TTextDecoder>(charset);
-    if (Kind == TSourceKind::Lines) Head.clear();
+    // A stream without a declaration stays undecided while it is ASCII,
+    // which reads the same in either charset; its first other byte decides.
+    if (!charset.empty()) Decoder = std::make_unique<TTextDecoder>(charset);
+}
+
+void THtmlScanner::DecideFrom(std::string_view Rest) {
+    // Valid UTF-8 to the end (read ahead once, then back) means UTF-8.
+    TUtf8Sniffer sniffer;
+    if (sniffer.Feed(Rest) && !SourceEnded && Source) {
+        const std::int64_t resume = Source->position();
+        std::string piece(RawChunk, '\0');
+        for (;;) {
+            const std::size_t got =
+                Source->read(std::span(reinterpret_cast<std::uint8_t*>(piece.data()), RawChunk));
+            if (!sniffer.Feed(std::string_view(piece).substr(0, got)) || got < RawChunk) break;
+        }
+        Source->seek(resume);
+    }
+    Decoder = std::make_unique<TTextDecoder>(sniffer.IsUtf8() ? Utf8Name : Windows1252Name);
 }
 
 char THtmlScanner::Refill() {
     Buffer.clear();
     BufPos = 0;
     if (AtEnd) return EofChar;
-    if (!Decoder) StartDecoding();
+    if (!Started) StartDecoding();
     while (Buffer.empty()) {
         if (Kind == TSourceKind::Lines) {
             if (!LineList || LineIndex >= LineList->size()) {
@@ -181,7 +204,14 @@ char THtmlScanner::Refill() {
             std::string raw = Head.empty() ? ReadRaw(RawChunk) : std::move(Head);
             if (HeadBom) raw.erase(0, std::exchange(HeadBom, 0));
             Head.clear();
-            Decoder->Decode(raw, Buffer, SourceEnded);
+            if (!Decoder) {
+                const std::size_t other = FirstNonAscii(raw);
+                if (other == raw.size())
+                    Buffer.swap(raw);
+                else
+                    DecideFrom(std::string_view(raw).substr(other));
+            }
+            if (Decoder) Decoder->Decode(raw, Buffer, SourceEnded);
             if (SourceEnded) {
                 Buffer.push_back(EofChar);
                 AtEnd = true;

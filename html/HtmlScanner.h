@@ -55,9 +55,11 @@ public:
     void SetStream(platform::Stream& Source);
     void SetLines(const std::vector<std::string>& Lines);
     TSourceKind SourceKind() const { return Kind; }
-    // The charset the source is read in; known once the first character has
-    // been loaded.
-    std::string Charset() const { return Decoder ? Decoder->Charset() : std::string(); }
+    // The charset the source is read in. Without a declaration it is
+    // Windows-1252 until a byte other than ASCII shows it to be UTF-8.
+    std::string Charset() const {
+        return Decoder ? Decoder->Charset() : std::string(Started ? "WINDOWS-1252" : "");
+    }
 
     // Loads the next character, skipping comments. Ordinary characters take
     // the inline path; line ends, tabs, "<" and the end go the long way.
@@ -97,6 +99,7 @@ private:
     }
     char Refill();
     void StartDecoding();
+    void DecideFrom(std::string_view Rest);
     std::string ReadRaw(std::size_t Count);
     void AdvanceSlow();
     void TakeChar();
@@ -114,7 +117,8 @@ private:
     platform::Stream* Source = nullptr;
     const std::vector<std::string>* LineList = nullptr;
     std::size_t LineIndex = 0;
-    std::unique_ptr<TTextDecoder> Decoder; // made when the first chunk is read
+    bool Started = false;                  // the charset has been looked for
+    std::unique_ptr<TTextDecoder> Decoder; // none while an undeclared stream is ASCII
     std::string Head;                      // bytes read to find the charset
     std::size_t HeadBom = 0;               // length of the byte-order mark at its start
     bool SourceEnded = false;              // the stream gave its last byte

@@ -41,12 +41,14 @@ void TTextDecoder::Decode(std::string_view Bytes, std::string& Out, bool Last) {
     switch (Kind) {
     case TKind::Windows1252:
         Out.reserve(Out.size() + Bytes.size());
-        for (const char C : Bytes) {
-            const auto b = static_cast<unsigned char>(C);
-            if (b < 0x80)
-                Out += C;
-            else
-                platform::appendUtf8(Out, platform::windows1252ToUnicode(b));
+        for (std::size_t i = 0; i < Bytes.size();) {
+            std::size_t j = i;
+            while (j < Bytes.size() && static_cast<unsigned char>(Bytes[j]) < 0x80) ++j;
+            Out.append(Bytes.substr(i, j - i));
+            if (j < Bytes.size())
+                platform::appendUtf8(
+                    Out, platform::windows1252ToUnicode(static_cast<unsigned char>(Bytes[j++])));
+            i = j;
         }
         break;
     case TKind::Utf8:

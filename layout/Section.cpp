@@ -160,7 +160,7 @@ bool TSection::IsWide(int I) const {
            platform::isEastAsianWide(platform::codePointAt(Chars, static_cast<std::size_t>(I)));
 }
 
-bool TSection::WideBoundary(int I) const {
+bool TSection::WideBoundarySlow(int I) const {
     const std::size_t J = static_cast<std::size_t>(I);
     if (platform::isLowSurrogate(Chars[J]) && platform::isHighSurrogate(Chars[J - 1])) return false;
     return IsWide(I - 1) || IsWide(I);

@@ -121,8 +121,13 @@ private:
     // East Asian wide characters break like words of their own.
     bool IsWide(int I) const;
     // A wide character stands on either side of the boundary before I, and
-    // I is not the second half of a surrogate pair.
-    bool WideBoundary(int I) const;
+    // I is not the second half of a surrogate pair. Text below the first
+    // wide block, most text, is answered at once.
+    bool WideBoundary(int I) const {
+        const std::size_t J = static_cast<std::size_t>(I);
+        return (Chars[J] >= 0x1100 || Chars[J - 1] >= 0x1100) && WideBoundarySlow(I);
+    }
+    bool WideBoundarySlow(int I) const;
     // A line may end after character I.
     bool BreakAfter(int I) const { return IsBreakChar(I) || (I + 1 < Len && WideBoundary(I + 1)); }
     // Characters from Pos to the next image or control (0 when one stands

@@ -24,13 +24,11 @@ QRect qrect(const Rect& r) {
     return QRect(r.left, r.top, r.width(), r.height());
 }
 
-} // namespace
-
 // The place of a character in a face's tables, or -1 when it may need
 // shaping: combining marks, format controls, surrogates and every script
 // beyond Cyrillic, apart from the punctuation and symbols of 0x2000 to 0x22FF.
 constexpr int SimpleTableSize = 0x530 + 0x300;
-int simpleIndex(char16_t u) {
+inline int simpleIndex(char16_t u) {
     if (u < 0x300) return u;
     if (u < 0x370 || (u >= 0x483 && u <= 0x489)) return -1;
     if (u < 0x530) return u;
@@ -53,6 +51,8 @@ QString qstring(std::u16string_view text) {
 bool allSimple(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t u) { return simpleIndex(u) >= 0; });
 }
+
+} // namespace
 
 std::size_t QtCanvas::FontKeyHash::operator()(const FontKey& k) const {
     return std::hash<std::string>()(k.name) ^ (static_cast<std::size_t>(k.pointSize) << 8) ^
@@ -105,6 +105,7 @@ QtCanvas::Face& QtCanvas::face() {
         f.metrics.overhang = 0;
         f.metrics.averageCharWidth = fm.averageCharWidth();
         f.raw = QRawFont::fromFont(f.qfont);
+        for (int u = 0; u < 0x100; ++u) f.latin[u] = fm.horizontalAdvance(QChar(u));
         f.advances.assign(SimpleTableSize, -1);
         f.glyphs.assign(SimpleTableSize, ~quint32{0});
         it = faces_.emplace(std::move(key), std::move(f)).first;
@@ -134,12 +135,20 @@ quint32 QtCanvas::glyph(Face& f, int index, char16_t u) {
 
 Size QtCanvas::textExtent(std::u16string_view text) {
     Face& f = face();
-    if (!allSimple(text)) {
-        const QFontMetrics fm(f.qfont, painter_.device());
-        return {fm.horizontalAdvance(qstring(text)), f.metrics.height};
-    }
     int w = 0;
-    for (char16_t u : text) w += advance(f, simpleIndex(u), u);
+    for (char16_t u : text) {
+        if (u < 0x100) { // Latin-1, measured when the face was made
+            w += f.latin[u];
+            continue;
+        }
+        const int index = simpleIndex(u);
+        if (index < 0) {
+            const QFontMetrics fm(f.qfont, painter_.device());
+            return {fm.horizontalAdvance(qstring(text)), f.metrics.height};
+        }
+        const int a = f.advances[static_cast<std::size_t>(index)];
+        w += a >= 0 ? a : advance(f, index, u);
+    }
     return {w, f.metrics.height};
 }
 

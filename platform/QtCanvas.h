@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <array>
 #include <list>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,7 @@ private:
         QFont qfont;
         QRawFont raw;
         TextMetrics metrics;
+        std::array<int, 0x100> latin{};
         std::vector<int> advances;
         std::vector<quint32> glyphs;
     };

@@ -2,8 +2,6 @@
 
 #include "platform/Unicode.h"
 
-#include <algorithm>
-
 namespace platform {
 
 TextMetrics TestCanvas::textMetrics() {
@@ -18,9 +16,7 @@ TextMetrics TestCanvas::textMetrics() {
 
 Size TestCanvas::textExtent(std::u16string_view text) {
     const int advance = font_.bold ? font_.pointSize + 1 : font_.pointSize;
-    const auto halves = std::count_if(text.begin(), text.end(), isLowSurrogate);
-    return {static_cast<int>(text.size() - static_cast<std::size_t>(halves)) * advance,
-            2 * font_.pointSize};
+    return {static_cast<int>(text.size()) * advance, 2 * font_.pointSize};
 }
 
 void TestCanvas::record(Op op) {

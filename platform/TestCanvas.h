@@ -10,8 +10,9 @@ namespace platform {
 
 // A deterministic, font-free canvas: layout tests get the same numbers on
 // every machine. For a font of point size P the height is 2P, the descent
-// P div 2, and every character advances P pixels (P + 1 when bold); the two
-// halves of a surrogate pair are one character. Every drawing call is
+// P div 2, and every UTF-16 code unit advances P pixels (P + 1 when bold),
+// so a measurement costs nothing however long the text; a character beyond
+// the Basic Multilingual Plane is two units wide. Every drawing call is
 // recorded, text as UTF-8.
 class TestCanvas : public Canvas {
 public:

@@ -35,24 +35,33 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
 }
 
 void appendUtf16(std::u16string& out, std::string_view utf8) {
-    out.reserve(out.size() + utf8.size());
+    // Converted through a buffer on the stack and appended a piece at a
+    // time, so the loop writes without checks and nothing is written twice.
+    constexpr std::size_t Piece = 512;
+    char16_t buffer[Piece + 1];
+    std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size();) {
+        if (n >= Piece) {
+            out.append(buffer, n);
+            n = 0;
+        }
         const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) { // the common case, kept cheap
-            out += static_cast<char16_t>(b);
+        if (b < 0x80) {
+            buffer[n++] = b;
             ++i;
             continue;
         }
         char32_t c = nextUtf8(utf8, i);
         if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = ReplacementChar;
         if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
+            buffer[n++] = static_cast<char16_t>(c);
         } else {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            buffer[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+            buffer[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
+    out.append(buffer, n);
 }
 
 std::u16string utf16FromUtf8(std::string_view utf8) {

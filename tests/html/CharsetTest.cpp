@@ -13,6 +13,8 @@ std::string DetectedCharset(const std::string& Bytes) {
     THtmlScanner s;
     s.SetStream(stream);
     s.Advance();
+    for (s.NextSymbol(); s.CurSym != syEof; s.NextSymbol()) {
+    }
     return s.Charset();
 }
 

@@ -405,8 +405,8 @@ TEST(Section, LinkAtFindsTheRunUnderThePoint) {
 }
 
 TEST(Section, WideCharactersBreakLikeWords) {
-    // W is an East Asian wide character, E one beyond the Basic Multilingual
-    // Plane (two positions); each is one 10-pixel character.
+    // W is an East Asian wide character, 10 pixels; E one beyond the Basic
+    // Multilingual Plane: two positions, 20 pixels on the test canvas.
     const std::string W = "\u65E5", E = "\U0001F600";
     struct Case {
         const char* Name;
@@ -430,9 +430,9 @@ TEST(Section, WideCharactersBreakLikeWords) {
         {"wide in a narrow line", W + W, 5, {1, 1}},
         {"picture then wide", W + W + W, 15, {1, 1, 1, 1}, true},
         // A surrogate pair is never split, however narrow the line.
-        {"pairs", E + E + E, 10, {2, 2, 2}},
+        {"pairs", E + E + E, 30, {2, 2, 2}},
         {"pairs in a narrow line", "a" + E + E, 1, {1, 2, 2}},
-        {"letters then pairs", "ab" + E + E, 30, {4, 2}},
+        {"letters then pairs", "ab" + E + E, 45, {4, 2}},
     };
     for (const Case& C : Cases) {
         Doc D;
