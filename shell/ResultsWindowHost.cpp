@@ -16,6 +16,7 @@ std::optional<std::vector<std::string>> TResultsWindowHost::LoadTemplate(const s
 }
 
 void TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
+    if (PrintLines) return PrintLines(Lines);
     TPrintDocument Doc;
     Doc.DefFontSize = FontSize();
     Doc.ImageRequest = ImageRequest;

@@ -25,7 +25,10 @@ public:
     std::function<int()> FontSize = [] { return 10; };
     std::function<std::string()> CurrentPage = [] { return std::string(); };
     std::function<std::string()> ServerAddr = [] { return std::string(); };
-    // The images of printed templates and the folder they are relative to.
+    // Prints a filled template, every page (the hidden viewer); unset: a
+    // print document of its own on the program's printer.
+    std::function<void(const std::vector<std::string>& Lines)> PrintLines;
+    // For that print document: the template's images and their folder.
     layout::TGetBitmapEvent ImageRequest;
     std::function<std::string()> TemplateFolder = [] { return std::string("."); };
 
