@@ -1,7 +1,9 @@
 #include "shell/MainForm.h"
 
 #include "platform/Colour.h"
+#include "shell/FormResults.h"
 #include "shell/Pictures.h"
+#include "shell/ResultsWindowHost.h"
 #include "shell/Settings.h"
 #include "shell/SmallForms.h"
 #include "viewer/HtmlViewer.h"

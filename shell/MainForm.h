@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class THTMLViewer;
 namespace shell {
 
 class TFindDialog;
+class TFormResults;
+class TResultsWindowHost;
 
 // How the program was started: the first argument of the command line (a
 // context number or "-1" in web mode, a page in authoring mode) and the
@@ -186,6 +189,10 @@ private:
     void OpenDocument(const std::string& name, const std::string& params);
     // Runs a command, showing what it throws in the standard error box.
     void Guarded(const std::function<void()>& work);
+    // Form results (MainFormResults.cpp): the dispatcher, made on first use,
+    // and the template pages it prints through.
+    TFormResults& FormResults();
+    std::optional<std::vector<std::string>> ResultTemplate(const std::string& name);
 
     StartOptions options_;
     QStringList pendingErrors_;
@@ -206,6 +213,11 @@ private:
     platform::QtImageDecoder decoder_; // reads the pictures the window supplies
     InstanceLink link_;
     platform::Colour lastColour_ = 0xFFFFFF;
+    // The mail server of e-mailed form results outside a web: the one of the
+    // last compile of this run, if any.
+    std::string mailServer_;
+    std::unique_ptr<TResultsWindowHost> resultsHost_;
+    std::unique_ptr<TFormResults> formResults_;
 
     viewer::THTMLViewer* viewer_ = nullptr;
     viewer::THTMLViewer* printViewer_ = nullptr;

@@ -1,9 +1,65 @@
 // Form submissions: the window's entry to the form results dispatch.
 #include "shell/MainForm.h"
 
+#include "shell/FormResults.h"
+#include "shell/PageLookup.h"
+#include "shell/ResultTemplate.h"
+#include "shell/ResultsWindowHost.h"
+#include "shell/ShortPathName.h"
+
+#include "platform/Exception.h"
+#include "viewer/HtmlViewer.h"
+#include "viewer/Printing.h"
+
+#include <fstream>
+#include <sstream>
+
 namespace shell {
 
-void TMainForm::ViewerFormSubmit(viewer::THTMLViewer*, const std::string&, const std::string&,
-                                 std::vector<std::string>) {}
+namespace {
+
+std::vector<std::string> readTemplateFile(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    if (!In) throw platform::EStreamError("Can't locate file: " + Name);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return TemplateLines(Text.str());
+}
+
+} // namespace
+
+void TMainForm::ViewerFormSubmit(viewer::THTMLViewer*, const std::string& action,
+                                 const std::string& method, std::vector<std::string> results) {
+    Guarded([&] { FormResults().ViewerFormSubmit(action, method, std::move(results)); });
+}
+
+std::optional<std::vector<std::string>> TMainForm::ResultTemplate(const std::string& name) {
+    if (webMode_) {
+        platform::MemoryStream page;
+        if (!ExtractPage(name, page)) return std::nullopt;
+        return TemplateLines(page.str());
+    }
+    const std::string file = DirectoryPart(viewer_->LoadedFile()) + name;
+    const std::string existing = ShortPathName(file);
+    return readTemplateFile(existing.empty() ? file : existing);
+}
+
+TFormResults& TMainForm::FormResults() {
+    if (formResults_) return *formResults_;
+    resultsHost_ = std::make_unique<TResultsWindowHost>(this);
+    TResultsWindowHost& host = *resultsHost_;
+    host.Template = [this](const std::string& name) { return ResultTemplate(name); };
+    host.LoadPage = [this](const std::string& name) { LoadPage(name, viewer_); };
+    host.FontSize = [this] { return viewer_->DefFontSize(); };
+    host.CurrentPage = [this] { return currentPage_; };
+    host.ServerAddr = [this] { return web_ ? web_->options().ServerAddr : mailServer_; };
+    host.PrintLines = [this](const std::vector<std::string>& lines) {
+        printViewer_->SetDefFontSize(viewer_->DefFontSize());
+        printViewer_->LoadLines(lines);
+        viewer::PrintRange(printViewer_->SectionList(), viewer::Printer(), 1, 9999);
+    };
+    formResults_ = std::make_unique<TFormResults>(host);
+    return *formResults_;
+}
 
 } // namespace shell

@@ -1,0 +1,157 @@
+// Printing and form results through the main window: its menu commands and
+// its viewers, on a web appended to a program file.
+#include "shell/MainForm.h"
+
+#include "WebFixture.h"
+#include "shell/FormResults.h"
+#include "shell/PdfOutline.h"
+#include "tests/PdfTools.h"
+#include "viewer/HtmlViewer.h"
+#include "viewer/Printing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace F = store::WebFlags;
+
+namespace {
+
+class Form : public shell::TMainForm {
+public:
+    using TMainForm::TMainForm;
+    QStringList messages, errors;
+
+protected:
+    void ShowMessage(const QString& text) override { messages << text; }
+    void ShowError(const QString& text) override { errors << text; }
+};
+
+store::TCompDef sequence(int n) {
+    store::TCompDef def;
+    def.PrintSequence = n;
+    return def;
+}
+
+class MainFormPrint : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string pdf = (dir.path() + "/out.pdf").toStdString();
+
+    void SetUp() override {
+        viewer::Printer().setOutputFormat(QPrinter::PdfFormat);
+        viewer::Printer().setOutputFileName(QString::fromStdString(pdf));
+    }
+    // The program file of a web with these rights.
+    shell::StartOptions web(std::uint16_t flags) {
+        store::WebOptions options;
+        options.StartPage = "INDEX.HTM";
+        options.WebFlags = flags;
+        shelltest::Web w(
+            {
+                {"INDEX.HTM", "<title>Index</title><p>Index page</p>", sequence(0)},
+                {"LATER.HTM", "<title>Second</title><p>Later page</p>", sequence(20)},
+                {"EARLY.HTM", "<title>First</title><p>Early page</p>", sequence(10)},
+                {"FORMS\\NEXT.HTM", "<title>Next</title><p>Next form</p>"},
+                {"FORMS\\REPORT.HTM",
+                 "<title>Report</title><p>Dear <!--@Name@-->, you chose <!--@colour@-->.</p>"},
+            },
+            options);
+        const QString path = dir.filePath("web.exe");
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(w.bytes().data()),
+                   static_cast<std::streamsize>(w.bytes().size()));
+        shell::StartOptions o;
+        o.executable = path;
+        o.showAbout = false;
+        return o;
+    }
+    bool printed() const { return QFileInfo::exists(QString::fromStdString(pdf)); }
+};
+
+TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
+    Form form(web(F::PrintEnabled | F::PrintAllEnabled));
+    form.Viewer()->SetDefFontSize(13);
+    form.mPrintAllClick();
+    ASSERT_EQ(pdftools::pages(pdf), 2);
+    EXPECT_NE(pdftools::text(pdf, 1).find("Early page"), std::string::npos);
+    EXPECT_EQ(shell::ReadPdfOutline(pdf),
+              (std::vector<shell::TOutlineItem>{{"First", 0}, {"Second", 1}}));
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+    EXPECT_EQ(form.PrintViewer()->DefFontSize(), 13);
+    EXPECT_TRUE(form.errors.isEmpty());
+}
+
+TEST_F(MainFormPrint, NoPrintingWithoutTheWebsRights) {
+    Form noPrintAll(web(F::PrintEnabled));
+    noPrintAll.mPrintAllClick();
+    EXPECT_FALSE(printed());
+    Form noPrint(web(F::PrintAllEnabled));
+    noPrint.mPrintAllClick();
+    noPrint.FilePrint(); // would show the print dialog and wait if it printed
+    EXPECT_FALSE(printed());
+}
+
+TEST_F(MainFormPrint, FilePrintPrintsThePageShownThroughThePrintDialog) {
+    Form form(web(F::PrintEnabled));
+    bool asked = false;
+    QTimer::singleShot(50, [&] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            d->accept();
+        }
+    });
+    form.FilePrint();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    EXPECT_NE(pdftools::text(pdf, 1).find("Index page"), std::string::npos);
+}
+
+TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
+    Form form(web(F::PrintEnabled));
+    form.ViewerFormSubmit(form.Viewer(), "STACK?first+forms\\next.htm", "Get", {"Name=Ann"});
+    EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Next");
+    EXPECT_FALSE(printed());
+    form.ViewerFormSubmit(form.Viewer(), "PRINTC?report.htm", "Get", {"colour=red", "colour=blue"});
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    const std::string text = pdftools::text(pdf, 1);
+    EXPECT_NE(text.find("Dear Ann, you chose red"), std::string::npos) << text;
+    EXPECT_NE(text.find("blue."), std::string::npos) << text;
+    EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+TEST_F(MainFormPrint, ACallOfAMissingProgramSaysSo) {
+    Form form(web(F::PrintEnabled));
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    form.ViewerFormSubmit(form.Viewer(), "CALL?missing.exe", "Get", {"a=1"});
+    EXPECT_EQ(shown, "Call to missing.exe failed code 2");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
