@@ -4,9 +4,12 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Printing to a file shows no window, so it runs where there is no screen.
+    if (shell::IsPrintCommand(args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (const auto status =
             shell::RunPrintCommand(args, QCoreApplication::applicationFilePath().toStdString()))
         return *status;

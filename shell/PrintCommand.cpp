@@ -7,9 +7,11 @@
 
 #include "viewer/Printing.h"
 
+#include "html/ImageCache.h"
 #include "platform/Exception.h"
 #include "store/WebReader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -50,7 +52,10 @@ public:
         Doc.FixedFaceName = Web.options().DefPreFontName;
     }
     bool Allows(std::uint16_t Flags) const { return (Web.options().WebFlags & Flags) == Flags; }
-    bool Load(const std::string& Name) { return LoadWebPage(Web, Name, Guard, Doc); }
+    // Names as links write them ("guide/a.htm") find the stored "GUIDE\A.HTM".
+    bool Load(const std::string& Name) {
+        return LoadWebPage(Web, html::WebToDosPath(Name), Guard, Doc);
+    }
 
     platform::FileStream File;
     store::WebReader Web;
@@ -105,6 +110,11 @@ bool carriesWeb(const std::string& ExeFile) {
 }
 
 } // namespace
+
+bool IsPrintCommand(const std::vector<std::string>& Args) {
+    return std::any_of(Args.begin(), Args.end(),
+                       [](const std::string& A) { return A == "--print" || A == "--print-all"; });
+}
 
 int WebFontSize(unsigned WebFlags) {
     int Size = 10;

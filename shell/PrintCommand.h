@@ -19,6 +19,9 @@ namespace shell {
 std::optional<int> RunPrintCommand(const std::vector<std::string>& Args,
                                    const std::string& ExeFile);
 
+// True when the arguments ask for printing, which needs no screen.
+bool IsPrintCommand(const std::vector<std::string>& Args);
+
 // The viewer's base font size that a web's font flags choose: the largest
 // size flag set wins, Medium when none is.
 int WebFontSize(unsigned WebFlags);

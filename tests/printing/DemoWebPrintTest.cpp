@@ -5,6 +5,8 @@
 
 #include "tests/PdfTools.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -41,6 +43,52 @@ TEST(DemoWeb, PrintAllOfTheCompiledWebHasItsOutline) {
     EXPECT_GE(pdftools::images(Out, 1), 3);
     EXPECT_NE(pdftools::text(Out, Outline.back().Page + 1).find("Order form, page 2 of 2"),
               std::string::npos);
+}
+
+// The real program with the demo web appended, started without a screen.
+TEST(DemoWeb, TheCompiledProgramPrintsOnlyWhatItsRightsAllow) {
+    QTemporaryDir Dir;
+    struct Case {
+        QStringList Options;
+        QStringList Args;
+        int Status;
+        const char* Said;
+    };
+    const Case Cases[] = {
+        {{"--print-all"}, {"--print-all", "all.pdf"}, 0, "Printed 6 of 6 pages"},
+        {{}, {"--print-all", "all.pdf"}, 1, "This web does not allow Print All"},
+        {{"--no-print"},
+         {"--print", "guide/maps.htm", "one.pdf"},
+         1,
+         "This web does not allow printing"},
+        {{}, {"--print", "guide/maps.htm", "one.pdf"}, 0, "Printed 1 of 1 pages"},
+    };
+    for (const Case& C : Cases) {
+        const QString Web = Dir.path() + "/demo";
+        QProcess Compile;
+        Compile.start(QP_COMPILE, QStringList{QP_DEMOWEB "/quillpost.htm", "-o", Web, "--stub",
+                                              QP_QUILLPOST, "--no-index"} +
+                                      C.Options);
+        ASSERT_TRUE(Compile.waitForFinished(60000));
+        ASSERT_EQ(Compile.exitCode(), 0) << Compile.readAllStandardError().toStdString();
+        QFile::remove(Dir.path() + "/" + C.Args.back());
+        QProcess Run;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.remove("QT_QPA_PLATFORM");
+        Env.remove("DISPLAY");
+        Run.setProcessEnvironment(Env);
+        Run.setWorkingDirectory(Dir.path());
+        Run.start(Web, C.Args);
+        ASSERT_TRUE(Run.waitForFinished(60000));
+        const QString Said = Run.readAllStandardOutput() + Run.readAllStandardError();
+        EXPECT_EQ(Run.exitCode(), C.Status) << Said.toStdString();
+        EXPECT_TRUE(Said.contains(C.Said)) << Said.toStdString();
+        const std::string Out = (Dir.path() + "/" + C.Args.back()).toStdString();
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(Out)), C.Status == 0);
+        if (C.Status == 0 && C.Args[0] == "--print-all") {
+            EXPECT_EQ(shell::ReadPdfOutline(Out).size(), 6u);
+        }
+    }
 }
 
 } // namespace
