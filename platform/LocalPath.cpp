@@ -1,5 +1,7 @@
 #include "platform/LocalPath.h"
 
+#include "platform/TextCase.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -11,19 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameWithoutCase(const std::string& A, const std::string& B) {
-    auto Fold = [](unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; };
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char X, char Y) {
-               return Fold(static_cast<unsigned char>(X)) == Fold(static_cast<unsigned char>(Y));
-           });
-}
-
 // The entry of Folder whose name matches Component without case, or none.
 std::optional<fs::path> FindWithoutCase(const fs::path& Folder, const std::string& Component) {
     std::error_code Error;
     fs::directory_iterator It(Folder.empty() ? fs::path(".") : Folder, Error);
     for (; !Error && It != fs::directory_iterator(); It.increment(Error))
-        if (SameWithoutCase(It->path().filename().string(), Component))
+        if (asciiEqualNoCase(It->path().filename().string(), Component))
             return Folder / It->path().filename();
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "platform/LocalPath.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtImage.h"
+#include "platform/TextCase.h"
 #include "platform/Unicode.h"
 
 #include <QClipboard>
@@ -35,19 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int UnitPixels = 16; // one unit of the vertical bar
 constexpr int FontNameLength = 31;
-
-char UpperAscii(char C) {
-    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
-}
-
-std::string UpperAscii(std::string S) {
-    for (char& C : S) C = UpperAscii(C);
-    return S;
-}
-
-bool SameTextAscii(const std::string& A, const std::string& B) {
-    return UpperAscii(A) == UpperAscii(B);
-}
 
 std::string Trim(const std::string& S) {
     const auto First = S.find_first_not_of(" \t\r\n");
@@ -141,7 +129,7 @@ THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
 
     Surface = std::make_unique<platform::QtFormSurface>(Panel);
     Document = std::make_unique<layout::TSectionList>(
-        this, static_cast<platform::FormSurface*>(Surface.get()));
+        this, Surface.get());
     InstallImageDecoder(*Document);
     Document->BackColorNotify = [this](layout::TSectionList& Doc) {
         PanelColour = Doc.Background | platform::PaletteRelative;
@@ -259,7 +247,7 @@ void THTMLViewer::LoadParsed(const std::function<void(html::THtmlParser&)>& Run)
 bool THTMLViewer::JumpToAnchor(std::string Name) {
     if (!Name.empty() && Name.front() == '#') Name.erase(0, 1);
     if (Name.empty()) return false;
-    const auto Found = AnchorNames.find(UpperAscii(Name));
+    const auto Found = AnchorNames.find(platform::asciiUpper(Name));
     if (Found == AnchorNames.end()) return false;
     ScrollTo(Found->second->LaidTop);
     SetHorzPosition(0);
@@ -648,7 +636,7 @@ void THTMLViewer::HotSpotClick() {
         const auto Hash = S.find('#');
         const std::string Anchor = Hash == std::string::npos ? "" : S.substr(Hash);
         S = ResolveName(S.substr(0, Hash));
-        if (UpperAscii(fs::path(S).extension().string()) != ".HTM") return;
+        if (platform::asciiUpper(fs::path(S).extension().string()) != ".HTM") return;
         if (S != LoadedFileName) {
             LoadFile(S + Anchor);
             return;
@@ -660,7 +648,7 @@ void THTMLViewer::HotSpotClick() {
 
 std::string THTMLViewer::ResolveName(const std::string& Name) {
     const std::string S = html::WebToDosPath(Trim(Name));
-    if ((S.size() > 1 && S[1] == ':') || SameTextAscii(BaseRefText, "DosPath"))
+    if ((S.size() > 1 && S[1] == ':') || platform::asciiEqualNoCase(BaseRefText, "DosPath"))
         return platform::LocalPath(S);
     if (!S.empty() && (S.front() == '\\' || S.front() == '/')) return platform::LocalPath(S);
     std::string Base;
@@ -805,7 +793,7 @@ void THTMLViewer::FontsChanged(bool Relay) {
 
 void THTMLViewer::SetDefFontName(const std::string& Value) {
     const std::string Name(platform::utf8Prefix(Value, FontNameLength));
-    if (Processing || SameTextAscii(Name, DefFontNameText)) return;
+    if (Processing || platform::asciiEqualNoCase(Name, DefFontNameText)) return;
     DefFontNameText = Name;
     Document->FontName = Name;
     FontsChanged(true);
@@ -813,7 +801,7 @@ void THTMLViewer::SetDefFontName(const std::string& Value) {
 
 void THTMLViewer::SetDefPreFontName(const std::string& Value) {
     const std::string Name(platform::utf8Prefix(Value, FontNameLength));
-    if (Processing || SameTextAscii(Name, DefPreFontNameText)) return;
+    if (Processing || platform::asciiEqualNoCase(Name, DefPreFontNameText)) return;
     DefPreFontNameText = Name;
     Document->FixedFaceName = Name;
     FontsChanged(true);
