@@ -416,9 +416,12 @@ std::int32_t ThtmlTable::Draw(Canvas& Canvas, const Rect& ARect, IndentManager& 
                         BorderColor);
     for (const auto& row : Rows) {
         int cx = gx;
-        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
+        // Cells that cannot meet the window are not visited: a scroll step
+        // of a long table then costs what its visible rows cost.
+        const bool below = Y - st >= ARect.bottom;
+        for (int j = 0; j < static_cast<int>(row->size()) && !below; ++j) {
             TCellObj& c = *(*row)[j];
-            if (!c.IsFiller() && c.HasContent()) {
+            if (!c.IsFiller() && c.HasContent() && Y + c.CellHeight - st > ARect.top) {
                 const Rect box{cx + CellSpacing, Y + CellSpacing - st, cx + c.CellWidth,
                                Y + c.CellHeight - st};
                 if (c.BgColorSet) Canvas.fillRect(box, c.BgColor);

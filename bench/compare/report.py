@@ -18,6 +18,7 @@ ENGINES = (
     ("litehtml", "litehtml", "total_ms"),
     ("quillpost-qt", "Quillpost Qt", "wall_ms"),
     ("quillpost-test", "Quillpost test", "wall_ms"),
+    ("quillpost-view", "Quillpost viewer", "first_paint_ms"),
 )
 
 
@@ -63,7 +64,8 @@ def page_order(runs):
 
 def table(runs):
     pages = page_order(runs)
-    head = ["page", "size"] + [title for _, title, _ in ENGINES] + ["Chromium / Qt"]
+    head = ["page", "size"] + [title for _, title, _ in ENGINES] + ["Chromium / Qt",
+                                                                     "Chromium / viewer"]
     rows = []
     for page in pages:
         size = max(int(r.get("bytes", 0)) for (_, p), r in runs.items() if p == page)
@@ -73,6 +75,8 @@ def table(runs):
         ours = seconds(runs.get(("quillpost-qt", page)), "wall_ms")
         theirs = seconds(runs.get(("chromium", page)), "nav_ms")
         row.append("%.1fx" % (theirs / ours) if ours and theirs else "-")
+        view = seconds(runs.get(("quillpost-view", page)), "first_paint_ms")
+        row.append("%.1fx" % (theirs / view) if view and theirs else "-")
         rows.append(row)
     widths = [max(len(r[i]) for r in [head] + rows) for i in range(len(head))]
     line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()
@@ -89,6 +93,23 @@ def growth(runs):
         big = seconds(runs.get((key, "ordinary-16mb.htm")), tkey)
         if small and big:
             notes.append("%s: 16 MB takes %.1f times the 1 MB time" % (title, big / small))
+    return notes
+
+
+def viewer_notes(runs):
+    """Where the viewer's time goes, and what one scroll step costs."""
+    notes = []
+    for page in page_order(runs):
+        run = runs.get(("quillpost-view", page))
+        if not run or run.get("status") != "ok":
+            continue
+        grown = (int(run["peak_rss_kb"]) - int(run["rss_before_kb"])) / 1024
+        size = int(run.get("bytes", 0)) / (1 << 20)
+        notes.append("viewer %s: parse %s ms, layout %s ms, first paint %s ms; scroll step %s ms"
+                     " (%s rows painted); memory +%.0f MB%s" % (
+                         page, run["parse_ms"], run["layout_ms"], run["paint_ms"],
+                         run["scroll_ms"], run["scroll_rows"], grown,
+                         " (%.1f times the page)" % (grown / size) if size >= 0.1 else ""))
     return notes
 
 
@@ -119,7 +140,11 @@ def main(argv):
     print("\nTimes: Chromium from navigation start to a forced layout (median);"
           " litehtml parse + render(800);\nQuillpost wall time of"
           " quillpost-render --dump-layout (process start and JSON output"
-          " included).\nMemory: peak RSS (Chromium: its largest process).")
+          " included).\nQuillpost viewer: LoadFile to the end of the first paint of"
+          " the real control offscreen (800 x 600, median).\nMemory: peak RSS"
+          " (Chromium: its largest process).")
+    for note in viewer_notes(runs):
+        print(note)
     for note in growth(runs):
         print(note)
     rows = bench_rows(argv[1:])

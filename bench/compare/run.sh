@@ -150,6 +150,24 @@ if ! skipped quillpost; then
   fi
 fi
 
+viewer_bench="$build/bench/viewer/bench_viewer"
+if ! skipped quillpost; then
+  if [ -x "$viewer_bench" ]; then
+    log "quillpost viewer control (bench_viewer)"
+    export QT_QPA_PLATFORM=offscreen
+    # One process per page, so its peak memory is that page's.
+    for p in "${ours_pages[@]}"; do
+      line=$(timeout --kill-after=5 "$limit" "$viewer_bench" --reps "$reps" "$pages/$p" \
+             2>/dev/null | grep '^engine=')
+      rc=$?
+      if [ -n "$line" ]; then echo "$line"
+      else echo "engine=quillpost-view page=$p status=failed rc=$rc"; fi
+    done | with_bytes | tee -a "$results" >&2
+  else
+    log "$viewer_bench not built: skipped"
+  fi
+fi
+
 benches=()
 if ! skipped bench && [ -d "$build/bench" ]; then
   while IFS= read -r exe; do
@@ -164,7 +182,7 @@ if ! skipped bench && [ -d "$build/bench" ]; then
       log "benchmark $name failed or timed out"
     fi
   done < <(find "$build/bench" -type f -executable ! -path '*/CMakeFiles/*' \
-             ! -name '*.so*' ! -name '*.sh' | sort | head -n 50)
+             ! -name '*.so*' ! -name '*.sh' ! -name bench_viewer | sort | head -n 50)
 fi
 
 echo

@@ -15,9 +15,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <fstream>
 #include <string>
@@ -440,6 +442,38 @@ TEST_F(ViewerTest, BackgroundColourAndTiledPicture) {
     V.VertBar()->setValue(1); // 16 pixels: 16 mod 3 = 1
     Shot = V.PaintPanel()->grab().toImage();
     EXPECT_EQ(Shot.pixelColor(X, 0), QColor(Qt::green));
+}
+
+// What the screen shows of the panel (its backing store), as opposed to a
+// fresh rendering of it.
+QImage OnScreen(QWidget& Panel) {
+    QWindow* Window = Panel.window()->windowHandle();
+    const QPoint At = Panel.mapTo(Panel.window(), QPoint(0, 0));
+    return Window->screen()
+        ->grabWindow(Panel.window()->winId(), At.x(), At.y(), Panel.width(), Panel.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ViewerTest, ScrollingPaintsWhatAFullPaintShows) {
+    std::string Page = "<TABLE BORDER=1>";
+    for (int I = 0; I < 200; ++I)
+        Page += "<TR><TD>row " + std::to_string(I) + "<TD BGCOLOR=\"#80C0FF\">cell</TR>";
+    Write("table.htm", Page + "</TABLE>");
+    for (const char* Name : {"table.htm", "long.htm"}) {
+        V.LoadFile(Path(Name));
+        QTest::qWait(20);
+        const QImage Top = OnScreen(*V.PaintPanel());
+        for (int Step : {1, 1, 3, 1, 10, -2, -1, 7}) {
+            V.VertBar()->setValue(V.VertBar()->value() + Step);
+            QTest::qWait(5);
+        }
+        V.HorzBar()->setValue(0);
+        const QImage Scrolled = OnScreen(*V.PaintPanel());
+        EXPECT_NE(Scrolled, Top) << Name;
+        V.PaintPanel()->repaint();
+        EXPECT_EQ(Scrolled, OnScreen(*V.PaintPanel())) << Name;
+    }
 }
 
 } // namespace
