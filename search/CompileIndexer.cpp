@@ -7,58 +7,93 @@
 
 namespace search {
 
-CompileIndexer::CompileIndexer() : thread_([this] { work(); }) {}
+CompileIndexer::CompileIndexer(unsigned readers) {
+    threads_.emplace_back([this] { index(); });
+    for (unsigned i = 0; i < std::max(1u, readers); ++i) threads_.emplace_back([this] { read(); });
+}
 
 CompileIndexer::~CompileIndexer() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    ready_.notify_all();
-    thread_.join();
+    changed_.notify_all();
+    for (auto& t : threads_) t.join();
 }
 
 void CompileIndexer::addPage(const std::string& name, std::vector<std::uint8_t> bytes) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({name, std::move(bytes)});
+        unread_.push_back({added_++, name, std::move(bytes)});
     }
-    ready_.notify_one();
+    changed_.notify_all();
 }
 
-void CompileIndexer::work() {
+void CompileIndexer::failed() {
+    std::lock_guard lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+    stop_ = finished_ = true;
+    changed_.notify_all();
+}
+
+void CompileIndexer::read() {
     try {
         for (;;) {
             Page page;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return stop_ || last_ || !queue_.empty(); });
-                if (stop_ || queue_.empty()) break;
-                page = std::move(queue_.front());
-                queue_.pop_front();
+                changed_.wait(lock, [&] { return stop_ || last_ || !unread_.empty(); });
+                if (stop_ || unread_.empty()) return;
+                page = std::move(unread_.front());
+                unread_.pop_front();
             }
             const std::string_view html(reinterpret_cast<const char*>(page.bytes.data()),
                                         page.bytes.size());
-            index_.add(page.name, extractPageText(html));
+            PageText text = extractPageText(html);
+            std::lock_guard lock(mutex_);
+            read_.emplace(page.order, std::pair{std::move(page.name), std::move(text)});
+            changed_.notify_all();
         }
     } catch (...) {
-        error_ = std::current_exception();
+        failed();
+    }
+}
+
+void CompileIndexer::index() {
+    try {
+        for (;;) {
+            std::pair<std::string, PageText> page;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stop_ || read_.contains(indexed_) || (last_ && indexed_ == added_);
+                });
+                if (stop_ || !read_.contains(indexed_)) break;
+                page = std::move(read_.extract(indexed_).mapped());
+            }
+            index_.add(page.first, page.second);
+            std::lock_guard lock(mutex_);
+            ++indexed_;
+        }
+    } catch (...) {
+        failed();
+        return;
     }
     std::lock_guard lock(mutex_);
     finished_ = true;
-    done_.notify_all();
+    changed_.notify_all();
 }
 
 std::optional<store::PageCollector::Entry>
 CompileIndexer::finish(const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
     last_ = true;
-    ready_.notify_all();
+    changed_.notify_all();
     while (!finished_) {
         lock.unlock();
         if (whileWaiting) whileWaiting();
         lock.lock();
-        done_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_; });
+        changed_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_; });
     }
     if (error_) std::rethrow_exception(error_);
     return Entry{std::string(store::SearchIndexEntry), index_.image()};

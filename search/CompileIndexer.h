@@ -6,18 +6,19 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
 namespace search {
 
-// Indexes a web's pages on a thread of its own while the compiler
-// compresses them, and hands the index image over as the web's reserved
-// search entry. Pages go in in walk order, so the image does not depend on
-// how fast either side runs.
+// Indexes a web's pages while the compiler compresses them, and hands the
+// index image over as the web's reserved search entry. The pages' text is
+// read on a few threads; one more adds them to the index in walk order, so
+// the image does not depend on how fast any side runs.
 class CompileIndexer : public store::PageCollector {
 public:
-    CompileIndexer();
+    explicit CompileIndexer(unsigned readers = 2);
     ~CompileIndexer() override; // an unfinished indexer stops at once
     CompileIndexer(const CompileIndexer&) = delete;
     CompileIndexer& operator=(const CompileIndexer&) = delete;
@@ -27,18 +28,23 @@ public:
 
 private:
     struct Page {
+        std::size_t order;
         std::string name;
         std::vector<std::uint8_t> bytes;
     };
-    void work();
+    void read();
+    void index();
+    void failed();
 
     SearchIndex index_;
     std::mutex mutex_;
-    std::condition_variable ready_, done_;
-    std::deque<Page> queue_;
+    std::condition_variable changed_;
+    std::deque<Page> unread_;
+    std::map<std::size_t, std::pair<std::string, PageText>> read_; // by walk order
+    std::size_t added_ = 0, indexed_ = 0;
     bool last_ = false, stop_ = false, finished_ = false;
     std::exception_ptr error_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace search

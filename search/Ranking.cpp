@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,11 +16,9 @@ namespace {
 // bm25's usual constants.
 constexpr double K1 = 1.2, B = 0.75;
 
-// What a query's scores share: how rare each phrase is and how long a page
-// is on average. Worked out once per query.
+// How rare each phrase of a query is, worked out once per query.
 struct QueryStats {
     std::vector<double> idf;
-    double averageLength = 1;
 };
 
 int countRow(const Fts5ExtensionApi*, Fts5Context*, void* rows) {
@@ -27,19 +26,13 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* rows) {
     return SQLITE_OK;
 }
 
-int queryStats(const Fts5ExtensionApi* api, Fts5Context* fts, QueryStats& stats) {
-    sqlite3_int64 rows = 0, tokens = 0;
-    int rc = api->xRowCount(fts, &rows);
-    if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &tokens);
-    if (rc != SQLITE_OK) return rc;
-    stats.averageLength = rows > 0 ? std::max(1.0, double(tokens) / double(rows)) : 1.0;
+int queryStats(const Fts5ExtensionApi* api, Fts5Context* fts, double pages, QueryStats& stats) {
     for (int p = 0; p < api->xPhraseCount(fts); ++p) {
         sqlite3_int64 hits = 0;
-        rc = api->xQueryPhrase(fts, p, &hits, countRow);
-        if (rc != SQLITE_OK) return rc;
+        if (int rc = api->xQueryPhrase(fts, p, &hits, countRow); rc != SQLITE_OK) return rc;
         // As bm25 in FTS5: a word on more than half the pages still counts a
         // little.
-        const double idf = std::log((double(rows - hits) + 0.5) / (double(hits) + 0.5));
+        const double idf = std::log((pages - double(hits) + 0.5) / (double(hits) + 0.5));
         stats.idf.push_back(idf > 1e-6 ? idf : 1e-6);
     }
     return SQLITE_OK;
@@ -47,10 +40,11 @@ int queryStats(const Fts5ExtensionApi* api, Fts5Context* fts, QueryStats& stats)
 
 void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int argc,
           sqlite3_value** argv) {
+    const auto& lengths = *static_cast<const PageLengths*>(api->xUserData(fts));
     auto* stats = static_cast<QueryStats*>(api->xGetAuxdata(fts, 0));
     if (!stats) {
         auto owned = std::make_unique<QueryStats>();
-        int rc = queryStats(api, fts, *owned);
+        int rc = queryStats(api, fts, double(lengths.pages), *owned);
         if (rc == SQLITE_OK) {
             stats = owned.get();
             rc = api->xSetAuxdata(fts, owned.release(),
@@ -58,10 +52,9 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
         }
         if (rc != SQLITE_OK) return sqlite3_result_error_code(result, rc);
     }
-    int length = 0;
-    if (int rc = api->xColumnSize(fts, -1, &length); rc != SQLITE_OK)
-        return sqlite3_result_error_code(result, rc);
-    const double norm = K1 * (1 - B + B * double(length) / stats->averageLength);
+    const auto row = static_cast<std::size_t>(api->xRowid(fts));
+    const double length = row < lengths.byRow.size() ? lengths.byRow[row] : lengths.average();
+    const double norm = K1 * (1 - B + B * length / lengths.average());
     double score = 0;
     for (int p = 0; p < static_cast<int>(stats->idf.size()); ++p) {
         double weighted = 0; // the phrase once per column, by the column's weight
@@ -78,9 +71,28 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
 
 } // namespace
 
-void registerRanking(const SqliteDb& db) {
+void PageLengths::set(std::int64_t row, std::uint32_t length) {
+    const auto r = static_cast<std::size_t>(row);
+    if (r >= byRow.size()) byRow.resize(r + 1, 0);
+    clear(row);
+    byRow[r] = length;
+    total += length;
+    ++pages;
+}
+
+void PageLengths::clear(std::int64_t row) {
+    const auto r = static_cast<std::size_t>(row);
+    if (r >= byRow.size() || byRow[r] == 0) return;
+    total -= byRow[r];
+    byRow[r] = 0;
+    --pages;
+}
+
+void registerRanking(const SqliteDb& db, const PageLengths& lengths) {
     fts5_api* api = db.fts5();
-    db.check(api->xCreateFunction(api, RankFunction, nullptr, rank, nullptr), "adding the ranking");
+    db.check(
+        api->xCreateFunction(api, RankFunction, const_cast<PageLengths*>(&lengths), rank, nullptr),
+        "adding the ranking");
 }
 
 } // namespace search

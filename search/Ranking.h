@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace search {
 
 class SqliteDb;
@@ -8,9 +11,22 @@ class SqliteDb;
 // gives bm25 scores, lower is better, as FTS5's own bm25 does.
 inline constexpr const char* RankFunction = "qp_rank";
 
+// How long each page is (its title and body in bytes), by row id: the
+// ranking reads this from memory instead of looking up every matching row
+// in the index.
+struct PageLengths {
+    std::vector<std::uint32_t> byRow;
+    std::size_t pages = 0;
+    double total = 0;
+
+    void set(std::int64_t row, std::uint32_t length);
+    void clear(std::int64_t row);
+    double average() const { return pages ? std::max(1.0, total / double(pages)) : 1.0; }
+};
+
 // Makes qp_rank known to a connection. FTS5's bm25 reads word positions,
 // which an index without them cannot give; this one counts a word once per
-// column it occurs in.
-void registerRanking(const SqliteDb& db);
+// column it occurs in. `lengths` must outlive the connection.
+void registerRanking(const SqliteDb& db, const PageLengths& lengths);
 
 } // namespace search

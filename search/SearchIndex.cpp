@@ -6,12 +6,12 @@
 #include "search/Ranking.h"
 #include "search/SearchError.h"
 #include "search/SearchQuery.h"
+#include "search/Snippet.h"
 #include "store/WebDirectory.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 namespace search {
@@ -27,28 +27,57 @@ constexpr const char* TokenizerName = "unicode61";
 constexpr const char* TokenizerArgs[] = {"remove_diacritics", "2"};
 #define QP_TOKENIZE "tokenize = 'unicode61 remove_diacritics 2'"
 
-// Tokens of snippet text that a reader sees around each match.
-constexpr int SnippetTokens = 14;
-constexpr char MatchStart = '\x02', MatchEnd = '\x03';
+// Words of snippet text that a reader sees around the matches.
+constexpr std::size_t SnippetWords = 14;
 
-int collectToken(void* context, int, const char* token, int length, int, int) {
-    static_cast<std::vector<std::string>*>(context)->emplace_back(token,
-                                                                  static_cast<std::size_t>(length));
-    return SQLITE_OK;
-}
+// More pages than this in one index is no index of ours.
+constexpr std::int64_t MaxPages = 10'000'000;
 
-// Splits the snippet text at the match marks.
-std::vector<std::string> snippetParts(const std::string& marked) {
-    std::vector<std::string> parts(1);
-    for (char c : marked) {
-        if (c == MatchStart || c == MatchEnd) {
-            if ((c == MatchStart) == (parts.size() % 2 == 1)) parts.emplace_back();
-        } else {
-            parts.back() += c;
-        }
+// The tokenizer of the index, for queries and for checking a page's text.
+class Tokenizer {
+public:
+    explicit Tokenizer(const SqliteDb& db) : db_(db) {
+        fts5_api* api = db.fts5();
+        void* context = nullptr;
+        db.check(api->xFindTokenizer(api, TokenizerName, &context, &module_),
+                 "finding a tokenizer");
+        db.check(module_.xCreate(context, const_cast<const char**>(TokenizerArgs), 2, &instance_),
+                 "making a tokenizer");
     }
-    if (parts.size() % 2 == 0 && parts.back().empty()) parts.pop_back();
-    return parts;
+    ~Tokenizer() { module_.xDelete(instance_); }
+    Tokenizer(const Tokenizer&) = delete;
+    Tokenizer& operator=(const Tokenizer&) = delete;
+
+    std::vector<Token> tokens(std::string_view text) const {
+        std::vector<Token> result;
+        db_.check(module_.xTokenize(instance_, &result, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                                    static_cast<int>(text.size()), collect),
+                  "splitting words");
+        return result;
+    }
+    std::vector<std::string> words(std::string_view text) const {
+        std::vector<std::string> result;
+        for (Token& t : tokens(text)) result.push_back(std::move(t.text));
+        return result;
+    }
+
+private:
+    static int collect(void* context, int, const char* token, int length, int start, int end) {
+        static_cast<std::vector<Token>*>(context)->push_back(
+            {std::string(token, static_cast<std::size_t>(length)), static_cast<std::size_t>(start),
+             static_cast<std::size_t>(end)});
+        return SQLITE_OK;
+    }
+
+    const SqliteDb& db_;
+    fts5_tokenizer module_{};
+    Fts5Tokenizer* instance_ = nullptr;
+};
+
+std::uint32_t lengthOf(const PageText& text) {
+    // One more than the text, so that an empty page still counts.
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(text.title.size() + text.body.size(), UINT32_MAX - 1) + 1);
 }
 
 } // namespace
@@ -57,20 +86,32 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
     db_.exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
               "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
                  .c_str());
-    db_.exec("CREATE TABLE page(id INTEGER PRIMARY KEY, name TEXT NOT NULL, title TEXT NOT NULL);");
+    db_.exec("CREATE TABLE page(id INTEGER PRIMARY KEY, name TEXT NOT NULL, title TEXT NOT NULL, "
+             "length INTEGER NOT NULL);");
+    // The page table keeps each page's length, so the index needs no sizes
+    // of its own.
     if (kind == Kind::Compact) {
+        // Built once and merged at the end: no merging on the way.
         db_.exec("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
-                 "detail = column, " QP_TOKENIZE ");");
+                 "detail = column, columnsize = 0, " QP_TOKENIZE ");"
+                 "INSERT INTO words(words, rank) VALUES('automerge', 0);");
     } else {
         db_.exec("CREATE INDEX page_name ON page(name);"
-                 "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, " QP_TOKENIZE
-                 ");");
+                 "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
+                 "columnsize = 0, " QP_TOKENIZE ");");
     }
-    registerRanking(db_);
+    registerRanking(db_, *lengths_);
 }
 
 SearchIndex::SearchIndex(FromImage, SqliteDb db) : db_(std::move(db)) {
-    registerRanking(db_);
+    SqliteStatement rows(db_, "SELECT id, length FROM page");
+    while (rows.step()) {
+        const std::int64_t id = rows.integer(0), length = rows.integer(1);
+        if (id < 1 || id > MaxPages || length < 1 || length > UINT32_MAX)
+            throw EIndexUnreadable("its page table is damaged");
+        lengths_->set(id, static_cast<std::uint32_t>(length));
+    }
+    registerRanking(db_, *lengths_);
 }
 
 SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
@@ -89,8 +130,6 @@ SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
         SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
         if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
             throw EIndexUnreadable("its word table is missing");
-        SqliteStatement pages(db, "SELECT count(*) FROM page");
-        pages.step();
         return SearchIndex(FromImage{}, std::move(db));
     } catch (const EIndexUnreadable&) {
         throw;
@@ -105,13 +144,13 @@ void SearchIndex::add(const std::string& name, const PageText& text) {
         db_.exec("BEGIN");
         inTransaction_ = true;
     }
-    SqliteStatement page(db_, "INSERT INTO page(name, title) VALUES(?1, ?2)");
-    page.bind(1, name).bind(2, text.title).run();
+    const std::uint32_t length = lengthOf(text);
+    SqliteStatement page(db_, "INSERT INTO page(name, title, length) VALUES(?1, ?2, ?3)");
+    page.bind(1, name).bind(2, text.title).bind(3, std::int64_t{length}).run();
+    const std::int64_t id = sqlite3_last_insert_rowid(db_.handle());
     SqliteStatement words(db_, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
-    words.bind(1, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_.handle())))
-        .bind(2, text.title)
-        .bind(3, text.body)
-        .run();
+    words.bind(1, id).bind(2, text.title).bind(3, text.body).run();
+    lengths_->set(id, length);
 }
 
 void SearchIndex::remove(const std::string& name) {
@@ -122,6 +161,7 @@ void SearchIndex::remove(const std::string& name) {
         const std::int64_t id = find.integer(0);
         SqliteStatement(db_, "DELETE FROM words WHERE rowid = ?1").bind(1, id).run();
         SqliteStatement(db_, "DELETE FROM page WHERE id = ?1").bind(1, id).run();
+        lengths_->clear(id);
     }
 }
 
@@ -146,104 +186,75 @@ std::vector<std::uint8_t> SearchIndex::image() {
 }
 
 std::vector<std::string> SearchIndex::tokens(std::string_view text) const {
-    fts5_api* api = db_.fts5();
-    void* context = nullptr;
-    fts5_tokenizer tokenizer{};
-    db_.check(api->xFindTokenizer(api, TokenizerName, &context, &tokenizer), "finding a tokenizer");
-    Fts5Tokenizer* instance = nullptr;
-    db_.check(tokenizer.xCreate(context, const_cast<const char**>(TokenizerArgs), 2, &instance),
-              "making a tokenizer");
-    std::vector<std::string> result;
-    const int rc = tokenizer.xTokenize(instance, &result, FTS5_TOKENIZE_QUERY, text.data(),
-                                       static_cast<int>(text.size()), collectToken);
-    tokenizer.xDelete(instance);
-    db_.check(rc, "splitting words");
-    return result;
+    return Tokenizer(db_).words(text);
 }
 
-void SearchIndex::createHitsTable() {
-    if (hitsTable_) return;
-    // The few pages a search looks at closely, with their text and word
-    // positions: phrases are checked and snippets cut here.
-    db_.exec("CREATE VIRTUAL TABLE temp.hits USING fts5(title, body, " QP_TOKENIZE ");");
-    hitsTable_ = true;
+std::vector<std::int64_t> SearchIndex::ranked(const std::string& expression, std::size_t count,
+                                              std::int64_t offset) {
+    SqliteStatement st(db_, "SELECT rowid FROM words WHERE words MATCH ?1 "
+                            "ORDER BY qp_rank(words, 10.0, 1.0) LIMIT ?2 OFFSET ?3");
+    st.bind(1, expression).bind(2, static_cast<std::int64_t>(count)).bind(3, offset);
+    std::vector<std::int64_t> ids;
+    while (st.step()) ids.push_back(st.integer(0));
+    return ids;
 }
 
 std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t limit,
                                            PageSource& pages, PageAccess* access) {
     commit();
+    const Tokenizer tokenizer(db_);
+    const auto words = [&](std::string_view t) { return tokenizer.words(t); };
     const SearchQuery query = SearchQuery::parse(text);
-    const auto split = [this](std::string_view t) { return tokens(t); };
-    const std::string exact = query.expression(split);
-    if (exact.empty()) throw ESearchError("The search has no word to look for.");
-    const std::string loose = query.looseExpression(split);
-    createHitsTable();
+    std::vector<Sequence> terms;
+    for (const QueryTerm& term : query.terms())
+        if (auto t = words(term.text); !t.empty()) terms.push_back({std::move(t), term.prefix});
+    if (terms.empty()) throw ESearchError("The search has no word to look for.");
+    const std::string expression = query.matchExpression(words);
 
-    // Pages that match every word match the query unless a phrase asks for
-    // the words in order: then more of them are looked at to fill the list.
-    const bool ordered = std::any_of(query.terms().begin(), query.terms().end(),
-                                     [&](const QueryTerm& t) { return tokens(t.text).size() > 1; });
+    // The index knows which words a page has, not where: when a term has
+    // several words, fewer of the pages it offers match, so more are asked.
+    const bool ordered = std::any_of(terms.begin(), terms.end(),
+                                     [](const Sequence& s) { return s.tokens.size() > 1; });
     const std::size_t batch = ordered ? std::max<std::size_t>(limit * 4, 64) : limit;
 
-    struct Candidate {
-        std::int64_t id;
-        std::string name, title, shown;
-    };
     std::vector<SearchHit> hits;
     std::set<std::string> listed; // upper case
-    SqliteStatement ranked(
-        db_, "SELECT rowid FROM words WHERE words MATCH ?1 ORDER BY qp_rank(words, 10.0, 1.0) "
-             "LIMIT ?2 OFFSET ?3");
     SqliteStatement pageOf(db_, "SELECT name, title FROM page WHERE id = ?1");
-    SqliteStatement keep(db_, "INSERT INTO temp.hits(rowid, title, body) VALUES(?1, ?2, ?3)");
-    SqliteStatement check(db_, "SELECT rowid, snippet(hits, 1, char(2), char(3), '…', 14) "
-                               "FROM temp.hits WHERE hits MATCH ?1");
     SqliteStatement titleOf(db_, "SELECT title FROM page WHERE name = ?1 COLLATE NOCASE");
-
     for (std::int64_t offset = 0; hits.size() < limit;) {
-        std::vector<std::int64_t> ids;
-        ranked.bind(1, loose).bind(2, static_cast<std::int64_t>(batch)).bind(3, offset);
-        while (ranked.step()) ids.push_back(ranked.integer(0));
-        ranked.reset();
+        const std::vector<std::int64_t> ids = ranked(expression, batch, offset);
         offset += static_cast<std::int64_t>(ids.size());
-
-        std::vector<Candidate> candidates;
         for (std::int64_t id : ids) {
+            if (hits.size() == limit) break;
             pageOf.bind(1, id);
             if (!pageOf.step()) {
                 pageOf.reset();
                 continue;
             }
-            Candidate c{id, pageOf.text(0), pageOf.text(1), {}};
+            const std::string name = pageOf.text(0), title = pageOf.text(1);
             pageOf.reset();
-            auto shown = access ? access->shownAs(c.name) : std::optional(c.name);
+            const auto shown = access ? access->shownAs(name) : std::optional(name);
             if (!shown || listed.contains(platform::asciiUpper(*shown))) continue;
-            const auto html = pages.html(c.name);
+            // The page as it is now: every term must stand in it, in order.
+            const auto html = pages.html(name);
             if (!html) continue;
             const PageText page = extractPageText(*html);
-            keep.bind(1, id).bind(2, page.title).bind(3, page.body).run();
-            c.shown = std::move(*shown);
-            candidates.push_back(std::move(c));
-        }
-
-        std::map<std::int64_t, std::string> snippets;
-        check.bind(1, exact);
-        while (check.step()) snippets.emplace(check.integer(0), check.text(1));
-        check.reset();
-        db_.exec("DELETE FROM temp.hits");
-
-        for (Candidate& c : candidates) {
-            auto found = snippets.find(c.id);
-            if (found == snippets.end() || hits.size() == limit) continue;
-            if (!listed.insert(platform::asciiUpper(c.shown)).second) continue;
-            if (c.shown == c.name) {
-                hits.push_back({c.name, c.title, snippetParts(found->second)});
+            const auto titleWords = tokenizer.tokens(page.title);
+            const auto bodyWords = tokenizer.tokens(page.body);
+            if (!std::all_of(terms.begin(), terms.end(), [&](const Sequence& s) {
+                    return s.within(titleWords) || s.within(bodyWords);
+                }))
+                continue;
+            listed.insert(platform::asciiUpper(*shown));
+            if (*shown == name) {
+                hits.push_back(
+                    {name, title, cutSnippet(page.body, bodyWords, terms, SnippetWords)});
             } else {
                 // Nothing of the protected page itself is shown.
-                titleOf.bind(1, c.shown);
-                std::string title = titleOf.step() ? titleOf.text(0) : std::string();
+                titleOf.bind(1, *shown);
+                std::string shownTitle = titleOf.step() ? titleOf.text(0) : std::string();
                 titleOf.reset();
-                hits.push_back({c.shown, title, {}});
+                hits.push_back({*shown, shownTitle, {}});
             }
         }
         if (ids.size() < batch) break;

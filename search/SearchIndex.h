@@ -1,9 +1,11 @@
 #pragma once
 
 #include "search/PageText.h"
+#include "search/Ranking.h"
 #include "search/Sqlite.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,12 +68,13 @@ private:
     struct FromImage {};
     SearchIndex(FromImage, SqliteDb db);
     void commit();
-    void createHitsTable();
+    std::vector<std::int64_t> ranked(const std::string& expression, std::size_t count,
+                                     std::int64_t offset);
 
     SqliteDb db_;
+    std::unique_ptr<PageLengths> lengths_ = std::make_unique<PageLengths>();
     Kind kind_ = Kind::Compact;
     bool inTransaction_ = false;
-    bool hitsTable_ = false;
 };
 
 } // namespace search

@@ -56,16 +56,7 @@ SearchQuery SearchQuery::parse(std::string_view text) {
     return query;
 }
 
-std::string SearchQuery::expression(const Tokenizer& tokens) const {
-    std::string result;
-    for (const QueryTerm& term : terms_) {
-        if (tokens(term.text).empty()) continue; // punctuation only
-        append(result, quoted(term.text) + (term.prefix ? " *" : ""));
-    }
-    return result;
-}
-
-std::string SearchQuery::looseExpression(const Tokenizer& tokens) const {
+std::string SearchQuery::matchExpression(const Tokenizer& tokens) const {
     std::string result;
     for (const QueryTerm& term : terms_) {
         const std::vector<std::string> words = tokens(term.text);

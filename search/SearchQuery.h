@@ -27,13 +27,11 @@ public:
     // Splits a text into index tokens (lower case, accents removed).
     using Tokenizer = std::function<std::vector<std::string>(std::string_view)>;
 
-    // The full-text expression of the query. Every term is a quoted string,
-    // so nothing the reader types is read as an operator. Empty when no
-    // term has a token.
-    std::string expression(const Tokenizer& tokens) const;
-    // Every token of every term on its own: what an index without word
-    // positions can answer. It finds a superset of expression()'s pages.
-    std::string looseExpression(const Tokenizer& tokens) const;
+    // The full-text expression an index without word positions can answer:
+    // every token of every term on its own, each a quoted string, so
+    // nothing the reader types is read as an operator. It finds every page
+    // the query means, and some more, which the caller checks on their text.
+    std::string matchExpression(const Tokenizer& tokens) const;
 
 private:
     std::vector<QueryTerm> terms_;

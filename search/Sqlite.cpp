@@ -22,6 +22,9 @@ SqliteDb::SqliteDb() {
     // say over what our statements do.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Everything stays in memory, the pages a search looks at closely too:
+    // SQLite would otherwise keep temporary tables in a file.
+    exec("PRAGMA temp_store = MEMORY");
 }
 
 SqliteDb::~SqliteDb() {

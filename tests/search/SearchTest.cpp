@@ -123,6 +123,18 @@ TEST_F(Search, SnippetsMarkTheMatches) {
     EXPECT_EQ(joined, "The quick brown fox jumps over the lazy dog.");
     // The page's own spelling is what gets selected on it.
     EXPECT_EQ(index.search("elan", 5, pages).at(0).firstMatch(), "\u00E9lan");
+
+    // A long page shows the words around its matches; a phrase is one match.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "filler" + std::to_string(i) + " ";
+    pages.pages_["LONG.HTM"] =
+        "<title>Long</title>" + text + "the quick brown fox jumps over the lazy dog. " + text;
+    index = indexPages(pages, SearchIndex::Kind::Compact);
+    hits = index.search("\"brown fox\" lazy filler0", 5, pages);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].snippet, (std::vector<std::string>{
+                                   "\u2026filler39 the quick ", "brown fox", " jumps over the ",
+                                   "lazy", " dog. ", "filler0", " filler1 filler2 filler3\u2026"}));
 }
 
 TEST_F(Search, LimitCountsAndQueriesWithoutWordsAreErrors) {
