@@ -6,13 +6,13 @@
 //
 //   bench_search [PAGES]        (default 10000, about 5 KB each)
 
+#include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
 #include "platform/Windows1252.h"
 #include "search/CompileIndexer.h"
 #include "search/PageSource.h"
 #include "search/WebIndex.h"
 #include "store/SearchEntry.h"
-#include "store/WebCompiler.h"
 #include "store/WebReader.h"
 
 #include <algorithm>
