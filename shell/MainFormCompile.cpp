@@ -1,11 +1,67 @@
 // Compiling a web and making security libraries: the window's entries to
 // the compiler.
+#include "shell/CompileCommand.h"
+#include "shell/CompileOptionsDialog.h"
 #include "shell/MainForm.h"
+#include "shell/SecurityLevelDialog.h"
+#include "viewer/HtmlViewer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QStatusBar>
 
 namespace shell {
 
-void TMainForm::mCompileClick() {}
+namespace {
 
-void TMainForm::CSecClick() {}
+// The window's one dialog of that kind, made on first use and kept, so a
+// second compile in a run starts from the choices of the first.
+template <class Dialog> Dialog& kept(QWidget* owner) {
+    auto* dialog = owner->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
+    return dialog ? *dialog : *new Dialog(owner);
+}
+
+store::BaseFontSize fontSizeOf(const QAction* checked) {
+    using store::BaseFontSize;
+    static const std::map<QString, BaseFontSize> sizes = {{"mSmallest", BaseFontSize::Smallest},
+                                                          {"mSmall", BaseFontSize::Small},
+                                                          {"mMedium", BaseFontSize::Medium},
+                                                          {"mLarge", BaseFontSize::Large},
+                                                          {"mLargest", BaseFontSize::Largest}};
+    auto it = checked ? sizes.find(checked->objectName()) : sizes.end();
+    return it == sizes.end() ? BaseFontSize::Medium : it->second;
+}
+
+} // namespace
+
+std::string TMainForm::ServerAddr() const {
+    if (web_) return web_->options().ServerAddr;
+    return compiledServerAddr_.empty() ? store::CompileOptions().ServerAddr : compiledServerAddr_;
+}
+
+void TMainForm::mCompileClick() {
+    if (webMode_) return;
+    store::CompileOptions state;
+    state.FontSize = fontSizeOf(sizes_->checkedAction());
+    state.ToolbarShown = action("mToolbar")->isChecked();
+    state.StatusBarShown = action("mStatusBar")->isChecked();
+    state.Viewer.DefBackground = viewer_->DefBackground();
+    state.Viewer.DefFontColor = viewer_->DefFontColor();
+    state.Viewer.DefHotSpotColor = viewer_->DefHotSpotColor();
+    state.Viewer.DefFontName = viewer_->DefFontName();
+    state.Viewer.DefPreFontName = viewer_->DefPreFontName();
+    CompileContext context{this, statusBar(),
+                           [this](const QString& text) { statusLine_->setText(text); },
+                           SplitAnchor(currentPage_).file, state};
+    Guarded([&] {
+        if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(this), context))
+            compiledServerAddr_ = chosen->ServerAddr;
+    });
+}
+
+void TMainForm::CSecClick() {
+    RunSecurityCommand(kept<TfLevel>(this), this);
+}
 
 } // namespace shell
