@@ -92,9 +92,6 @@ public:
     store::WebReader* Web() const { return web_.get(); }
     const store::WebOptions* Options() const;
     std::int32_t OwnerNumber() const;
-    // The mail server for e-mailed results: the web's, or in authoring mode
-    // the one of the last compile (MainFormCompile.cpp).
-    std::string ServerAddr() const;
     viewer::THTMLViewer* Viewer() const { return viewer_; }
     viewer::THTMLViewer* PrintViewer() const { return printViewer_; }
     QComboBox* History() const { return cbHistory; }
@@ -207,7 +204,6 @@ private:
     std::unique_ptr<store::WebReader> web_;
     std::uint16_t webFlags_ = 0;
     std::string startPage_, currentPage_, baseDirectory_;
-    std::string compiledServerAddr_; // empty until a compile chose one
     // The directory of the store entry each viewer shows: its images are
     // looked up there first.
     std::map<const viewer::THTMLViewer*, std::string> pageDirectory_;

@@ -35,11 +35,6 @@ store::BaseFontSize fontSizeOf(const QAction* checked) {
 
 } // namespace
 
-std::string TMainForm::ServerAddr() const {
-    if (web_) return web_->options().ServerAddr;
-    return compiledServerAddr_.empty() ? store::CompileOptions().ServerAddr : compiledServerAddr_;
-}
-
 void TMainForm::mCompileClick() {
     if (webMode_) return;
     store::CompileOptions state;
@@ -56,7 +51,7 @@ void TMainForm::mCompileClick() {
                            SplitAnchor(currentPage_).file, state};
     Guarded([&] {
         if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(this), context))
-            compiledServerAddr_ = chosen->ServerAddr;
+            mailServer_ = chosen->ServerAddr; // e-mailed results use it from now on
     });
 }
 
