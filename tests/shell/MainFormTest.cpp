@@ -190,6 +190,7 @@ TEST(MainForm, HiddenButtonsMoveTheHistoryBoxLeft) {
         return form.History()->mapTo(&form, QPoint()).x();
     };
     const int all = historyX(Ordinary);
+    EXPECT_EQ(all, 284); // as designed: right of Back, Home, Print, Font, the bevels and "Page"
     EXPECT_EQ(all - historyX(Ordinary & ~F::PrintEnabled), 52);
     EXPECT_EQ(all - historyX((Ordinary & ~F::PrintEnabled) | F::PresentationLocked), 104);
 }
