@@ -2,15 +2,15 @@
 #include "shell/MainForm.h"
 
 #include "shell/FormResults.h"
-#include "shell/PageLookup.h"
 #include "shell/ResultTemplate.h"
 #include "shell/ResultsWindowHost.h"
-#include "shell/ShortPathName.h"
 
 #include "platform/Exception.h"
+#include "platform/LocalPath.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/Printing.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,9 +39,9 @@ std::optional<std::vector<std::string>> TMainForm::ResultTemplate(const std::str
         if (!ExtractPage(name, page)) return std::nullopt;
         return TemplateLines(page.str());
     }
-    const std::string file = DirectoryPart(viewer_->LoadedFile()) + name;
-    const std::string existing = ShortPathName(file);
-    return readTemplateFile(existing.empty() ? file : existing);
+    // The template lies beside the page shown, named as the web writes names.
+    const std::filesystem::path folder = std::filesystem::path(viewer_->LoadedFile()).parent_path();
+    return readTemplateFile(platform::LocalPath((folder / name).string()));
 }
 
 TFormResults& TMainForm::FormResults() {

@@ -5,17 +5,23 @@
 #include "WebFixture.h"
 #include "shell/FormResults.h"
 #include "shell/PdfOutline.h"
+#include "shell/PrintStatus.h"
 #include "tests/PdfTools.h"
 #include "viewer/HtmlViewer.h"
+#include "viewer/PaintPanel.h"
 #include "viewer/Printing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -81,6 +87,17 @@ protected:
 TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
     Form form(web(F::PrintEnabled | F::PrintAllEnabled));
     form.Viewer()->SetDefFontSize(13);
+    // QP_GRAB_PRINT_STATUS=FILE.png keeps a picture of the status dialog at
+    // its first topic, for people to look at.
+    QTimer grab;
+    const QString grabFile = qEnvironmentVariable("QP_GRAB_PRINT_STATUS");
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        auto* status = form.findChild<shell::TfPrintStatus*>();
+        if (!status || status->TopicName->text().isEmpty()) return;
+        status->grab().save(grabFile);
+        grab.stop();
+    });
+    if (!grabFile.isEmpty()) grab.start(0);
     form.mPrintAllClick();
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_NE(pdftools::text(pdf, 1).find("Early page"), std::string::npos);
@@ -143,6 +160,46 @@ TEST_F(MainFormPrint, ACallOfAMissingProgramSaysSo) {
     });
     form.ViewerFormSubmit(form.Viewer(), "CALL?missing.exe", "Get", {"a=1"});
     EXPECT_EQ(shown, "Call to missing.exe failed code 2");
+}
+
+// The demo web's order form in the window, in authoring mode: typed into,
+// its buttons clicked, the letter printed from the template beside the page.
+TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
+    const QString program = dir.filePath("plain.exe");
+    std::ofstream(program.toStdString()) << "a program without a web";
+    shell::StartOptions o;
+    o.executable = program;
+    o.argument = QP_DEMOWEB "/order/order.htm";
+    o.showAbout = false;
+    Form form(o);
+    ASSERT_TRUE(form.FormShow());
+    form.resize(900, 1000); // every button of the pages in sight
+    form.show();
+    auto click = [&](const QString& caption) {
+        QTest::qWait(30);
+        for (QPushButton* b : form.Viewer()->PaintPanel()->findChildren<QPushButton*>())
+            if (b->text() == caption && b->isVisible()) return b->click(), QTest::qWait(30), true;
+        return false;
+    };
+    ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - your address");
+    QTest::qWait(30);
+    const auto edits = form.Viewer()->PaintPanel()->findChildren<QLineEdit*>();
+    ASSERT_FALSE(edits.isEmpty());
+    edits.front()->setText("Ann Smith");
+    ASSERT_TRUE(click("Next page"));
+    ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - your choice");
+    ASSERT_TRUE(click("Next page"));
+    ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - send your order");
+    ASSERT_TRUE(click("Print the order"));
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    const std::string letter = pdftools::text(pdf, 1);
+    EXPECT_NE(letter.find("Thank you, Ann Smith."), std::string::npos) << letter;
+    EXPECT_NE(letter.find("Quill pen"), std::string::npos) << letter;
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+    // A template missing beside the page is an error the reader sees.
+    form.ViewerFormSubmit(form.Viewer(), "PRINT?nothere.htm", "Get", {"a=1"});
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors[0].startsWith("Can't locate file: ")) << form.errors[0].toStdString();
 }
 
 } // namespace
