@@ -2,6 +2,7 @@
 
 #include "WebFixture.h"
 #include "shell/Settings.h"
+#include "shell/SmallForms.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 
@@ -53,9 +54,11 @@ store::TCompDef guarded() {
 // A program file with a small web appended, as a compile makes it.
 class WebFile {
 public:
-    explicit WebFile(std::uint16_t flags = Ordinary, std::string startPage = "INDEX.HTM") {
+    explicit WebFile(std::uint16_t flags = Ordinary, std::string startPage = "INDEX.HTM",
+                     std::string fontName = "Times New Roman") {
         store::WebOptions options;
         options.StartPage = std::move(startPage);
+        options.DefFontName = std::move(fontName);
         options.WebCaption = "Test web";
         options.WebFlags = flags;
         if (flags & F::Expires) options.ExpiryDate = store::dateValue(2000, 1, 1);
@@ -137,6 +140,20 @@ TEST(MainForm, WebModeOpensAtTheStartPage) {
     EXPECT_FALSE(form.action("mCompile")->isVisible());
     EXPECT_TRUE(form.FormShow());
     EXPECT_EQ(form.findChild<QLabel*>("lPanel")->text(), "Produced using Quillpost");
+}
+
+TEST(MainForm, AMissingTypefaceOfTheWebFallsBack) {
+    WebFile file(Ordinary, "INDEX.HTM", "No Such Face At All");
+    Form form(file.start());
+    EXPECT_EQ(form.Viewer()->DefFontName(), store::fallbackFontName(false, 44));
+}
+
+TEST(SplashForm, TheWebsOwnPictureHidesTheLoadingLabel) {
+    EXPECT_FALSE(shell::TSplashForm(QPixmap()).LoadingLabel()->isHidden());
+    QPixmap own(10, 10);
+    own.fill(Qt::red);
+    EXPECT_TRUE(shell::TSplashForm(own).LoadingLabel()->isHidden());
+    EXPECT_EQ(shell::TSplashForm(own).size(), QSize(498, 166));
 }
 
 TEST(MainForm, AContextNumberOpensItsPage) {
