@@ -38,6 +38,9 @@ bool TMainForm::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
     // Pages from disk are remembered by their full names: a name relative
     // to one page means another file once a page elsewhere is shown.
     std::string loadedAs = name;
+    // An anchor alone belongs to the page shown.
+    if (webMode_ && !name.empty() && name.front() == '#' && target == viewer_)
+        loadedAs = SplitAnchor(currentPage_).file + name;
     const bool loaded =
         webMode_ ? LoadFromStore(name, target) : LoadFromDisk(name, target, loadedAs);
     if (loaded && target == viewer_) Recorded(loadedAs);

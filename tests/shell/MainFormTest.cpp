@@ -280,6 +280,8 @@ TEST(MainForm, LinksBackAndHome) {
     form.ViewerHotSpotClick(form.Viewer(), "docs/b.htm", handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(form.CurrentPage(), "docs\\b.htm");
+    form.ViewerHotSpotClick(form.Viewer(), "#top", handled); // an anchor of docs\b.htm
+    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm#top");
     form.ViewerHotSpotClick(form.Viewer(), "c.htm", handled); // relative to docs\b.htm
     EXPECT_EQ(form.CurrentPage(), "c.htm");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Docs C");
@@ -289,6 +291,7 @@ TEST(MainForm, LinksBackAndHome) {
     EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
     form.sbBackClick();
     EXPECT_EQ(form.CurrentPage(), "c.htm");
+    form.sbBackClick();
     form.sbBackClick();
     form.sbBackClick();
     EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
@@ -332,6 +335,9 @@ TEST(MainForm, AuthoringModeFollowsPagesAndMapsOnDisk) {
     EXPECT_EQ(form.errors, QStringList{"Cannot Load Mapfile"});
     form.sbBackClick(); // the failed link left nothing on the back stack
     EXPECT_EQ(form.Viewer()->PageTitle(), "The compiled web");
+    // Root-relative names start at the folder of the page opened.
+    form.ViewerHotSpotClick(form.Viewer(), "/guide/maps.htm", handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Image maps");
 }
 
 TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
