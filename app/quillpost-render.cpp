@@ -37,7 +37,9 @@ const char* const Usage =
     "  --no-images      lay out with images off (placeholders)\n"
     "  --test-metrics   measure with the deterministic test canvas: a font of\n"
     "                   P points is 2P high and every character P wide\n"
-    "  --png OUT.png    paint the whole document height into OUT.png\n"
+    "  --png OUT.png    paint the whole document height into OUT.png, in strips;\n"
+    "                   the file is written whole or not at all\n"
+    "  --max-height H   refuse a picture taller than H pixels (default 1000000)\n"
     "  --dump-layout    print the laid-out model as JSON on standard output\n"
     "  --submit N       submit form N (0 is the first) with its initial values\n"
     "                   and print its Action, Method and result lines\n"
@@ -52,6 +54,7 @@ struct Options {
     bool Images = true;
     bool TestMetrics = false;
     std::optional<std::string> Png;
+    std::int32_t MaxHeight = 1000000;
     bool Dump = false;
     std::optional<int> Submit;
 };
@@ -86,6 +89,8 @@ Options ParseOptions(int argc, char** argv) {
             O.TestMetrics = true;
         else if (A == "--png")
             O.Png = Next();
+        else if (A == "--max-height")
+            O.MaxHeight = ToInt(Next(), "--max-height");
         else if (A == "--dump-layout")
             O.Dump = true;
         else if (A == "--submit")
@@ -100,6 +105,7 @@ Options ParseOptions(int argc, char** argv) {
     if (O.File.empty()) throw platform::Exception("no file given");
     if (O.Width < 21 || O.Width > 32000)
         throw platform::Exception("--width must lie from 21 to 32000");
+    if (O.MaxHeight < 1) throw platform::Exception("--max-height must be at least 1");
     if (O.FontSize < 1 || O.FontSize > 200)
         throw platform::Exception("--font-size must lie from 1 to 200");
     if (!O.Png && !O.Dump && !O.Submit)
@@ -166,11 +172,7 @@ int Run(int argc, char** argv) {
         L = viewer::LayOut(Doc, Canvas, O.Width);
     }
     if (O.Dump) std::cout << dump::DumpLayout(Doc, Parsed.DocTitle, L.MaxVert, L.MaxHorz);
-    if (O.Png) {
-        const QImage Picture = viewer::PaintDocument(Doc, L, O.Width, Panel.get());
-        if (!Picture.save(QString::fromStdString(*O.Png), "PNG"))
-            throw platform::Exception("cannot write " + *O.Png);
-    }
+    if (O.Png) viewer::WriteDocumentPng(Doc, L, O.Width, Panel.get(), *O.Png, O.MaxHeight);
     if (O.Submit) return SubmitForm(Doc, *O.Submit);
     return 0;
 }

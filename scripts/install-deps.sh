@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libqpdf-dev poppler-utils
+  zlib1g-dev libpng-dev libqpdf-dev poppler-utils
   libsqlite3-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core

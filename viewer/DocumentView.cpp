@@ -1,6 +1,7 @@
 #include "viewer/DocumentView.h"
 
 #include "viewer/FormPanel.h"
+#include "viewer/PngWriter.h"
 
 #include "layout/SectionList.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace viewer {
@@ -37,6 +39,40 @@ void DrawDocument(layout::TSectionList& Doc, platform::Canvas& Canvas, int Panel
     Doc.Draw(Canvas, Band, VisibleWidth, LeftMargin - HorzPos, 0);
 }
 
+namespace {
+
+// Paints the document strip by strip into one strip-sized image, scrolled
+// to each strip's top as the viewer scrolls its window, and hands each strip
+// with its number of rows to Sink.
+void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth,
+                 FormPanel* Panel, int StripHeight,
+                 const std::function<void(const QImage&, int)>& Sink) {
+    StripHeight = std::max(1, std::min<std::int32_t>(StripHeight, Height));
+    QImage Strip(WindowWidth, StripHeight, QImage::Format_RGB32);
+    if (Strip.isNull()) throw platform::Exception("no memory for a picture of the document");
+    const platform::Colour Back = platform::resolveColour(Doc.Background);
+    const QColor Background(platform::red(Back), platform::green(Back), platform::blue(Back));
+    if (Panel) Panel->Widget().resize(WindowWidth, StripHeight);
+    const std::int32_t Scrolled = Doc.ScrollTop;
+    for (std::int32_t Top = 0; Top < Height; Top += StripHeight) {
+        const int Rows = static_cast<int>(std::min<std::int32_t>(Height - Top, StripHeight));
+        Strip.fill(Background);
+        Doc.SetScrollTop(Top);
+        {
+            QPainter Painter(&Strip);
+            platform::QtCanvas Canvas(Painter);
+            // Only the picture's first row is the panel's border row.
+            const platform::Rect Band{LeftMargin, Top == 0 ? 1 : 0, WindowWidth, Rows};
+            Doc.Draw(Canvas, Band, VisibleWidth, LeftMargin, 0);
+            if (Panel) Panel->PaintControls(Painter, QRect(0, 0, WindowWidth, Rows));
+        }
+        Sink(Strip, Rows);
+    }
+    Doc.SetScrollTop(Scrolled);
+}
+
+} // namespace
+
 QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight) {
     const int Height = std::max<std::int32_t>(1, Laid.MaxVert);
@@ -44,19 +80,27 @@ QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int Window
     if (Image.isNull())
         throw platform::Exception("the document is too tall for one picture (" +
                                   std::to_string(Height) + " pixels)");
-    const platform::Colour Back = platform::resolveColour(Doc.Background);
-    Image.fill(QColor(platform::red(Back), platform::green(Back), platform::blue(Back)));
-    QPainter Painter(&Image);
-    platform::QtCanvas Canvas(Painter);
-    if (Panel) Panel->Widget().resize(WindowWidth, Height);
-    for (int Top = 0; Top < Height; Top += StripHeight) {
-        const int Bottom = std::min(Height, Top + StripHeight);
-        Painter.setClipRect(0, Top, WindowWidth, Bottom - Top);
-        DrawDocument(Doc, Canvas, WindowWidth, Top, Bottom);
-    }
-    Painter.setClipping(false);
-    if (Panel) Panel->PaintControls(Painter);
+    int Row = 0;
+    PaintStrips(Doc, Height, WindowWidth, Panel, StripHeight, [&](const QImage& Strip, int Rows) {
+        for (int Y = 0; Y < Rows; ++Y, ++Row)
+            std::memcpy(Image.scanLine(Row), Strip.constScanLine(Y),
+                        static_cast<std::size_t>(Image.bytesPerLine()));
+    });
     return Image;
+}
+
+void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+                      FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
+                      int StripHeight) {
+    const std::int32_t Height = std::max<std::int32_t>(1, Laid.MaxVert);
+    if (Height > MaxHeight)
+        throw platform::Exception("the page is " + std::to_string(Height) +
+                                  " pixels tall, more than the limit of " +
+                                  std::to_string(MaxHeight) + " (--max-height)");
+    PngWriter Png(Path, WindowWidth, Height);
+    PaintStrips(Doc, Height, WindowWidth, Panel, StripHeight,
+                [&](const QImage& Strip, int Rows) { Png.WriteRows(Strip, Rows); });
+    Png.Finish();
 }
 
 } // namespace viewer

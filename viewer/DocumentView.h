@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class QImage;
 
@@ -46,5 +48,13 @@ void DrawDocument(layout::TSectionList& Doc, platform::Canvas& Canvas, int Panel
 // platform::Exception when the picture would be too big.
 QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight = 512);
+
+// The same picture written as a PNG file a strip at a time, so a document
+// of any height costs the memory of one strip; the file is written whole or
+// not at all. A document taller than MaxHeight is refused before anything
+// is painted. Throws platform::Exception.
+void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+                      FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
+                      int StripHeight = 512);
 
 } // namespace viewer

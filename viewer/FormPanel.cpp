@@ -9,9 +9,9 @@ FormPanel::FormPanel() : Panel(std::make_unique<QWidget>()), FormSurface(Panel.g
 
 FormPanel::~FormPanel() = default;
 
-void FormPanel::PaintControls(QPainter& Painter) const {
+void FormPanel::PaintControls(QPainter& Painter, const QRect& Area) const {
     for (QWidget* Child : Panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!Child->isHidden())
+        if (!Child->isHidden() && Child->geometry().intersects(Area))
             Child->render(&Painter, Child->pos(), QRegion(), QWidget::DrawChildren);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QPainter;
+class QRect;
 class QWidget;
 
 namespace viewer {
@@ -20,8 +21,8 @@ public:
     // The surface the document creates its controls on.
     platform::FormSurface* Surface() { return &FormSurface; }
     QWidget& Widget() { return *Panel; }
-    // Paints every shown control at its place in the panel.
-    void PaintControls(QPainter& Painter) const;
+    // Paints every shown control that meets Area at its place in the panel.
+    void PaintControls(QPainter& Painter, const QRect& Area) const;
 
 private:
     std::unique_ptr<QWidget> Panel;
