@@ -1,10 +1,10 @@
 #include "compiler/WebCompiler.h"
 
+#include "compiler/SpecialComments.h"
 #include "html/ImageCache.h"
 #include "platform/Stream.h"
 #include "platform/TextCase.h"
 #include "store/Compress.h"
-#include "compiler/SpecialComments.h"
 #include "store/StoreError.h"
 #include "store/WebReader.h"
 #include "store/WebWriter.h"
@@ -331,6 +331,8 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
         if (events.onYield) events.onYield();
         if (cancelled()) throw ECompileCanceled();
     };
+    if (fs::is_directory(request.Target))
+        throw EStoreError("Cannot write " + request.Target.string() + ": it is a folder");
     fs::path root = fs::absolute(request.StartFile).parent_path();
     CompileReport report;
     report.files = listWeb(root, request.Target);

@@ -107,8 +107,12 @@ std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     // A compiled web is a program: it gets no extension here.
+    // Offered beside the web's folder, where a compiled copy does not get
+    // into the next compile.
+    const QString besideWeb =
+        QString::fromStdString(context.currentPage.parent_path().parent_path().string());
     const QString target =
-        QFileDialog::getSaveFileName(context.window, "Compile to:-", QString(), "Executable (*)");
+        QFileDialog::getSaveFileName(context.window, "Compile to:-", besideWeb, "Executable (*)");
     if (target.isEmpty()) return std::nullopt;
     store::CompileRequest request;
     request.StartFile = context.currentPage;

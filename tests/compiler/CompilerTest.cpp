@@ -3,10 +3,10 @@
 
 #include "WebFixture.h"
 
-#include "platform/QtGifConverter.h"
 #include "compiler/SpecialComments.h"
-#include "store/StoreError.h"
 #include "compiler/WebCompiler.h"
+#include "platform/QtGifConverter.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -233,6 +233,7 @@ TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {
         cancel = false;
         EXPECT_THROW(compile(path("out"), jobs, events), ECompileCanceled);
     }
+    EXPECT_THROW(compile(web()), EStoreError); // a folder is no target
     fs::remove(program());
     EXPECT_THROW(compile(path("out")), platform::EStreamError);
     EXPECT_EQ(slurp(path("out")), "the old web");
