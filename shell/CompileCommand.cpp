@@ -34,10 +34,14 @@ public:
         QObject::connect(cancel_, &QPushButton::clicked, [this] { cancelled = true; });
         bar_->addPermanentWidget(progress_);
         bar_->addPermanentWidget(cancel_);
+        // Cancel must be reachable even when the reader hid the bar.
+        hidden_ = bar_->isHidden();
+        if (hidden_) bar_->show();
     }
     ~CompileStatus() {
         delete cancel_;
         delete progress_;
+        if (hidden_) bar_->hide();
     }
     CompileStatus(const CompileStatus&) = delete;
     CompileStatus& operator=(const CompileStatus&) = delete;
@@ -53,6 +57,7 @@ private:
     QStatusBar* bar_;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    bool hidden_ = false;
 };
 
 } // namespace

@@ -115,10 +115,13 @@ TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
 
 TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
     writeSampleWeb();
+    window_.statusBar()->hide(); // shown while compiling, for its Cancel
+    bool shown = false;
     CompileContext c{&window_,
                      window_.statusBar(),
                      [&](const QString& s) {
                          status_.push_back(s);
+                         shown = shown || !window_.statusBar()->isHidden();
                          if (auto* b =
                                  window_.statusBar()->findChild<QPushButton*>("CompileCancel"))
                              b->click();
@@ -127,6 +130,8 @@ TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
                      {}};
     EXPECT_FALSE(CompileWithStatus(request(), c));
     EXPECT_EQ(status_.back(), "The compile was cancelled");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(window_.statusBar()->isHidden());
     EXPECT_FALSE(fs::exists(path("out")));
 }
 
