@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace shell {
 
@@ -74,6 +75,9 @@ bool TMainForm::LoadFromStore(const std::string& name, viewer::THTMLViewer* targ
             target->LoadStream(page);
         } else {
             loaded = false;
+            // Nothing changes on screen, so the status line says why.
+            if (target == viewer_)
+                statusLine_->setText("Not in this web: " + QString::fromStdString(split.file));
         }
     }
     if (!split.anchor.empty()) target->JumpToAnchor(split.anchor);

@@ -156,6 +156,17 @@ TEST(SplashForm, TheWebsOwnPictureHidesTheLoadingLabel) {
     EXPECT_EQ(shell::TSplashForm(own).size(), QSize(498, 166));
 }
 
+TEST(MainForm, AStartPageMissingFromTheWebLeavesAnEmptyUsableWindow) {
+    WebFile file(Ordinary, "NOPE.HTM");
+    Form form(file.start());
+    EXPECT_TRUE(form.FormShow());
+    EXPECT_EQ(form.CurrentPage(), "");
+    EXPECT_EQ(form.StatusLine()->text(), "Not in this web: NOPE.HTM");
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "index.htm", handled);
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+}
+
 TEST(MainForm, AContextNumberOpensItsPage) {
     WebFile file;
     Form numbered(file.start("1234"));
