@@ -6,6 +6,7 @@
 #include "shell/ResultsWindowHost.h"
 #include "shell/Settings.h"
 #include "shell/SmallForms.h"
+#include "shell/WebSearch.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 
@@ -161,6 +162,7 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
         LoadWebAndStart();
         ApplyWindowState();
     }
+    createSearch();
     QApplication::restoreOverrideCursor();
     constructed_ = true;
 }
@@ -263,6 +265,12 @@ void TMainForm::createActions() {
          &TMainForm::MSelectAllClick},
         {"mFind", "&Find (on this page)", QKeySequence("Ctrl+F"), "Find text on this page",
          &TMainForm::mFindClick},
+        {"mSearchWeb", "Search &Web...", QKeySequence("Ctrl+Shift+F"),
+         "Search every page of this web", &TMainForm::mSearchWebClick},
+        {"mNextResult", "Ne&xt Result", QKeySequence("F4"), "Show the next page found",
+         &TMainForm::mNextResultClick},
+        {"mPrevResult", "Pre&vious Result", QKeySequence("Shift+F4"),
+         "Show the previous page found", &TMainForm::mPrevResultClick},
         {"mToolbar", "&Toolbar", {}, "Controls display of the toolbar", &TMainForm::mToolbarClick},
         {"mStatusBar",
          "&Status Bar",
@@ -374,7 +382,7 @@ void TMainForm::createMenus() {
     EditMenu = menuBar()->addMenu("&Edit");
     add(EditMenu, {"mCopy", "MSelectAll"});
     separator(EditMenu, "mCopySplitter");
-    add(EditMenu, {"mFind"});
+    add(EditMenu, {"mFind", "mSearchWeb", "mNextResult", "mPrevResult"});
     connect(EditMenu, &QMenu::aboutToShow, this, &TMainForm::EditMenuClick);
     // Copy with nothing selected copies the whole page, so the shortcut
     // stays available while the menu is closed.
@@ -415,6 +423,8 @@ void TMainForm::createMenus() {
     copy->setObjectName("mpCopy");
     actions_["SelectAll1"] = selectAll;
     actions_["mpCopy"] = copy;
+    mPopup->addSeparator();
+    mPopup->addAction(action("mSearchWeb"));
     viewer_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(viewer_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!mPopup) return;

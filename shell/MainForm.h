@@ -4,6 +4,7 @@
 #include "platform/Colour.h"
 #include "platform/QtImage.h"
 #include "platform/Stream.h"
+#include "search/SearchIndex.h"
 #include "shell/History.h"
 #include "shell/InstanceLink.h"
 #include "shell/PageLookup.h"
@@ -24,6 +25,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -39,6 +41,8 @@ namespace shell {
 class TFindDialog;
 class TFormResults;
 class TResultsWindowHost;
+class TSearchPanel;
+class TWebSearch;
 
 // How the program was started: the first argument of the command line (a
 // context number or "-1" in web mode, a page in authoring mode) and the
@@ -137,6 +141,10 @@ public slots:
     void DefineHTMLEditor1Click();
     void EditHTML1Click();
     void Reload1Click();
+    // --- Search Web (MainFormSearch.cpp) -------------------------------------
+    void mSearchWebClick();
+    void mNextResultClick();
+    void mPrevResultClick();
     // --- Help ----------------------------------------------------------------
     void mVisitClick();
     void HelpAbout();
@@ -185,6 +193,10 @@ private:
     std::string WebName(const std::string& name, viewer::THTMLViewer* target) const;
     void Recorded(const std::string& name);
     void ChooseColour(const char* title, void (viewer::THTMLViewer::*set)(platform::Colour));
+    // Search Web (MainFormSearch.cpp).
+    void createSearch();
+    void RunWebSearch(const QString& query);
+    void ShowSearchHit(int row);
     // Links (MainFormLinks.cpp).
     void OpenDocument(const std::string& name, const std::string& params);
     // Runs a command, showing what it throws in the standard error box.
@@ -233,6 +245,11 @@ private:
     QActionGroup* sizes_ = nullptr;
     TFindDialog* findDialog_ = nullptr;
     std::map<std::string, QAction*> actions_;
+    QDockWidget* searchDock_ = nullptr;
+    TSearchPanel* searchPanel_ = nullptr;
+    std::unique_ptr<TWebSearch> webSearch_;
+    std::vector<search::SearchHit> searchHits_;
+    QString pendingQuery_; // asked for while the web was being indexed
 };
 
 } // namespace shell

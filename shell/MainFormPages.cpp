@@ -5,6 +5,7 @@
 #include "platform/TextCase.h"
 #include "shell/PageAccess.h"
 #include "shell/ShortPathName.h"
+#include "shell/WebSearch.h"
 #include "viewer/HtmlViewer.h"
 
 #include <QApplication>
@@ -181,6 +182,8 @@ void TMainForm::mStartClick() {
 void TMainForm::Reload1Click() {
     if (webMode_) return;
     Guarded([&] { LoadPage(currentPage_, viewer_); });
+    // An edited page is found by what it says now.
+    if (webSearch_) Guarded([&] { webSearch_->refresh(viewer_->LoadedFile()); });
 }
 
 void TMainForm::FileOpen() {

@@ -1,0 +1,161 @@
+// Search Web in the main window: a folder indexed in the background, a
+// compiled web's stored index, and one that is damaged.
+#include "shell/MainForm.h"
+
+#include "WebFixture.h"
+#include "search/WebIndex.h"
+#include "shell/SearchPanel.h"
+#include "store/SearchEntry.h"
+#include "viewer/HtmlViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Form : public shell::TMainForm {
+public:
+    using TMainForm::TMainForm;
+    QStringList messages, errors;
+
+protected:
+    void ShowMessage(const QString& text) override { messages << text; }
+    void ShowError(const QString& text) override { errors << text; }
+};
+
+shell::StartOptions start(const QString& program) {
+    shell::StartOptions o;
+    o.executable = program;
+    o.showAbout = false;
+    return o;
+}
+
+// Types the query into the panel and waits for the list.
+shell::TSearchPanel* search(Form& form, const QString& query) {
+    form.action("mSearchWeb")->trigger();
+    auto* panel = form.findChild<shell::TSearchPanel*>();
+    auto* field = panel->findChild<QLineEdit*>("ebSearch");
+    field->setText(query);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* status = panel->findChild<QLabel*>("lSearchStatus");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains("found"); }, 10000))
+        << status->text().toStdString();
+    return panel;
+}
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(SearchWeb, AFolderIsIndexedAndTheChosenPageShowsItsMatch) {
+    QTemporaryDir dir;
+    const fs::path root = dir.filePath("web").toStdString();
+    write(root / "index.htm", "<title>Start</title><a href=\"animals/fox.htm\">Animals</a>");
+    write(root / "animals" / "fox.htm",
+          "<title>The fox</title><p>Some text first. The quick brown fox jumps.");
+    write(root / "animals" / "dog.htm", "<title>Dogs</title><p>A lazy dog and a brown hen.");
+    write(dir.filePath("program").toStdString(), "MZ no web here");
+
+    Form form(start(dir.filePath("program")));
+    form.LoadPage((root / "index.htm").string(), form.Viewer());
+    ASSERT_TRUE(form.action("mSearchWeb")->isVisible());
+    shell::TSearchPanel* panel = search(form, "brown");
+    EXPECT_FALSE(form.findChild<QDockWidget*>("SearchDock")->isHidden());
+    ASSERT_EQ(panel->count(), 2);
+
+    search(form, "\"quick brown\"");
+    ASSERT_EQ(panel->count(), 1);
+    form.action("mNextResult")->trigger();
+    EXPECT_EQ(fs::path(form.Viewer()->LoadedFile()), root / "animals" / "fox.htm");
+    EXPECT_EQ(form.Viewer()->SelectionLength(), 11) << "the phrase is selected";
+
+    if (const QByteArray shot = qgetenv("QP_SEARCH_SHOT"); !shot.isEmpty()) {
+        form.resize(900, 500);
+        form.show();
+        QTest::qWait(200);
+        form.grab().save(QString::fromLocal8Bit(shot));
+    }
+
+    // An edited page is found anew once Reload has seen it.
+    write(root / "animals" / "fox.htm", "<title>The fox</title><p>A red fox sleeps.");
+    fs::last_write_time(root / "animals" / "fox.htm",
+                        fs::last_write_time(root / "index.htm") + std::chrono::seconds(5));
+    form.Reload1Click();
+    search(form, "red fox");
+    EXPECT_EQ(panel->count(), 1);
+    search(form, "quick");
+    EXPECT_EQ(panel->count(), 0);
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+// A program file with a web, its index stored or damaged.
+std::string compiledWeb(bool damaged) {
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"INDEX.HTM", "<title>Index</title><p>Welcome to the web."},
+        {"GUIDE\\ZEBRA.HTM", "<title>Zebra</title><p>Stripes of a zebra."}};
+    search::SearchIndex index;
+    std::vector<shelltest::StoredFile> files;
+    for (const auto& [name, html] : pages) {
+        index.add(name, search::extractPageText(html));
+        files.push_back({name, html});
+    }
+    auto image = index.image();
+    if (damaged) image.resize(image.size() / 3);
+    files.push_back(
+        {std::string(store::SearchIndexEntry), std::string(image.begin(), image.end())});
+    store::WebOptions options;
+    options.StartPage = "INDEX.HTM";
+    options.WebFlags = store::WebFlags::CopyEnabled | store::WebFlags::ToolbarShown;
+    shelltest::Web web(files, options);
+    return std::string(web.bytes().begin(), web.bytes().end());
+}
+
+TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
+    for (bool damaged : {false, true}) {
+        QTemporaryDir dir;
+        std::ofstream(dir.filePath("web.exe").toStdString(), std::ios::binary)
+            << compiledWeb(damaged);
+        Form form(start(dir.filePath("web.exe")));
+        ASSERT_TRUE(form.WebMode());
+        form.action("mSearchWeb")->trigger();
+        auto* panel = form.findChild<shell::TSearchPanel*>();
+        auto* status = panel->findChild<QLabel*>("lSearchStatus");
+        if (damaged) {
+            EXPECT_TRUE(status->text().startsWith("The search index cannot be read"))
+                << status->text().toStdString();
+            // Browsing is not affected.
+            EXPECT_TRUE(form.LoadPage("guide\\zebra.htm", form.Viewer()));
+            EXPECT_EQ(form.Viewer()->PageTitle(), "Zebra");
+            continue;
+        }
+        search(form, "zebra");
+        ASSERT_EQ(panel->count(), 1);
+        form.action("mNextResult")->trigger();
+        EXPECT_EQ(form.CurrentPage(), "GUIDE\\ZEBRA.HTM");
+        EXPECT_EQ(form.Viewer()->SelectionLength(), 5);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
