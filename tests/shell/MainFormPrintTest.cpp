@@ -186,6 +186,14 @@ TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
     const auto edits = form.Viewer()->PaintPanel()->findChildren<QLineEdit*>();
     ASSERT_FALSE(edits.isEmpty());
     edits.front()->setText("Ann Smith");
+    // The page printed from the window shows what was typed.
+    QTimer::singleShot(50, [] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    form.FilePrint();
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    EXPECT_NE(pdftools::text(pdf, 1).find("Ann Smith"), std::string::npos)
+        << pdftools::text(pdf, 1);
     ASSERT_TRUE(click("Next page"));
     ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - your choice");
     ASSERT_TRUE(click("Next page"));
