@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -623,6 +624,12 @@ void TMainForm::ApplyWindowState() {
     statusBar()->hide();
     overStatusPanel_->hide();
     menuBar()->hide();
+    // The system's close key, also where no window manager provides it.
+    if (!findChild<QShortcut*>("CloseKey")) {
+        auto* closeKey =
+            new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this, this, &QWidget::close);
+        closeKey->setObjectName("CloseKey");
+    }
     // The whole screen, also where no window manager maximises windows.
     if (QScreen* s = screen()) setGeometry(s->geometry());
     setWindowState(windowState() | Qt::WindowFullScreen);

@@ -402,6 +402,11 @@ TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
     bool handled = false;
     form.ViewerHotSpotClick(form.Viewer(), "#QPEXIT", handled);
     EXPECT_FALSE(form.isVisible());
+    Form again(clean.start());
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QTest::keyClick(&again, Qt::Key_F4, Qt::AltModifier); // the system's close key
+    EXPECT_FALSE(again.isVisible());
 
     WebFile ordinary;
     Form stays(ordinary.start());
