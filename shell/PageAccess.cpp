@@ -31,8 +31,10 @@ std::vector<std::string> securityLibraryFolders() {
     std::vector<std::string> folders;
     if (QCoreApplication::instance())
         folders.push_back(QCoreApplication::applicationDirPath().toStdString());
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty()) folders.push_back(data.toStdString());
+    // The application data folder of "Quillpost", whatever the compiled web's
+    // file is called (Qt would name the folder after the program file).
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty()) folders.push_back((data + "/Quillpost/Quillpost").toStdString());
     return folders;
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* RefusalMessage =
     "details.";
 
 // Where security libraries are looked for: the folder of the program and
-// the user's data folder of the application, never a path from the web.
+// the user's data folder of the application (~/.local/share/Quillpost/
+// Quillpost), never a path from the web.
 std::vector<std::string> securityLibraryFolders();
 
 // True when the entry's security library, loaded afresh from the first

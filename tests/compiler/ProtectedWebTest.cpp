@@ -53,6 +53,12 @@ TEST_F(ProtectedWeb, OpensForTheReaderWithALibraryOfTheLevel) {
     run(QP_COMPILE_TOOL, {"--make-security", "secure", "5", "-o", q(path("secure.so"))});
     std::tie(out, status) = run(path("compiled"), {"--grab", q(grab)});
     EXPECT_TRUE(out.contains("title=Members only")) << qPrintable(out);
+
+    // The reader's data folder serves as well as the program's.
+    fs::create_directories(path("data") / "Quillpost" / "Quillpost");
+    fs::rename(path("secure.so"), path("data") / "Quillpost" / "Quillpost" / "secure.so");
+    std::tie(out, status) = run(path("compiled"), {"--grab", q(grab)});
+    EXPECT_TRUE(out.contains("title=Members only")) << qPrintable(out);
 }
 
 } // namespace
