@@ -20,6 +20,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +50,12 @@ store::TCompDef sequence(int n) {
     return def;
 }
 
+std::string longPage() {
+    std::string page = "<title>Long</title>";
+    for (int i = 1; i <= 160; ++i) page += "<p>Line " + std::to_string(i) + "</p>";
+    return page;
+}
+
 class MainFormPrint : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -68,6 +76,7 @@ protected:
                 {"LATER.HTM", "<title>Second</title><p>Later page</p>", sequence(20)},
                 {"EARLY.HTM", "<title>First</title><p>Early page</p>", sequence(10)},
                 {"FORMS\\NEXT.HTM", "<title>Next</title><p>Next form</p>"},
+                {"LONG.HTM", longPage()},
                 {"FORMS\\REPORT.HTM",
                  "<title>Report</title><p>Dear <!--@Name@-->, you chose <!--@colour@-->.</p>"},
             },
@@ -132,6 +141,30 @@ TEST_F(MainFormPrint, FilePrintPrintsThePageShownThroughThePrintDialog) {
     EXPECT_TRUE(asked);
     ASSERT_EQ(pdftools::pages(pdf), 1);
     EXPECT_NE(pdftools::text(pdf, 1).find("Index page"), std::string::npos);
+}
+
+TEST_F(MainFormPrint, FilePrintOfAChosenRange) {
+    Form form(web(F::PrintEnabled));
+    ASSERT_TRUE(form.LoadPage("long.htm", form.Viewer()));
+    QTimer::singleShot(50, [&] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            // As a reader does it: "Pages" from 2 to 3.
+            auto* range = d->findChild<QRadioButton*>("printRange");
+            auto* from = d->findChild<QSpinBox*>("from");
+            auto* to = d->findChild<QSpinBox*>("to");
+            if (range && from && to) {
+                EXPECT_EQ(to->maximum(), 9999);
+                EXPECT_EQ(to->value(), 9999);
+                range->setChecked(true);
+                to->setValue(3);
+                from->setValue(2);
+            }
+            d->accept();
+        }
+    });
+    form.FilePrint();
+    ASSERT_EQ(pdftools::pages(pdf), 2);
+    EXPECT_EQ(pdftools::text(pdf, 1).find("Line 1\n"), std::string::npos);
 }
 
 TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
