@@ -1,8 +1,8 @@
 // Hostile and random input through scanner, parser and layout: every byte
 // sequence must parse, lay out and paint without crashing, hanging or
 // growing without bound.
-#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +115,18 @@ std::string Soup(std::mt19937& rng, std::size_t Pieces) {
         "<TITLE>",
         "</TITLE>",
         "<BODY BGCOLOR=#ff00ff>",
+        "<SCRIPT>",
+        "</SCRIPT>",
+        "<STYLE>",
+        "</STYLE>",
+        "<NOSCRIPT>",
         "&amp;",
         "&#169;",
+        "&#x1F600;",
+        "&hellip;",
+        "\xE6\x97\xA5\xE6\x9C\xAC ", // East Asian wide text, in UTF-8
+        "\xF0\x9F\x98\x80",          // a character beyond the BMP
+        "\xC3",                      // a cut sequence
         "&bogus;",
         "&#",
         "<!--",
@@ -168,6 +178,31 @@ TEST(Fuzz, RandomBytes) {
         std::uniform_int_distribution<int> byte(0, 255);
         std::string s(2000, '\0');
         for (char& c : s) c = static_cast<char>(byte(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RoundTrip(s);
+    }
+}
+
+TEST(Fuzz, RandomBytesInEveryCharset) {
+    // Declared or marked charsets read through the decoders, stateful ones
+    // included, over bytes that rarely belong to them.
+    const std::string heads[] = {
+        "\xEF\xBB\xBF",
+        "\xFF\xFE",
+        "\xFE\xFF",
+        "<meta charset=utf-8>",
+        "<meta charset=shift_jis>",
+        "<meta charset=iso-2022-jp>",
+        "<meta charset=gb2312>",
+        "<meta charset=big5>",
+        "<meta charset=koi8-r>",
+        "<meta charset=x-unknown>",
+    };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::string s = heads[seed % std::size(heads)] + Soup(rng, 100);
+        for (int i = 0; i < 1500; ++i) s.push_back(static_cast<char>(byte(rng)));
         SCOPED_TRACE("seed " + std::to_string(seed));
         RoundTrip(s);
     }
