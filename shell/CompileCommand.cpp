@@ -121,7 +121,7 @@ std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     if (target.isEmpty()) return std::nullopt;
     store::CompileRequest request;
     request.StartFile = context.currentPage;
-    request.Program = QCoreApplication::applicationFilePath().toStdString();
+    request.Program = context.program;
     request.Target = target.toStdString();
     request.Options = dialog.Options(context.windowState);
     request.OwnerNumber = installationOwnerNumber();

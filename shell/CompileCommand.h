@@ -21,6 +21,7 @@ struct CompileContext {
     QWidget* window = nullptr;
     QStatusBar* statusBar = nullptr; // gets a Cancel button and a bar while compiling
     std::function<void(const QString&)> setStatus;
+    std::filesystem::path program;     // the program's own file, which the web is appended to
     std::filesystem::path currentPage; // the page shown, on disk
     store::CompileOptions windowState; // font size, toolbar, status bar, viewer defaults
 };

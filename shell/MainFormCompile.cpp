@@ -48,7 +48,8 @@ void TMainForm::mCompileClick() {
     state.Viewer.DefPreFontName = viewer_->DefPreFontName();
     CompileContext context{this, statusBar(),
                            [this](const QString& text) { statusLine_->setText(text); },
-                           SplitAnchor(currentPage_).file, state};
+                           options_.executable.toStdString(), SplitAnchor(currentPage_).file,
+                           state};
     Guarded([&] {
         if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(this), context))
             mailServer_ = chosen->ServerAddr; // e-mailed results use it from now on

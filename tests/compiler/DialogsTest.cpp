@@ -103,7 +103,7 @@ protected:
 TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
     writeSampleWeb();
     CompileContext c{
-        &window_, window_.statusBar(), [&](const QString& s) { status_.push_back(s); }, {}, {}};
+        &window_, window_.statusBar(), [&](const QString& s) { status_.push_back(s); }, {}, {}, {}};
     EXPECT_TRUE(CompileWithStatus(request(), c));
     ASSERT_FALSE(status_.empty());
     EXPECT_EQ(status_.front(), "  " + QString::fromStdString((web() / "index.htm").string()));
@@ -126,6 +126,7 @@ TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
                                  window_.statusBar()->findChild<QPushButton*>("CompileCancel"))
                              b->click();
                      },
+                     {},
                      {},
                      {}};
     EXPECT_FALSE(CompileWithStatus(request(), c));

@@ -3,8 +3,8 @@
 
 #include "WebFixture.h"
 
-#include "platform/QtGifConverter.h"
 #include "compiler/WebCompiler.h"
+#include "platform/QtGifConverter.h"
 
 #include <QCoreApplication>
 #include <QSettings>

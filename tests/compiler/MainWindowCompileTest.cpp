@@ -1,0 +1,119 @@
+// File/Compile and Utilities/Create Security DLL of the main window, with
+// their dialogs answered as an author would.
+
+#include "WebFixture.h"
+
+#include "shell/CompileOptionsDialog.h"
+#include "shell/MainForm.h"
+#include "shell/OwnerNumber.h"
+#include "shell/PageAccess.h"
+#include "shell/SecurityLevelDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace fixture;
+
+namespace {
+
+// Answers the next modal dialog of type D, once it is up.
+template <class D> void answer(std::function<void(D&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*d);
+        }
+    });
+    poll->start(20);
+}
+
+void saveAs(const fs::path& file) {
+    answer<QFileDialog>([file](QFileDialog& d) {
+        d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+}
+
+class MainWindowCompile : public WebTest {
+protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+        writeSampleWeb();
+        shell::StartOptions o;
+        o.executable = QString::fromStdString(program().string());
+        o.argument = QString::fromStdString((web() / "index.htm").string());
+        o.showAbout = false;
+        form_ = std::make_unique<shell::TMainForm>(o);
+        ASSERT_TRUE(form_->FormShow());
+    }
+    std::unique_ptr<shell::TMainForm> form_;
+};
+
+TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
+    form_->action("mLarge")->trigger();
+    form_->action("mToolbar")->trigger();
+    answer<shell::TfCompileOpt>([](shell::TfCompileOpt& d) {
+        d.WebCaption->setText("From the window");
+        d.Button2->click();
+    });
+    saveAs(path("compiled"));
+    form_->action("mCompile")->trigger();
+
+    EXPECT_EQ(form_->StatusLine()->text(),
+              "  Compile complete to " + QString::fromStdString(path("compiled").string()));
+    EXPECT_EQ(slurp(path("compiled")).rfind("MZ program image", 0), 0u);
+    const store::WebOptions o = load(path("compiled")).options;
+    EXPECT_EQ(o.WebCaption, "From the window");
+    EXPECT_EQ(o.StartPage, "index.htm");
+    EXPECT_EQ(o.OwnerNumber, shell::installationOwnerNumber());
+    EXPECT_TRUE(o.WebFlags & store::WebFlags::FontLarge);
+    EXPECT_FALSE(o.WebFlags & store::WebFlags::ToolbarShown);
+    EXPECT_TRUE(o.WebFlags & store::WebFlags::StatusBarShown);
+
+    // The dialog is kept: the second compile starts from the first's choices.
+    QString caption;
+    answer<shell::TfCompileOpt>([&caption](shell::TfCompileOpt& d) {
+        caption = d.WebCaption->text();
+        d.Button1->click();
+    });
+    form_->action("mCompile")->trigger();
+    EXPECT_EQ(caption, "From the window");
+}
+
+TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {
+    answer<shell::TfLevel>([](shell::TfLevel& d) {
+        d.Level->setText("7");
+        d.OkButton->click();
+    });
+    saveAs(path("secure.so"));
+    form_->action("CSec")->trigger();
+    ASSERT_TRUE(fs::exists(path("secure.so")));
+    store::TCompDef page;
+    page.SecurityDLL = "secure";
+    page.SecurityLevel = 7;
+    const std::int32_t owner = shell::installationOwnerNumber();
+    EXPECT_TRUE(shell::CheckPageAccess(page, owner, {dir_.string()}));
+    page.SecurityLevel = 8;
+    EXPECT_FALSE(shell::CheckPageAccess(page, owner, {dir_.string()}));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
