@@ -2,6 +2,7 @@
 #include "shell/MainForm.h"
 
 #include "shell/FormResults.h"
+#include "shell/PageLookup.h"
 #include "shell/ResultTemplate.h"
 #include "shell/ResultsWindowHost.h"
 
@@ -36,7 +37,10 @@ void TMainForm::ViewerFormSubmit(viewer::THTMLViewer*, const std::string& action
 std::optional<std::vector<std::string>> TMainForm::ResultTemplate(const std::string& name) {
     if (webMode_) {
         platform::MemoryStream page;
-        if (!ExtractPage(name, page)) return std::nullopt;
+        int entry = -1;
+        if (!ExtractPage(name, page, &entry)) return std::nullopt;
+        // The template's pictures are found from its own folder of the web.
+        pageDirectory_[printViewer_] = DirectoryPart(web_->directory()[entry].name);
         return TemplateLines(page.str());
     }
     // The template lies beside the page shown, named as the web writes names.

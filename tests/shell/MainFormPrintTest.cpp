@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -50,6 +52,16 @@ store::TCompDef sequence(int n) {
     return def;
 }
 
+std::string png() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 std::string longPage() {
     std::string page = "<title>Long</title>";
     for (int i = 1; i <= 160; ++i) page += "<p>Line " + std::to_string(i) + "</p>";
@@ -78,7 +90,9 @@ protected:
                 {"FORMS\\NEXT.HTM", "<title>Next</title><p>Next form</p>"},
                 {"LONG.HTM", longPage()},
                 {"FORMS\\REPORT.HTM",
-                 "<title>Report</title><p>Dear <!--@Name@-->, you chose <!--@colour@-->.</p>"},
+                 "<title>Report</title><p><img src=\"../pics/seal.png\" width=40 height=40>"
+                 "Dear <!--@Name@-->, you chose <!--@colour@-->.</p>"},
+                {"PICS\\SEAL.PNG", png()},
             },
             options);
         const QString path = dir.filePath("web.exe");
@@ -178,6 +192,7 @@ TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
     const std::string text = pdftools::text(pdf, 1);
     EXPECT_NE(text.find("Dear Ann, you chose red"), std::string::npos) << text;
     EXPECT_NE(text.find("blue."), std::string::npos) << text;
+    EXPECT_EQ(pdftools::images(pdf, 1), 1); // the seal, from the template's folder
     EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
 }
