@@ -370,13 +370,8 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     }
     pipeline.reset();
     if (request.Collector) {
-        if (auto extra = request.Collector->finish(yield)) {
-            platform::MemoryStream source(std::move(extra->bytes)), block;
-            TCompress compressor;
-            compressor.OnYield = yield;
-            compressor.CompressStream(block, source, cmLZH);
-            writer.addBlock(std::move(extra->name), block.bytes());
-        }
+        if (auto extra = request.Collector->finish(yield))
+            writer.addBlock(std::move(extra->name), extra->block);
     }
 
     WebOptions& o = report.options;

@@ -86,7 +86,7 @@ public:
     virtual void addPage(const std::string& name, std::vector<std::uint8_t> bytes) = 0;
     struct Entry {
         std::string name;
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> block; // a block of the store, coded as the collector chooses
     };
     // After the last page: the entry to store, or none. `whileWaiting` is
     // called often while the collector finishes.

@@ -1,5 +1,6 @@
 #include "search/CompileIndexer.h"
 
+#include "search/IndexCodec.h"
 #include "store/SearchEntry.h"
 
 #include <chrono>
@@ -96,7 +97,7 @@ CompileIndexer::finish(const std::function<void()>& whileWaiting) {
         changed_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_; });
     }
     if (error_) std::rethrow_exception(error_);
-    return Entry{std::string(store::SearchIndexEntry), index_.image()};
+    return Entry{std::string(store::SearchIndexEntry), indexBlock(index_.image())};
 }
 
 } // namespace search

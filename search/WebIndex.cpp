@@ -1,5 +1,6 @@
 #include "search/WebIndex.h"
 
+#include "search/IndexCodec.h"
 #include "search/PageSource.h"
 #include "search/SearchError.h"
 #include "store/SearchEntry.h"
@@ -22,9 +23,15 @@ std::optional<SearchIndex> storedIndex(store::WebReader& web) {
     const int entry = web.FindEntry(store::SearchIndexEntry);
     if (entry < 0) return std::nullopt;
     platform::MemoryStream image;
+    // The reader's compressor learns the index's codec for this one entry.
+    store::TCompress& compressor = web.compressor();
+    const store::TCompress plain = compressor;
+    useIndexCodec(compressor);
     try {
         web.ExpandEntry(entry, image);
+        compressor = plain;
     } catch (const platform::Exception& e) {
+        compressor = plain;
         throw EIndexUnreadable(e.what());
     }
     return SearchIndex::fromImage(image.bytes());

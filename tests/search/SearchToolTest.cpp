@@ -151,6 +151,8 @@ TEST_F(SearchTool, ErrorsExitWithStatusOne) {
     store::WebReader probe(stream);
     const auto& entry =
         probe.directory()[static_cast<std::size_t>(probe.FindEntry(store::SearchIndexEntry))];
+    // The index is coded with zlib under the block format's custom method.
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(entry.def.Offset), 8), "WRAX\x1AZLB");
     bytes[static_cast<std::size_t>(entry.def.Offset + entry.def.Size / 2)] ^= 0x55;
     std::ofstream(dir_ / "damaged.qpw", std::ios::binary) << bytes;
     std::ofstream(dir_ / "notaweb.htm") << "<p>hello";
