@@ -14,6 +14,7 @@
 #include "viewer/Printing.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -136,6 +137,23 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     EXPECT_NE(Mail.find("\r\n\r\nname=Ann Smith\r\n"), std::string::npos) << Mail;
     EXPECT_EQ(Results.ResultStack(), nullptr);
     EXPECT_EQ(Shown.back(), "thanks.htm");
+}
+
+TEST(OrderForm, CancellingTheSaveDialogSavesNothing) {
+    QTemporaryDir Dir;
+    QWidget Window;
+    shell::TResultsWindowHost Host(&Window);
+    shell::TFormResults Results(Host);
+    QString Proposed;
+    answerNext<QFileDialog>([&](QFileDialog* Save) {
+        Save->setDirectory(Dir.path());
+        Proposed = Save->findChild<QLineEdit*>("fileNameEdit")->text();
+        Save->reject();
+    });
+    Results.ViewerFormSubmit("FILE?results.txt", "Get", {"a=1"});
+    EXPECT_EQ(Proposed, "results.txt");
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+    EXPECT_EQ(shell::CollectResults(Results.ResultStack()), Lines{"a=1"});
 }
 
 } // namespace
