@@ -54,6 +54,14 @@ void FilePrintSetup(QWidget* Parent) {
 
 void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Load,
                    TfPrintStatus& Status, QWidget* Window) {
+    // The status dialog lets window events run between pages; Print All
+    // chosen again meanwhile does nothing.
+    static bool Running = false;
+    if (Running) return;
+    Running = true;
+    struct Done {
+        ~Done() { Running = false; }
+    } ClearRunning;
     RunScope Scope(Status, Window);
     if (Names.empty()) return;
     QPrinter& Printer = viewer::Printer();

@@ -47,6 +47,9 @@ QPrinter& Printer() {
 }
 
 TPrintJob::TPrintJob(QPrinter& Printer) : Printer_(Printer) {
+    // A click handled while a long run prints must not start a second job.
+    if (Printer_.paintingActive())
+        throw platform::Exception("The printer is still busy with another print job");
     if (!Painter_.begin(&Printer_))
         throw platform::Exception(
             Printer_.outputFileName().isEmpty()

@@ -97,6 +97,25 @@ TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
     EXPECT_EQ(Window.cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(PrintAllWindow, PrintAllChosenAgainWhileItRunsDoesNothing) {
+    shell::TfPrintStatus Other;
+    int Nested = 0;
+    shell::PrintAllPages(
+        {"one", "two"},
+        [&](const std::string& Name) {
+            shell::PrintAllPages(
+                {"three"}, [&](const std::string& N) { return ++Nested, load(N); }, Other, &Window);
+            return load(Name);
+        },
+        Status, &Window);
+    EXPECT_EQ(Nested, 0);
+    EXPECT_EQ(Loaded, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(pdftools::pages(Pdf), 2);
+    // A second job on the busy printer is refused, not mixed into the first.
+    viewer::TPrintJob Job(viewer::Printer());
+    EXPECT_THROW(viewer::TPrintJob Second(viewer::Printer()), platform::Exception);
+}
+
 TEST_F(PrintAllWindow, NoNumberedPageShowsAndHidesTheDialogOnly) {
     shell::PrintAllPages(
         {}, [&](const std::string& N) { return load(N); }, Status, &Window);
