@@ -14,14 +14,14 @@ QString escaped(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toHtmlEscaped();
 }
 
-// Title and page name on the first line, the snippet under them with its
-// matches in bold.
+// Title and page name (in italics, readable on a selected row too) on the
+// first line, the snippet under them with its matches in bold.
 QString describe(const search::SearchHit& hit, const QString& name) {
     QString snippet;
     for (std::size_t i = 0; i < hit.snippet.size(); ++i)
         snippet += i % 2 ? "<b>" + escaped(hit.snippet[i]) + "</b>" : escaped(hit.snippet[i]);
     const QString title = hit.title.empty() ? name.toHtmlEscaped() : escaped(hit.title);
-    return "<b>" + title + "</b> <span style=\"color:gray\">" + name.toHtmlEscaped() + "</span>" +
+    return "<b>" + title + "</b> <i>" + name.toHtmlEscaped() + "</i>" +
            (snippet.isEmpty() ? "" : "<br>" + snippet);
 }
 
@@ -72,7 +72,8 @@ void TSearchPanel::showHits(const std::vector<search::SearchHit>& hits,
         label->setContentsMargins(2, 2, 2, 2);
         // The label fills the row; the list still sees keys and clicks.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        item->setSizeHint(label->sizeHint());
+        const int width = std::max(120, lbResults_->viewport()->width() - 8);
+        item->setSizeHint(QSize(width, label->heightForWidth(width) + 4));
         lbResults_->setItemWidget(item, label);
     }
     showStatus(hits.empty()       ? "No page found."
