@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,24 +82,34 @@ void row(const std::string& what, const Web& web, double s, std::int64_t out) {
                 web.bytes / 1e6 / s, out / 1e6, 100.0 * out / web.bytes);
 }
 
-// Our coder alone, one thread, every file of the web from memory.
-void lzhAlone(const Web& web) {
+// Our coder alone, every file of the web from memory, on `jobs` threads
+// taking files in any order: the ceiling the compiler's ordered pipeline is
+// measured against, at the same moment of the machine's load.
+void lzhAlone(const Web& web, unsigned jobs) {
     std::vector<std::vector<std::uint8_t>> files;
     for (const auto& e : fs::recursive_directory_iterator(web.dir)) {
         if (!e.is_regular_file() || !store::storedKind(e.path().filename().string())) continue;
         std::ifstream in(e.path(), std::ios::binary);
         files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::int64_t out = 0;
+    std::atomic<std::int64_t> out = 0;
     double s = seconds([&] {
         out = 0;
-        for (const auto& f : files) {
-            platform::MemoryStream source(f), target;
-            store::TCompress().CompressStream(target, source, store::cmLZH);
-            out += target.size();
-        }
+        std::atomic<std::size_t> next = 0;
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < files.size();) {
+                platform::MemoryStream source(files[i]), target;
+                store::TCompress().CompressStream(target, source, store::cmLZH);
+                out += target.size();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+        work();
+        for (auto& t : threads) t.join();
     });
-    row("LZH blocks alone, 1 thread", web, s, out);
+    row("LZH blocks alone, " + std::to_string(jobs) + " thread" + (jobs > 1 ? "s" : ""), web, s,
+        out);
 }
 
 store::CompileRequest request(const Web& web, const fs::path& work, unsigned jobs,
@@ -142,7 +153,7 @@ int main(int argc, char** argv) {
     try {
         Web web = generate(work / ("web-" + std::to_string(megabytes)), megabytes);
         std::printf("web: %.1f MB in %s; %u cores\n", web.bytes / 1e6, web.dir.c_str(), cores);
-        lzhAlone(web);
+        lzhAlone(web, 1);
         platform::QtGifConverter gifs;
         std::vector<unsigned> jobs = {1};
         for (unsigned j : {2u, 4u, 8u})
@@ -157,6 +168,7 @@ int main(int argc, char** argv) {
                 static_cast<std::int64_t>(fs::file_size(r.Target)));
             if (j > 1)
                 std::printf("%34s speed-up %.2f (%.2f per thread)\n", "", one / s, one / s / j);
+            if (j > 1) lzhAlone(web, j);
         }
         const std::string dir = "'" + web.dir.string() + "'";
         const fs::path tgz = work / "web.tar.gz", txz = work / "web.tar.xz";
