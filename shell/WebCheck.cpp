@@ -3,6 +3,7 @@
 #include "html/ImageCache.h"
 #include "platform/Stream.h"
 #include "platform/TextCase.h"
+#include "shell/LinkTarget.h"
 #include "shell/PageLookup.h"
 #include "shell/ServerMap.h"
 
@@ -110,6 +111,14 @@ std::string lookupName(const std::string& target) {
     return name.substr(0, name.find('?'));
 }
 
+// Whether following the link reads the store: pages and map files do;
+// documents and programs live beside the program, outside the web.
+bool isStoredLink(const std::string& target) {
+    const std::string name = lookupName(target);
+    return endsWithUpper(name, ".MAP") ||
+           ClassifyLink(target, false, nullptr).kind == LinkAction::Page;
+}
+
 std::string fileText(const std::filesystem::path& path) {
     platform::FileStream in(path.string(), platform::FileStream::Mode::Read);
     std::string text(static_cast<std::size_t>(in.size()), '\0');
@@ -148,7 +157,8 @@ private:
     void checkPage(std::size_t index) {
         const std::string& page = web_.files[index].name;
         for (const Reference& r : pageReferences(fileText(web_.files[index].path))) {
-            if (!isInsideTheWeb(r.target)) continue;
+            if (!isInsideTheWeb(r.target) || (r.what == "link" && !isStoredLink(r.target)))
+                continue;
             std::string name = lookupName(r.target);
             int found = FindPage(web_.directory, name, page);
             if (found < 0) {
@@ -174,7 +184,7 @@ private:
                 report(map, number, e.what());
                 continue;
             }
-            if (target && isInsideTheWeb(*target) &&
+            if (target && isInsideTheWeb(*target) && isStoredLink(*target) &&
                 FindPage(web_.directory, lookupName(*target), from) < 0)
                 report(map, number, "map target " + *target + " is not in the web");
         }

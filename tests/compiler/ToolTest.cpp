@@ -84,7 +84,8 @@ TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
          "<!-- <img src=\"hidden.gif\"> -->\n"
          "<IMG SRC=\"pics/none.gif\"> <a href='http://example.org/'>out</a>\n"
          "<a href=\"#top\">top</a> <a href=\"map.map\"><img src=pics/logo.gif ismap></a>\n"
-         "<a href=\"mailto:a@example.org\">mail</a><a\nhref=gone.htm>x</a>\n");
+         "<a href=\"mailto:a@example.org\">mail</a><a\nhref=gone.htm>x</a>\n"
+         "<a href=\"../notes.txt\">a document beside the program</a>\n");
     spit(web() / "map.map", "RECT index.htm 0,0 10,10\r\nRECT (1,x) (3,4) index.htm\r\n"
                             "POLY (0,0) (5,0) (0,5) nowhere.htm\r\nDEFAULT README\r\n");
     spit(web() / "closed.htm", "<!--SecurityDLL=lock--><!--SecurityAlternate=missing.htm-->");
