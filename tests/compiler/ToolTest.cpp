@@ -110,6 +110,14 @@ TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
     EXPECT_FALSE(fs::exists(path("out")));
 }
 
+TEST_F(CompileTool, TheDemoWebChecksClean) {
+    const fs::path demo = QP_DEMO_WEB;
+    Result r = run(q(demo / "quillpost.htm") + " -o " + q(path("demo")) + " --stub " +
+                   q(program()) + " --strict");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CompileTool, ReportsErrorsWithStatusOne) {
     writeSampleWeb();
     const std::string start = q(web() / "index.htm");
