@@ -40,7 +40,13 @@ std::vector<std::string> FolderPages::names() const {
     fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
                                         error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file(error) && isPageName(it->path().filename().string()))
+        const std::string file = it->path().filename().string();
+        // As the compiler walks a web: folders such as .git are no part of it.
+        if (it->is_directory(error) && file.starts_with('.')) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(error) && isPageName(file))
             result.push_back(it->path().lexically_relative(root_).generic_string());
     }
     std::sort(result.begin(), result.end());

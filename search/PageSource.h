@@ -23,7 +23,8 @@ public:
 };
 
 // Pages of a web folder on disk, named by their path relative to the root
-// with "/" between components.
+// with "/" between components; folders whose name starts with "." are left
+// out, as the compiler leaves them out.
 class FolderPages : public PageSource {
 public:
     explicit FolderPages(std::filesystem::path root) : root_(std::move(root)) {}

@@ -134,6 +134,16 @@ TEST_F(SearchTool, ProtectedPagesNeedTheirLibrary) {
     }
 }
 
+TEST_F(SearchTool, AFolderLeavesOutWhatTheCompilerLeavesOut) {
+    std::ofstream((dir_ / "page.htm").string()) << "<title>Page</title>zyzzyva";
+    std::ofstream((dir_ / "notes.txt").string()) << "zyzzyva";
+    fs::create_directories(dir_ / ".git");
+    std::ofstream((dir_ / ".git" / "HEAD").string()) << "zyzzyva";
+    Result r = run("'" + dir_.string() + "' zyzzyva");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "page.htm\tPage\t[zyzzyva]\n");
+}
+
 TEST_F(SearchTool, NothingFoundIsNoError) {
     Result none = run(Demo + " 'zyzzyva'");
     EXPECT_EQ(none.status, 0);
