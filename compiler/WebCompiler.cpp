@@ -317,6 +317,17 @@ void copyProgram(const fs::path& program, platform::Stream& out) {
     platform::copyStream(in, out, in.size());
 }
 
+WebOptions optionsRecord(const CompileRequest& request) {
+    WebOptions o = request.Options.Viewer;
+    o.OwnerNumber = request.OwnerNumber;
+    o.StartPage = request.StartFile.filename().string();
+    o.WebCaption = request.Options.WebCaption;
+    o.ServerAddr = request.Options.ServerAddr;
+    o.WebFlags = webFlags(request.Options);
+    o.ExpiryDate = request.Options.Expires ? request.Options.ExpiryDate : 0.0;
+    return o;
+}
+
 } // namespace
 
 std::vector<WebFile> listWeb(const fs::path& root, const fs::path& exclude) {
@@ -341,7 +352,7 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
 
     platform::SaveFile out(request.Target.string());
     copyProgram(request.Program, out);
-    TCompress unused;
+    TCompress unused; // the blocks come compressed
     WebWriter writer(out, unused);
     ScratchFolder scratch;
     BlockMaker maker(report.files, request.Gifs, scratch, request.Collector != nullptr);
@@ -374,15 +385,8 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
             writer.addBlock(std::move(extra->name), extra->block);
     }
 
-    WebOptions& o = report.options;
-    o = request.Options.Viewer;
-    o.OwnerNumber = request.OwnerNumber;
-    o.StartPage = request.StartFile.filename().string();
-    o.WebCaption = request.Options.WebCaption;
-    o.ServerAddr = request.Options.ServerAddr;
-    o.WebFlags = webFlags(request.Options);
-    o.ExpiryDate = request.Options.Expires ? request.Options.ExpiryDate : 0.0;
-    writer.finish(o);
+    report.options = optionsRecord(request);
+    writer.finish(report.options);
     report.directory = writer.directory();
     report.files = std::move(stored);
     if (cancelled()) throw ECompileCanceled();

@@ -7,6 +7,7 @@
 #include "shell/PageLookup.h"
 #include "shell/ServerMap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -143,7 +144,8 @@ public:
                            " is not in the web");
         }
         // Linux tells names apart by case, the web does not.
-        for (std::size_t i = 0; i < web_.directory.size(); ++i) {
+        // (Entries past the files, such as the search index, come from no file.)
+        for (std::size_t i = 0; i < std::min(web_.directory.size(), web_.files.size()); ++i) {
             const std::string& name = web_.directory[i].name;
             if (web_.directory.FindEntry(name) != static_cast<int>(i))
                 report(name, 0,
