@@ -285,20 +285,8 @@ int TSection::CountFitting(platform::Canvas& Canvas, int Width, int P, int Max, 
             const int T = std::min({F, I, C, Len - P});
             Sel.Use(Run);
             const int Room = Width - XX;
-            auto Fits = [&](int K) { return TextExtent(Canvas, P, K) - O <= Room; };
-            // Galloping then bisecting: the cost follows the line's length,
-            // not the paragraph's.
-            int Lo = 0, Hi = 1;
-            while (Hi <= T && Fits(Hi)) {
-                Lo = Hi;
-                Hi = Hi * 2;
-            }
-            Hi = std::min(Hi, T + 1);
-            while (Hi - Lo > 1) {
-                int Mid = Lo + (Hi - Lo) / 2;
-                (Fits(Mid) ? Lo : Hi) = Mid;
-            }
-            Step = Lo;
+            Step = static_cast<int>(
+                Canvas.fittingCount(std::u16string_view(Chars).substr(P, T), Room + O));
             if (Cnt + Step >= Max) return Max;
             Cnt += Step;
             if (Step < T) break;

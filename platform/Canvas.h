@@ -4,6 +4,7 @@
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,23 @@ public:
     virtual const Font& font() const = 0;
     virtual TextMetrics textMetrics() = 0;
     virtual Size textExtent(std::u16string_view text) = 0;
+    // The longest start of text whose extent is at most width: its length.
+    // This one bisects with textExtent; a canvas that measures character by
+    // character answers in one pass.
+    virtual std::size_t fittingCount(std::u16string_view text, int width) {
+        std::size_t lo = 0, hi = 1;
+        // Galloping first, so the cost follows the answer, not the text.
+        while (hi <= text.size() && textExtent(text.substr(0, hi)).cx <= width) {
+            lo = hi;
+            hi *= 2;
+        }
+        hi = std::min(hi, text.size() + 1);
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (textExtent(text.substr(0, mid)).cx <= width ? lo : hi) = mid;
+        }
+        return lo;
+    }
 
     // Text whose baseline is at y. Opaque text fills its cell with back
     // colour first. With a clip rectangle nothing outside it is painted.

@@ -152,6 +152,27 @@ Size QtCanvas::textExtent(std::u16string_view text) {
     return {w, f.metrics.height};
 }
 
+std::size_t QtCanvas::fittingCount(std::u16string_view text, int width) {
+    Face& f = face();
+    int w = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        int a;
+        if (u < 0x100) {
+            a = f.latin[u];
+        } else {
+            const int index = simpleIndex(u);
+            // Text that is shaped is measured whole, as textExtent does.
+            if (index < 0) return Canvas::fittingCount(text, width);
+            a = f.advances[static_cast<std::size_t>(index)];
+            if (a < 0) a = advance(f, index, u);
+        }
+        if (w + a > width) return i;
+        w += a;
+    }
+    return text.size();
+}
+
 void QtCanvas::drawRun(int x, int baselineY, std::u16string_view text, Colour colour,
                        const Rect* clip) {
     Face& f = face();

@@ -35,6 +35,7 @@ public:
     const Font& font() const override { return font_; }
     TextMetrics textMetrics() override;
     Size textExtent(std::u16string_view text) override;
+    std::size_t fittingCount(std::u16string_view text, int width) override;
 
     void drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                   const Rect* clip = nullptr) override;
