@@ -1,6 +1,7 @@
 #include "search/CompileIndexer.h"
 
 #include "search/IndexCodec.h"
+#include "search/Tokenizer.h"
 #include "store/SearchEntry.h"
 
 #include <chrono>
@@ -39,6 +40,9 @@ void CompileIndexer::failed() {
 
 void CompileIndexer::read() {
     try {
+        // Each reader splits words with a tokenizer of its own connection.
+        const SqliteDb db;
+        const Tokenizer tokenizer(db);
         for (;;) {
             Page page;
             {
@@ -50,9 +54,9 @@ void CompileIndexer::read() {
             }
             const std::string_view html(reinterpret_cast<const char*>(page.bytes.data()),
                                         page.bytes.size());
-            PageText text = extractPageText(html);
+            SearchIndex::Prepared words = SearchIndex::prepare(extractPageText(html), tokenizer);
             std::lock_guard lock(mutex_);
-            read_.emplace(page.order, std::pair{std::move(page.name), std::move(text)});
+            read_.emplace(page.order, std::pair{std::move(page.name), std::move(words)});
             changed_.notify_all();
         }
     } catch (...) {
@@ -63,7 +67,7 @@ void CompileIndexer::read() {
 void CompileIndexer::index() {
     try {
         for (;;) {
-            std::pair<std::string, PageText> page;
+            std::pair<std::string, SearchIndex::Prepared> page;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/SearchIndex.h"
 #include "compiler/WebCompiler.h"
+#include "search/SearchIndex.h"
 
 #include <condition_variable>
 #include <deque>
@@ -14,8 +14,9 @@ namespace search {
 
 // Indexes a web's pages while the compiler compresses them, and hands the
 // index image over as the web's reserved search entry. The pages' text is
-// read on a few threads; one more adds them to the index in walk order, so
-// the image does not depend on how fast any side runs.
+// read and split into words on a few threads; one more adds them to the
+// index in walk order, so the image does not depend on how fast any side
+// runs.
 class CompileIndexer : public store::PageCollector {
 public:
     explicit CompileIndexer(unsigned readers = 2);
@@ -40,7 +41,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Page> unread_;
-    std::map<std::size_t, std::pair<std::string, PageText>> read_; // by walk order
+    std::map<std::size_t, std::pair<std::string, SearchIndex::Prepared>> read_; // by walk order
     std::size_t added_ = 0, indexed_ = 0;
     bool last_ = false, stop_ = false, finished_ = false;
     std::exception_ptr error_;

@@ -7,6 +7,7 @@
 #include "search/SearchError.h"
 #include "search/SearchQuery.h"
 #include "search/Snippet.h"
+#include "search/Tokenizer.h"
 #include "store/WebDirectory.h"
 
 #include <sqlite3.h>
@@ -20,59 +21,14 @@ namespace {
 
 // "QPSX": tells our index from any other SQLite database.
 constexpr std::int64_t ApplicationId = 0x51505358;
-constexpr std::int64_t FormatVersion = 1;
-
-// Case and accents do not count: "Élan" finds "elan".
-constexpr const char* TokenizerName = "unicode61";
-constexpr const char* TokenizerArgs[] = {"remove_diacritics", "2"};
-#define QP_TOKENIZE "tokenize = 'unicode61 remove_diacritics 2'"
+// 2: a compact index holds each page's distinct words, split beforehand.
+constexpr std::int64_t FormatVersion = 2;
 
 // Words of snippet text that a reader sees around the matches.
 constexpr std::size_t SnippetWords = 14;
 
 // More pages than this in one index is no index of ours.
 constexpr std::int64_t MaxPages = 10'000'000;
-
-// The tokenizer of the index, for queries and for checking a page's text.
-class Tokenizer {
-public:
-    explicit Tokenizer(const SqliteDb& db) : db_(db) {
-        fts5_api* api = db.fts5();
-        void* context = nullptr;
-        db.check(api->xFindTokenizer(api, TokenizerName, &context, &module_),
-                 "finding a tokenizer");
-        db.check(module_.xCreate(context, const_cast<const char**>(TokenizerArgs), 2, &instance_),
-                 "making a tokenizer");
-    }
-    ~Tokenizer() { module_.xDelete(instance_); }
-    Tokenizer(const Tokenizer&) = delete;
-    Tokenizer& operator=(const Tokenizer&) = delete;
-
-    std::vector<Token> tokens(std::string_view text) const {
-        std::vector<Token> result;
-        db_.check(module_.xTokenize(instance_, &result, FTS5_TOKENIZE_DOCUMENT, text.data(),
-                                    static_cast<int>(text.size()), collect),
-                  "splitting words");
-        return result;
-    }
-    std::vector<std::string> words(std::string_view text) const {
-        std::vector<std::string> result;
-        for (Token& t : tokens(text)) result.push_back(std::move(t.text));
-        return result;
-    }
-
-private:
-    static int collect(void* context, int, const char* token, int length, int start, int end) {
-        static_cast<std::vector<Token>*>(context)->push_back(
-            {std::string(token, static_cast<std::size_t>(length)), static_cast<std::size_t>(start),
-             static_cast<std::size_t>(end)});
-        return SQLITE_OK;
-    }
-
-    const SqliteDb& db_;
-    fts5_tokenizer module_{};
-    Fts5Tokenizer* instance_ = nullptr;
-};
 
 std::uint32_t lengthOf(const PageText& text) {
     // One more than the text, so that an empty page still counts.
@@ -83,6 +39,7 @@ std::uint32_t lengthOf(const PageText& text) {
 } // namespace
 
 SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
+    registerSplitWords(db_);
     db_.exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
               "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
                  .c_str());
@@ -92,13 +49,18 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
     // of its own.
     if (kind == Kind::Compact) {
         // Built once and merged at the end: no merging on the way.
-        db_.exec("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
-                 "detail = column, columnsize = 0, " QP_TOKENIZE ");"
-                 "INSERT INTO words(words, rank) VALUES('automerge', 0);");
+        db_.exec((std::string("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
+                              "detail = column, columnsize = 0, ") +
+                  SplitWordsDeclaration +
+                  ");"
+                  "INSERT INTO words(words, rank) VALUES('automerge', 0);")
+                     .c_str());
     } else {
-        db_.exec("CREATE INDEX page_name ON page(name);"
-                 "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
-                 "columnsize = 0, " QP_TOKENIZE ");");
+        db_.exec((std::string("CREATE INDEX page_name ON page(name);"
+                              "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
+                              "columnsize = 0, ") +
+                  Tokenizer::Declaration + ");")
+                     .c_str());
     }
     // Words wait in memory until 16 MB of them are there, instead of 1 MB:
     // a web of 50 MB then makes a few large segments rather than many small
@@ -108,6 +70,7 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
 }
 
 SearchIndex::SearchIndex(FromImage, SqliteDb db) : db_(std::move(db)) {
+    registerSplitWords(db_);
     SqliteStatement rows(db_, "SELECT id, length FROM page");
     while (rows.step()) {
         const std::int64_t id = rows.integer(0), length = rows.integer(1);
@@ -142,18 +105,34 @@ SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
     }
 }
 
+SearchIndex::Prepared SearchIndex::prepare(const PageText& text, const Tokenizer& tokenizer) {
+    return {text.title, tokenizer.distinctWords(text.title), tokenizer.distinctWords(text.body),
+            lengthOf(text)};
+}
+
 void SearchIndex::add(const std::string& name, const PageText& text) {
-    if (kind_ == Kind::Updatable) remove(name);
+    if (kind_ == Kind::Compact) return add(name, prepare(text, Tokenizer(db_)));
+    remove(name);
+    insert(name, text.title, text.title, text.body, lengthOf(text));
+}
+
+void SearchIndex::add(const std::string& name, const Prepared& page) {
+    if (kind_ != Kind::Compact) throw ESearchError("Words split beforehand go to a compact index.");
+    insert(name, page.title, page.titleWords, page.bodyWords, page.length);
+}
+
+void SearchIndex::insert(const std::string& name, const std::string& title,
+                         const std::string& titleWords, const std::string& bodyWords,
+                         std::uint32_t length) {
     if (!inTransaction_) {
         db_.exec("BEGIN");
         inTransaction_ = true;
     }
-    const std::uint32_t length = lengthOf(text);
     SqliteStatement page(db_, "INSERT INTO page(name, title, length) VALUES(?1, ?2, ?3)");
-    page.bind(1, name).bind(2, text.title).bind(3, std::int64_t{length}).run();
+    page.bind(1, name).bind(2, title).bind(3, std::int64_t{length}).run();
     const std::int64_t id = sqlite3_last_insert_rowid(db_.handle());
     SqliteStatement words(db_, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
-    words.bind(1, id).bind(2, text.title).bind(3, text.body).run();
+    words.bind(1, id).bind(2, titleWords).bind(3, bodyWords).run();
     lengths_->set(id, length);
 }
 

@@ -15,6 +15,7 @@ namespace search {
 
 class PageAccess;
 class PageSource;
+class Tokenizer;
 
 // One page found, best first.
 struct SearchHit {
@@ -49,6 +50,15 @@ public:
 
     // Adds a page; in an updatable index it replaces the page of that name.
     void add(const std::string& name, const PageText& text);
+
+    // A page made ready for a compact index on any thread: its title, its
+    // length and its distinct words, split as the index splits them.
+    struct Prepared {
+        std::string title, titleWords, bodyWords;
+        std::uint32_t length = 1;
+    };
+    static Prepared prepare(const PageText& text, const Tokenizer& tokenizer);
+    void add(const std::string& name, const Prepared& page);
     void remove(const std::string& name);
     std::size_t pageCount();
 
@@ -68,6 +78,8 @@ private:
     struct FromImage {};
     SearchIndex(FromImage, SqliteDb db);
     void commit();
+    void insert(const std::string& name, const std::string& title, const std::string& titleWords,
+                const std::string& bodyWords, std::uint32_t length);
     std::vector<std::int64_t> ranked(const std::string& expression, std::size_t count,
                                      std::int64_t offset);
 
