@@ -104,6 +104,15 @@ int main(int argc, char** argv) {
         std::cerr << "usage: bench_viewer [--reps N] [--scroll-steps N] PAGE.htm...\n";
         return 2;
     }
+    {
+        // Fonts, styles and the window system are set up once per program:
+        // a small page first, so what is measured after it is the page's.
+        viewer::THTMLViewer Warm;
+        Warm.resize(800, 600);
+        Warm.show();
+        Warm.LoadLines({"<H1>Warm</H1><P>up <B>with</B> <I>a</I> <TT>few</TT> faces"});
+        Warm.PaintPanel()->repaint();
+    }
     for (const std::string& Page : Pages) {
         const std::string Name = std::filesystem::path(Page).filename().string();
         const long Before = ResidentKb();
