@@ -4,6 +4,7 @@
 
 #include "viewer/HtmlViewer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
@@ -20,6 +21,7 @@ const char* const Usage =
     "Usage: quillpost-view FILE.htm [options]\n"
     "\n"
     "Shows FILE.htm (FILE.htm#name: at that anchor) in the viewer control.\n"
+    "Ctrl+A selects all text, Ctrl+C copies the selection.\n"
     "\n"
     "  --size WxH       window size in pixels (default 800x600)\n"
     "  --grab OUT.png   show the page, let it paint, save the window's pixels\n"
@@ -92,6 +94,13 @@ int main(int argc, char** argv) {
         Window.setWindowTitle(QString::fromStdString(Viewer->PageTitle()) + " - Quillpost");
     };
     Viewer->OnHistoryChange = [&](viewer::THTMLViewer*) { ShowTitle(); };
+    // The standard keys for what the control offers on its own.
+    auto* Copy = Window.addAction("Copy");
+    Copy->setShortcut(QKeySequence::Copy);
+    QObject::connect(Copy, &QAction::triggered, [Viewer] { Viewer->CopySelection(); });
+    auto* SelectAll = Window.addAction("Select All");
+    SelectAll->setShortcut(QKeySequence::SelectAll);
+    QObject::connect(SelectAll, &QAction::triggered, [Viewer] { Viewer->SelectAllText(); });
     Window.statusBar()->showMessage(" ");
     Window.show();
     try {

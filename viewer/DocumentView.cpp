@@ -44,9 +44,8 @@ namespace {
 // Paints the document strip by strip into one strip-sized image, scrolled
 // to each strip's top as the viewer scrolls its window, and hands each strip
 // with its number of rows to Sink.
-void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth,
-                 FormPanel* Panel, int StripHeight,
-                 const std::function<void(const QImage&, int)>& Sink) {
+void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth, FormPanel* Panel,
+                 int StripHeight, const std::function<void(const QImage&, int)>& Sink) {
     StripHeight = std::max(1, std::min<std::int32_t>(StripHeight, Height));
     QImage Strip(WindowWidth, StripHeight, QImage::Format_RGB32);
     if (Strip.isNull()) throw platform::Exception("no memory for a picture of the document");

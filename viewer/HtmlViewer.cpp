@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <exception>
@@ -83,7 +84,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Only what no other child covers: the ring and the corner between
+        // the bars. Filling the whole box would cost a full-window fill on
+        // every paint of the window.
+        QRegion Own(rect());
+        for (QWidget* Child :
+             {static_cast<QWidget*>(Owner.PaintPanel()), static_cast<QWidget*>(Owner.VertBar()),
+              static_cast<QWidget*>(Owner.HorzBar())})
+            if (!Child->isHidden()) Own -= Child->geometry();
         QPainter P(this);
+        P.setClipRegion(Own);
         P.fillRect(rect(), palette().window());
         P.setPen(ToQColor(Owner.BorderColour()));
         P.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -128,8 +138,7 @@ THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
     ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VBar);
 
     Surface = std::make_unique<platform::QtFormSurface>(Panel);
-    Document = std::make_unique<layout::TSectionList>(
-        this, Surface.get());
+    Document = std::make_unique<layout::TSectionList>(this, Surface.get());
     InstallImageDecoder(*Document);
     Document->BackColorNotify = [this](layout::TSectionList& Doc) {
         PanelColour = Doc.Background | platform::PaletteRelative;
@@ -460,6 +469,14 @@ void THTMLViewer::keyPressEvent(QKeyEvent* Event) {
     }
 }
 
+void THTMLViewer::wheelEvent(QWheelEvent* Event) {
+    // The wheel moves the bar it would move in any other window: the
+    // vertical one, or the horizontal one when only that one is shown.
+    QScrollBar* Bar = !VBar->isHidden() || HBar->isHidden() ? VBar : HBar;
+    if (Event->angleDelta().x() != 0 && Event->angleDelta().y() == 0) Bar = HBar;
+    QCoreApplication::sendEvent(Bar, Event);
+}
+
 // --- Painting --------------------------------------------------------------
 
 platform::Canvas& THTMLViewer::Canvas() const {
@@ -637,7 +654,7 @@ void THTMLViewer::HotSpotClick() {
         const std::string Anchor = Hash == std::string::npos ? "" : S.substr(Hash);
         S = ResolveName(S.substr(0, Hash));
         if (platform::asciiUpper(fs::path(S).extension().string()) != ".HTM") return;
-        if (S != LoadedFileName) {
+        if (FullPath(S) != LoadedFileName) {
             LoadFile(S + Anchor);
             return;
         }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -33,7 +34,8 @@ void TPaintPanel::EnsureBuffer() {
     if (BufferPainter.isActive()) BufferPainter.end();
     // Grown, never shrunk: resizing a window step by step should not make a
     // new picture (and new font tables) at every step.
-    QImage Grown(std::max(W, Buffer.width()), std::max(H, Buffer.height()), QImage::Format_RGB32);
+    QImage Grown(std::max(W, Buffer.width()), std::max(H, Buffer.height()),
+                 QImage::Format_ARGB32_Premultiplied);
     if (Grown.isNull()) throw platform::EOutOfResources("Out of Resources");
     // Fonts take their pixel size from the device: the picture has the
     // screen's resolution, so what is measured is what the screen shows.
@@ -90,6 +92,11 @@ void TPaintPanel::mouseMoveEvent(QMouseEvent* Event) {
 void TPaintPanel::mouseReleaseEvent(QMouseEvent* Event) {
     const QPoint P = Event->position().toPoint();
     Owner.PanelMouseUp(Event->button(), Event->modifiers(), P.x(), P.y());
+}
+
+void TPaintPanel::wheelEvent(QWheelEvent* Event) {
+    // The viewer decides which bar the wheel moves.
+    QCoreApplication::sendEvent(&Owner, Event);
 }
 
 } // namespace viewer

@@ -6,6 +6,7 @@
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "platform/Exception.h"
+#include "platform/ImageDecoder.h"
 #include "platform/QtCanvas.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <fstream>
@@ -285,6 +287,60 @@ TEST_F(ViewerTest, KeysMoveTheBars) {
         EXPECT_EQ(V.VertBar()->value(), C.To) << C.Key;
         EXPECT_EQ(V.SectionList().ScrollTop, C.To * 16) << C.Key;
     }
+}
+
+TEST_F(ViewerTest, TheWheelScrollsThreeUnitsANotch) {
+    V.LoadFile(Path("long.htm"));
+    QWheelEvent Notch(QPointF(50, 50), V.PaintPanel()->mapToGlobal(QPointF(50, 50)), {},
+                      QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(V.PaintPanel(), &Notch);
+    EXPECT_EQ(V.VertBar()->value(), 3);
+    EXPECT_EQ(V.SectionList().ScrollTop, 48);
+}
+
+TEST_F(ViewerTest, BitmapRequestSuppliesPicturesWithTheirTransparentColour) {
+    std::vector<std::string> Asked;
+    V.SetOnBitmapRequest([&](THTMLViewer* Sender, const std::string& SRC,
+                             platform::BitmapPtr& Bitmap, platform::Colour& Color) {
+        EXPECT_EQ(Sender, &V);
+        Asked.push_back(SRC);
+        Bitmap = std::make_shared<platform::PixelBitmap>(5, 4, 0xFF);
+        if (SRC == "clear.gif") Color = 0xFF;
+    });
+    V.LoadLines({"<P><IMG SRC=\"a\\b.gif\"><IMG SRC=\"clear.gif\"><IMG SRC=\"A\\B.GIF\">"});
+    // The cache knows the third by the first's name.
+    EXPECT_EQ(Asked, (std::vector<std::string>{"a\\b.gif", "clear.gif"}));
+    std::vector<const layout::TImageObj*> Images;
+    for (const auto& S : V.SectionList().Sections)
+        if (auto* P = dynamic_cast<const layout::TSection*>(S.get()))
+            for (int I = 0; I < P->Images.Count(); ++I) Images.push_back(&P->Images[I]);
+    ASSERT_EQ(Images.size(), 3u);
+    EXPECT_EQ(Images[0]->Bitmap->width(), 5);
+    EXPECT_FALSE(Images[0]->Mask);
+    EXPECT_EQ(Images[1]->Transparent, 2);
+    EXPECT_TRUE(Images[1]->Mask);
+
+    V.SetOnBitmapRequest(nullptr); // files again: none of these exists
+    V.LoadLines({"<P><IMG SRC=\"other.gif\">"});
+    EXPECT_EQ(Asked.size(), 2u);
+}
+
+TEST_F(ViewerTest, ASmallerHistoryMaxCountClearsTheHistory) {
+    int Changes = 0;
+    V.OnHistoryChange = [&](THTMLViewer*) { ++Changes; };
+    V.LoadFile(Path("long.htm"));
+    V.LoadFile(Path("other.htm"));
+    V.LoadFile(Path("short.htm"));
+    EXPECT_EQ(V.History().size(), 3u);
+    const int Before = Changes;
+    V.SetHistoryMaxCount(2);
+    EXPECT_TRUE(V.History().empty());
+    EXPECT_EQ(Changes, Before + 1);
+    V.LoadFile(Path("long.htm"));
+    V.LoadFile(Path("other.htm"));
+    V.LoadFile(Path("short.htm"));
+    EXPECT_EQ(V.History().size(), 2u);
+    EXPECT_EQ(V.History()[0].FileName, Path("short.htm"));
 }
 
 TEST_F(ViewerTest, DraggingBelowThePanelScrollsEightUnitsPerTick) {
