@@ -8,7 +8,6 @@
 #include "platform/QtGifConverter.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -237,7 +236,7 @@ TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {
     fs::remove(program());
     EXPECT_THROW(compile(path("out")), platform::EStreamError);
     EXPECT_EQ(slurp(path("out")), "the old web");
-    std::vector<fs::path> left(fs::directory_iterator(dir_), {});
+    std::vector<fs::path> left(fs::directory_iterator(dir_.path()), {});
     EXPECT_EQ(left.size(), 2u); // out and the web: no temporary file remains
 }
 
@@ -253,9 +252,3 @@ TEST_F(Compiler, RefusesAProgramThatAlreadyCarriesAWeb) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,6 @@
 #include "shell/CompileOptionsDialog.h"
 #include "shell/SecurityLevelDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -137,10 +136,3 @@ TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -8,6 +8,7 @@
 #include "shell/OwnerNumber.h"
 #include "shell/PageAccess.h"
 #include "shell/SecurityLevelDialog.h"
+#include "tests/support/TestForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,11 +52,9 @@ protected:
         WebTest::SetUp();
         ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
         writeSampleWeb();
-        shell::StartOptions o;
-        o.executable = QString::fromStdString(program().string());
-        o.argument = QString::fromStdString((web() / "index.htm").string());
-        o.showAbout = false;
-        form_ = std::make_unique<shell::TMainForm>(o);
+        form_ = std::make_unique<shell::TMainForm>(
+            testsupport::start(QString::fromStdString(program().string()),
+                               QString::fromStdString((web() / "index.htm").string())));
         ASSERT_TRUE(form_->FormShow());
     }
     std::unique_ptr<shell::TMainForm> form_;
@@ -104,16 +103,9 @@ TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {
     page.SecurityDLL = "secure";
     page.SecurityLevel = 7;
     const std::int32_t owner = shell::installationOwnerNumber();
-    EXPECT_TRUE(shell::CheckPageAccess(page, owner, {dir_.string()}));
+    EXPECT_TRUE(shell::CheckPageAccess(page, owner, {dir_.path().string()}));
     page.SecurityLevel = 8;
-    EXPECT_FALSE(shell::CheckPageAccess(page, owner, {dir_.string()}));
+    EXPECT_FALSE(shell::CheckPageAccess(page, owner, {dir_.path().string()}));
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,7 +4,6 @@
 
 #include "WebFixture.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -62,9 +61,3 @@ TEST_F(ProtectedWeb, OpensForTheReaderWithALibraryOfTheLevel) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

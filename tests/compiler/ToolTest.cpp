@@ -6,7 +6,6 @@
 #include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -141,9 +140,3 @@ TEST_F(CompileTool, ReportsErrorsWithStatusOne) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,16 +5,15 @@
 
 #include "platform/Stream.h"
 #include "store/WebReader.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fixture {
@@ -64,18 +63,7 @@ inline std::string transparentGif() {
 
 class WebTest : public testing::Test {
 protected:
-    void SetUp() override {
-        auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        // The process number keeps runs of the suite from other checkouts apart.
-        std::string name = "qp-compile-" + std::to_string(::getpid()) + "-" +
-                           info->test_suite_name() + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / name;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        spit(program(), "MZ program image");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { spit(program(), "MZ program image"); }
 
     fs::path web() const { return dir_ / "web"; }
     fs::path program() const { return dir_ / "program"; }
@@ -95,7 +83,7 @@ protected:
         spit(web() / ".git" / "config", "skipped");
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-compile"};
 };
 
 inline store::LoadedWeb load(const fs::path& file) {

@@ -287,11 +287,3 @@ TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
     doc.Clear();
     EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,9 +2,9 @@
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
 #include "platform/QtImage.h"
+#include "tests/support/TempDir.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -17,21 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() : path(fs::temp_directory_path() / ("qp-images-" + std::to_string(::getpid()))) {
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const fs::path p = path / name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return p.string();
-    }
-    fs::path path;
-};
+// Writes the bytes to a file and gives its name.
+std::string Write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+}
 
 std::vector<std::uint8_t> Encode(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -64,7 +56,7 @@ platform::QtImageDecoder QtDecoder;
 } // namespace
 
 TEST(GIFTransparency, OnlyAGraphicControlBlockRightAfterTheTable) {
-    TempDir dir;
+    testsupport::TempDir dir;
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -79,17 +71,17 @@ TEST(GIFTransparency, OnlyAGraphicControlBlockRightAfterTheTable) {
     };
     for (const auto& c : cases) {
         platform::Colour colour = 0x123456;
-        EXPECT_EQ(GetGIFTransparentColor(dir.Write(c.name, c.bytes), colour), c.found) << c.name;
+        EXPECT_EQ(GetGIFTransparentColor(Write(dir / c.name, c.bytes), colour), c.found) << c.name;
         if (c.found) {
             EXPECT_EQ(colour, platform::rgb(255, 0, 0)) << c.name;
         }
     }
     platform::Colour colour;
-    EXPECT_FALSE(GetGIFTransparentColor((dir.path / "missing.gif").string(), colour));
+    EXPECT_FALSE(GetGIFTransparentColor((dir / "missing.gif").string(), colour));
 }
 
 TEST(LoadImage, ByLowerCasedExtension) {
-    TempDir dir;
+    testsupport::TempDir dir;
     QImage pic(4, 3, QImage::Format_RGB32);
     pic.fill(qRgb(200, 100, 50));
     const auto jpg = Encode(pic, "JPEG");
@@ -107,25 +99,26 @@ TEST(LoadImage, ByLowerCasedExtension) {
         {"broken.png", {1, 2, 3}, false},
         {"dir.d/noext", Encode(pic, "PNG"), false},
     };
-    fs::create_directories(dir.path / "dir.d");
+    fs::create_directories(dir / "dir.d");
     for (const auto& c : cases) {
-        auto bitmap = LoadImage(dir.Write(c.name, c.bytes), &QtDecoder);
+        auto bitmap = LoadImage(Write(dir / c.name, c.bytes), &QtDecoder);
         EXPECT_EQ(bitmap != nullptr, c.loads) << c.name;
         if (bitmap) {
             EXPECT_EQ(bitmap->width(), 4) << c.name;
         }
     }
-    EXPECT_EQ(LoadImage((dir.path / "none.png").string(), &QtDecoder), nullptr);
-    EXPECT_EQ(LoadImage(dir.Write("b.png", Encode(pic, "PNG")), nullptr), nullptr) << "no decoder";
+    EXPECT_EQ(LoadImage((dir / "none.png").string(), &QtDecoder), nullptr);
+    EXPECT_EQ(LoadImage(Write(dir / "b.png", Encode(pic, "PNG")), nullptr), nullptr)
+        << "no decoder";
 }
 
 TEST(LoadImageFile, MasksForTransparency) {
-    TempDir dir;
+    testsupport::TempDir dir;
     // TRANSP on a BMP: the bottom-left pixel's colour becomes transparent.
     QImage pic(2, 2, QImage::Format_RGB32);
     pic.fill(qRgb(0, 255, 0));
     pic.setPixel(1, 0, qRgb(255, 0, 0));
-    const std::string bmp = dir.Write("t.bmp", Encode(pic, "BMP"));
+    const std::string bmp = Write(dir / "t.bmp", Encode(pic, "BMP"));
 
     std::uint8_t mode = tmNone;
     platform::BitmapPtr mask;
@@ -141,13 +134,14 @@ TEST(LoadImageFile, MasksForTransparency) {
 
     // A transparent GIF needs no TRANSP.
     mode = tmNone;
-    auto gif = LoadImageFile(dir.Write("t.GIF", Gif("9", TransparentRed)), &QtDecoder, mode, mask);
+    auto gif =
+        LoadImageFile(Write(dir / "t.GIF", Gif("9", TransparentRed)), &QtDecoder, mode, mask);
     EXPECT_EQ(mode, tmKnown);
     ASSERT_TRUE(gif);
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->pixel(0, 0), 0xFFFFFF);
     mode = tmRequested;
-    EXPECT_EQ(LoadImageFile((dir.path / "gone.bmp").string(), &QtDecoder, mode, mask), nullptr);
+    EXPECT_EQ(LoadImageFile((dir / "gone.bmp").string(), &QtDecoder, mode, mask), nullptr);
     EXPECT_EQ(mask, nullptr);
 }
 
@@ -289,12 +283,4 @@ TEST(ClientMap, CoordinateReading) {
         {{syShape, 0, "poly"}, {syCoords, 0, "50,0,79,90,2,35,97,35,21,90"}, {syHref, 0, "s"}}));
     std::string url;
     EXPECT_TRUE(star.LinkAt(50, 50, url));
-}
-
-int main(int argc, char** argv) {
-    // Headless also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

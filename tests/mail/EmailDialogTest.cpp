@@ -3,10 +3,10 @@
 #include "mail/Email.h"
 
 #include "ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <unistd.h>
 
 using namespace mail;
 namespace fs = std::filesystem;
@@ -24,11 +23,6 @@ namespace {
 class Dialog : public testing::Test {
 protected:
     Dialog() {
-        dir_ = fs::temp_directory_path() /
-               ("qp-email-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         dialog_.SenderAddress = "forms@example.org";
         dialog_.MailRecipient = "orders@example.com";
         dialog_.MailSource = "C:\\WEB\\ORDER.HTM";
@@ -37,10 +31,9 @@ protected:
         dialog_.ShowInformation = [this](const QString& m) { informed_ << m; };
         dialog_.OnStatusLine = [this](const QString& t) { lines_ << t; };
     }
-    ~Dialog() override { fs::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-email"};
     TfEmail dialog_;
     QStringList errors_, informed_, lines_;
 };
@@ -60,7 +53,7 @@ TEST_F(Dialog, Form) {
 }
 
 TEST_F(Dialog, SendsOnShowingAndShowsThePhases) {
-    mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.string()});
+    mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.path().string()});
     dialog_.ServerAddr = server.address();
     QString grab = qEnvironmentVariable("QP_GRAB_EMAIL_DIALOG");
     if (!grab.isEmpty()) {
@@ -94,7 +87,7 @@ TEST_F(Dialog, SendsOnShowingAndShowsThePhases) {
 // Beyond ASCII, or in lines longer than SMTP allows, the body goes
 // quoted-printable under the charset it is in.
 TEST_F(Dialog, Utf8BodyTravelsQuotedPrintable) {
-    mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.string()});
+    mailtest::ServerProcess server("smtp_server.py", {"--dir", dir_.path().string()});
     dialog_.ServerAddr = server.address();
     dialog_.MailBody = {"Name=Ren\xc3\xa9"
                         "e"};
@@ -170,11 +163,3 @@ TEST_F(Dialog, ClosesOnErrorAndShowsIt) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,7 @@
 // quillpost-mail against the loopback servers, as an author would run it.
 
 #include "ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,15 +21,6 @@ struct Result {
 
 class MailTool : public testing::Test {
 protected:
-    MailTool() {
-        dir_ = fs::temp_directory_path() /
-               ("qp-mailtool-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~MailTool() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     Result run(const std::string& args, const std::string& body) {
@@ -41,7 +32,7 @@ protected:
                 mailtest::slurp(path("err"))};
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-mailtool"};
 };
 
 TEST_F(MailTool, SendsTheBodyAndTheAttachments) {

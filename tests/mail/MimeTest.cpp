@@ -4,6 +4,7 @@
 #include "mail/Mime.h"
 
 #include "ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,7 @@ std::string joined(const TStringList& lines) {
 // quoted-printable sources are random lines of any byte but CR and LF.
 TEST(Encoders, AgreeWithPython) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("qp-encoders-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::TempDir dir("qp-encoders");
     std::mt19937 random(20);
     std::uniform_int_distribution<int> byte(0, 255);
     std::vector<std::size_t> lengths;
@@ -204,8 +203,7 @@ TEST(Encoders, AgreeWithPython) {
         mailtest::spit(base + ".uu", joined(encode<TUUCode>(data)));
         if (text) mailtest::spit(base + ".qp", joined(encode<TQuotedPrintable>(data)));
     }
-    EXPECT_EQ(mailtest::runPython("check_encoders.py", {dir.string()}), 0);
-    fs::remove_all(dir);
+    EXPECT_EQ(mailtest::runPython("check_encoders.py", {dir.path().string()}), 0);
 }
 
 } // namespace

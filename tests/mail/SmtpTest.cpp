@@ -6,6 +6,7 @@
 #include "platform/Stream.h"
 
 #include "ServerProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +28,10 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class TempDir {
-public:
-    TempDir() {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                ("qp-mail-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
-
 // A session against aiosmtpd, with what it received.
 class Received : public testing::Test {
 protected:
-    Received() : server_("smtp_server.py", {"--dir", dir_.str(), "--lifetime", "120"}) {
+    Received() : server_("smtp_server.py", {"--dir", dir_.path().string(), "--lifetime", "120"}) {
         smtp_.Server = "127.0.0.1";
         smtp_.Port = server_.port();
         smtp_.TimeOut = 10;
@@ -74,7 +58,7 @@ protected:
         return dir_ / name;
     }
 
-    TempDir dir_;
+    testsupport::TempDir dir_{"qp-mail"};
     mailtest::ServerProcess server_;
     TSMTP smtp_;
 };
@@ -301,7 +285,7 @@ TEST(CharSetFor, AsciiInShortLinesStaysSevenBit) {
 // A field holding a line break could add a header or a command: the session
 // refuses before it sends anything.
 TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     std::string log = dir / "log";
     mailtest::ServerProcess server("fault_server.py", {"--log", log});
     struct Case {
@@ -354,7 +338,7 @@ class FaultServer : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultServer, EndsWithTheRightError) {
     const Fault& f = GetParam();
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     std::vector<std::string> args = {"--log", dir / "log"};
     args.insert(args.end(), f.steps.begin(), f.steps.end());
     mailtest::ServerProcess server("fault_server.py", args);
@@ -439,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A server that stops reading in the middle of the data: the sends wait for
 // room, and time out.
 TEST(MailBase, ServerThatStopsReadingTimesOutTheSend) {
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "220 hi", "250 hello",
                                                        "250 from", "250 to", "354 go", "STALL"});
     TSMTP smtp;
@@ -569,7 +553,7 @@ TEST(MailBase, StalledConnectTimesOut) {
 }
 
 TEST(MailBase, CancelWhileTheServerIsSilentEndsAtOnce) {
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "SILENT"});
     TSMTP smtp;
     smtp.Server = "127.0.0.1";
@@ -606,7 +590,7 @@ TEST(MailBase, DottedAddressNeedsNoLookup) {
 }
 
 TEST(MailBase, TranscriptIsSavedOnDestruction) {
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "220 hi", "250 hello",
                                                        "250 from", "250 to", "354 go"});
     {
@@ -625,7 +609,7 @@ TEST(MailBase, TranscriptIsSavedOnDestruction) {
 }
 
 TEST(MailBase, SentBytesAreDotStuffedAndEndWithOneDot) {
-    TempDir dir;
+    testsupport::TempDir dir("qp-mail");
     std::string log = dir / "log";
     mailtest::ServerProcess server(
         "fault_server.py", {"--log", log, "220 hi", "250 hello", "250 from", "250 to", "354 go"});

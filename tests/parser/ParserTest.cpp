@@ -8,6 +8,7 @@
 #include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
 #include "platform/Unicode.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -321,8 +322,8 @@ TEST(Parser, OpenCommentBySourceKind) {
         EXPECT_EQ(Outline(doc), "TParagraphSpace\nTSection L0 J1 'kept '\n");
     }
     {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("qp-parse-" + std::to_string(::getpid()) + ".htm");
+        const testsupport::TempDir dir("qp-parse");
+        const auto path = dir / "page.htm";
         std::ofstream(path) << html;
         layout::TSectionList doc;
         TAnchorNames anchors;

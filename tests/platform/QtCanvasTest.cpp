@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -333,12 +332,4 @@ TEST(QtImageDecoder, DecodesByFormatOnly) {
     put32(18, 30000);
     put32(22, 30000);
     EXPECT_FALSE(decoder.decode(huge, ImageFormat::Bmp));
-}
-
-int main(int argc, char** argv) {
-    // Headless also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

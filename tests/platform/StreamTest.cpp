@@ -1,5 +1,6 @@
 #include "platform/Stream.h"
 #include "platform/Exception.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ std::string readAll(Stream& s) {
     std::string out(static_cast<std::size_t>(s.remaining()), '\0');
     s.readExact(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
     return out;
-}
-
-std::filesystem::path tempPath(const char* name) {
-    return std::filesystem::temp_directory_path() / (std::string("qp-stream-") + name);
 }
 
 } // namespace
@@ -46,7 +43,8 @@ TEST(MemoryStream, ReadExactPastTheEndThrows) {
 }
 
 TEST(FileStream, RoundTripAndMissingFile) {
-    auto path = tempPath("roundtrip");
+    testsupport::TempDir dir("qp-stream");
+    auto path = dir / "roundtrip";
     {
         FileStream f(path.string(), FileStream::Mode::Create);
         f.write(bytes("0123456789"));
@@ -61,7 +59,8 @@ TEST(FileStream, RoundTripAndMissingFile) {
 }
 
 TEST(SaveFile, TargetChangesOnlyOnCommit) {
-    auto path = tempPath("save");
+    testsupport::TempDir dir("qp-stream");
+    auto path = dir / "save";
     {
         FileStream f(path.string(), FileStream::Mode::Create);
         f.write(bytes("old"));

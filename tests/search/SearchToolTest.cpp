@@ -2,6 +2,7 @@
 
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,15 +32,6 @@ protected:
         int status;
         std::string out, err;
     };
-
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qp-search-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     Result run(const std::string& args) {
         const std::string cmd = std::string("'") + QP_SEARCH_TOOL + "' " + args + " >'" +
@@ -63,7 +54,7 @@ protected:
         return "'" + out.string() + "'";
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-search"};
 };
 
 const std::string Demo = "'" + DemoWeb.string() + "'";
@@ -139,7 +130,7 @@ TEST_F(SearchTool, AFolderLeavesOutWhatTheCompilerLeavesOut) {
     std::ofstream((dir_ / "notes.txt").string()) << "zyzzyva";
     fs::create_directories(dir_ / ".git");
     std::ofstream((dir_ / ".git" / "HEAD").string()) << "zyzzyva";
-    Result r = run("'" + dir_.string() + "' zyzzyva");
+    Result r = run("'" + dir_.path().string() + "' zyzzyva");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "page.htm\tPage\t[zyzzyva]\n");
 }

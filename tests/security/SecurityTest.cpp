@@ -5,15 +5,13 @@
 #include "shell/SecurityLibrary.h"
 
 #include "../shell/WebFixture.h"
-
-#include <QCoreApplication>
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace shell;
@@ -30,10 +28,6 @@ std::vector<std::uint8_t> bytesOf(const fs::path& p) {
 class Security : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qp-security-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "other");
         fs::create_directories(lib());
         MakeSecurityDll(file("level5"), 5, Owner);
@@ -42,7 +36,6 @@ protected:
         MakeSecurityDll(file("foreign"), 9, Owner + 1);
         fs::copy_file(QP_NO_EXPORT_LIBRARY, file("noexport"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The folder libraries are looked for in, after an empty one.
     fs::path lib() const { return dir_ / "lib"; }
@@ -56,7 +49,7 @@ protected:
         return CheckPageAccess(page, owner, {(dir_ / "other").string(), lib().string()});
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-security"};
 };
 
 TEST_F(Security, TheLibraryIsTheTemplateWithItsTwoFieldsPatched) {
@@ -150,9 +143,3 @@ TEST_F(Security, TheProtectionStepFollowsAlternatesAndEndsLoopsAsRefusals) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,5 @@
 // The program as readers get it: the demo web packed or compiled with the
 // built quillpost as its stub, started as a process of its own.
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -146,11 +145,3 @@ TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Also when the build lists the tests, where no display is set.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

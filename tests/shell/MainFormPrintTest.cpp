@@ -7,6 +7,7 @@
 #include "shell/PdfOutline.h"
 #include "shell/PrintStatus.h"
 #include "tests/PdfTools.h"
+#include "tests/support/TestForm.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 #include "viewer/Printing.h"
@@ -36,15 +37,7 @@ namespace F = store::WebFlags;
 
 namespace {
 
-class Form : public shell::TMainForm {
-public:
-    using TMainForm::TMainForm;
-    QStringList messages, errors;
-
-protected:
-    void ShowMessage(const QString& text) override { messages << text; }
-    void ShowError(const QString& text) override { errors << text; }
-};
+using testsupport::Form;
 
 store::TCompDef sequence(int n) {
     store::TCompDef def;
@@ -99,10 +92,7 @@ protected:
         std::ofstream(path.toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(w.bytes().data()),
                    static_cast<std::streamsize>(w.bytes().size()));
-        shell::StartOptions o;
-        o.executable = path;
-        o.showAbout = false;
-        return o;
+        return testsupport::start(path);
     }
     bool printed() const { return QFileInfo::exists(QString::fromStdString(pdf)); }
 };
@@ -215,11 +205,7 @@ TEST_F(MainFormPrint, ACallOfAMissingProgramSaysSo) {
 TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
     const QString program = dir.filePath("plain.exe");
     std::ofstream(program.toStdString()) << "a program without a web";
-    shell::StartOptions o;
-    o.executable = program;
-    o.argument = QP_DEMOWEB "/order/order.htm";
-    o.showAbout = false;
-    Form form(o);
+    Form form(testsupport::start(program, QP_DEMOWEB "/order/order.htm"));
     ASSERT_TRUE(form.FormShow());
     form.resize(900, 1000); // every button of the pages in sight
     form.show();
@@ -259,12 +245,3 @@ TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,6 +3,7 @@
 #include "WebFixture.h"
 #include "shell/Settings.h"
 #include "shell/SmallForms.h"
+#include "tests/support/TestForm.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 
@@ -25,16 +26,7 @@ namespace F = store::WebFlags;
 
 namespace {
 
-// The main window with its message boxes caught.
-class Form : public TMainForm {
-public:
-    using TMainForm::TMainForm;
-    QStringList messages, errors;
-
-protected:
-    void ShowMessage(const QString& text) override { messages << text; }
-    void ShowError(const QString& text) override { errors << text; }
-};
+using testsupport::Form;
 
 constexpr std::uint16_t Ordinary = F::CopyEnabled | F::PrintEnabled | F::PrintAllEnabled |
                                    F::FontMedium | F::ToolbarShown | F::StatusBarShown;
@@ -79,12 +71,8 @@ public:
             .write(reinterpret_cast<const char*>(web.bytes().data()),
                    static_cast<std::streamsize>(web.bytes().size()));
     }
-    shell::StartOptions start(QString argument = {}) const {
-        shell::StartOptions o;
-        o.executable = path_;
-        o.argument = std::move(argument);
-        o.showAbout = false;
-        return o;
+    shell::StartOptions start(const QString& argument = {}) const {
+        return testsupport::start(path_, argument);
     }
 
 private:
@@ -109,12 +97,7 @@ public:
     explicit PlainFile(const std::string& bytes) {
         std::ofstream(path_.toStdString(), std::ios::binary) << bytes;
     }
-    shell::StartOptions start() const {
-        shell::StartOptions o;
-        o.executable = path_;
-        o.showAbout = false;
-        return o;
-    }
+    shell::StartOptions start() const { return testsupport::start(path_); }
 
 private:
     QTemporaryDir dir_;
@@ -452,14 +435,3 @@ TEST(MainForm, AnExpiredWebEndsWithItsMessage) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Also when the build lists the tests, where no display is set.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of a run of the tests never reach the user's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,10 +6,10 @@
 #include "search/WebIndex.h"
 #include "shell/SearchPanel.h"
 #include "store/SearchEntry.h"
+#include "tests/support/TestForm.h"
 #include "viewer/HtmlViewer.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,22 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Form : public shell::TMainForm {
-public:
-    using TMainForm::TMainForm;
-    QStringList messages, errors;
-
-protected:
-    void ShowMessage(const QString& text) override { messages << text; }
-    void ShowError(const QString& text) override { errors << text; }
-};
-
-shell::StartOptions start(const QString& program) {
-    shell::StartOptions o;
-    o.executable = program;
-    o.showAbout = false;
-    return o;
-}
+using testsupport::Form;
+using testsupport::start;
 
 // Types the query into the panel and waits for the list.
 shell::TSearchPanel* search(Form& form, const QString& query) {
@@ -150,12 +136,3 @@ TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

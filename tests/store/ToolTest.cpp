@@ -1,5 +1,7 @@
 // Runs the quillpost-store tool on the demonstration web.
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,15 +29,6 @@ std::string slurp(const fs::path& p) {
 
 class StoreTool : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("qp-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Prefix comes before the tool on the command line.
     Result run(const std::string& args, const std::string& prefix = "") {
         std::string cmd = prefix + "'" + QP_STORE_TOOL + "' " + args + " >'" +
@@ -47,7 +39,7 @@ protected:
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"qp-tool"};
 };
 
 const fs::path DemoWeb = QP_DEMO_WEB;
@@ -175,7 +167,7 @@ TEST_F(StoreTool, ErrorsGoToStandardErrorWithStatus1) {
     EXPECT_FALSE(fs::exists(path("p.qpw"))) << "a failed pack leaves no file";
     EXPECT_FALSE(fs::exists(path("o"))) << "a failed expansion leaves no file";
     bool stray = false;
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(dir_.path()))
         stray |= e.path().filename().string().rfind("p.qpw", 0) == 0;
     EXPECT_FALSE(stray) << "no temporary file left behind";
 }

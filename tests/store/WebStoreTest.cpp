@@ -4,13 +4,13 @@
 #include "store/WebWriter.h"
 
 #include "TestData.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace store;
 using platform::MemoryStream;
@@ -216,14 +216,13 @@ TEST(WebStore, ExpandsEntriesToStreamsAndFiles) {
     reader.ExpandEntry(reader.FindEntry("page.htm"), target);
     EXPECT_EQ(target.bytes(), page);
 
-    auto dir = std::filesystem::temp_directory_path() / ("qpstore-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = reader.ExpandEntryToFile(reader.FindEntry("PICS\\LOGO.GIF"), dir.string());
+    testsupport::TempDir dir("qpstore");
+    std::string path =
+        reader.ExpandEntryToFile(reader.FindEntry("PICS\\LOGO.GIF"), dir.path().string());
     EXPECT_EQ(path, (dir / "Logo.bmp").string());
     std::ifstream in(path, std::ios::binary);
     Bytes written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(written, picture) << "a raw block comes back unchanged";
-    std::filesystem::remove_all(dir);
     EXPECT_THROW(reader.ExpandEntry(2, target), EStoreError);
 }
 
@@ -238,12 +237,10 @@ TEST(WebStore, GifFilesAreExpandedAsBitmapsInAnyCase) {
     for (const auto& c : cases) files.push_back({c.first, {1, 2, 3}, {}});
     MemoryStream stream(makeStore(files));
     WebReader reader(stream);
-    auto dir = std::filesystem::temp_directory_path() / ("qpgif-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    testsupport::TempDir dir("qpgif");
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(reader.ExpandEntryToFile(static_cast<int>(i), dir.string()),
+        EXPECT_EQ(reader.ExpandEntryToFile(static_cast<int>(i), dir.path().string()),
                   (dir / cases[i].second).string());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(WebStore, StoredPathsCannotLeaveTheTargetDirectory) {

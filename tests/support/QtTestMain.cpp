@@ -1,0 +1,25 @@
+// main() of the test programs that need a Qt application: a QApplication for
+// widgets, fonts and printers, or a QCoreApplication when built with
+// QP_TEST_CORE_APPLICATION.
+#ifdef QP_TEST_CORE_APPLICATION
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Headless unless another platform is asked for, also when the build
+    // lists the tests and no display is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings written by a run of the tests never reach the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
