@@ -251,12 +251,9 @@ void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
             Next();
             break;
         default:
-            if (HandlesTag(sym))
-                HandleTag(0);
-            else if (StopSet.test(sym))
-                return;
-            else
-                Next();
+            if (HandleTag(0)) break;
+            if (StopSet.test(sym)) return;
+            Next();
         }
     }
     Next();
@@ -333,57 +330,7 @@ std::optional<StyleSwitch> StyleSwitchOf(THtmlSymbol Sym) {
 
 } // namespace
 
-bool THtmlParser::HandlesTag(THtmlSymbol Sym) const {
-    if (StyleSwitchOf(Sym)) return true;
-    switch (Sym) {
-    case syP:
-    case syPEnd:
-    case sySub:
-    case sySup:
-    case sySubEnd:
-    case sySupEnd:
-    case syBR:
-    case syH:
-    case syHEnd:
-    case syTT:
-    case syCode:
-    case syKbd:
-    case sySamp:
-    case syTTEnd:
-    case syCodeEnd:
-    case syKbdEnd:
-    case sySampEnd:
-    case syFontEnd:
-    case syBigEnd:
-    case sySmallEnd:
-    case syAddress:
-    case syAddressEnd:
-    case syCenter:
-    case syCenterEnd:
-    case syPre:
-    case syImg:
-    case syA:
-    case syAEnd:
-    case syText:
-    case syTable:
-    case syInput:
-    case sySelect:
-    case syTextArea:
-    case syForm:
-    case syFormEnd:
-    case syFont:
-    case syBaseFont:
-    case syBig:
-    case sySmall:
-    case syTextAreaEnd:
-    case syMap:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void THtmlParser::HandleTag(int Level) {
+bool THtmlParser::HandleTag(int Level) {
     const THtmlSymbol sym = S.CurSym;
     switch (sym) {
     case syP:
@@ -399,7 +346,7 @@ void THtmlParser::HandleTag(int Level) {
             Next();
         }
         NewSection(Level, align);
-        return;
+        return true;
     }
     case sySub:
     case sySup:
@@ -472,7 +419,7 @@ void THtmlParser::HandleTag(int Level) {
         break;
     case syPre:
         BuildPre(Level);
-        return;
+        return true;
     case syImg:
         EnsureSection(Level);
         CurrentSection->InsertImage(S.Attributes);
@@ -489,16 +436,16 @@ void THtmlParser::HandleTag(int Level) {
         break;
     case syTable:
         BuildTable();
-        return;
+        return true;
     case syInput:
     case sySelect:
     case syTextArea:
         HandleControl(Level);
-        return;
+        return true;
     case syForm:
     case syFormEnd:
         HandleFormTag();
-        return;
+        return true;
     case syFont:
     case syBaseFont:
         if (FontAttributes(sym, false)) ApplyFont();
@@ -509,12 +456,17 @@ void THtmlParser::HandleTag(int Level) {
         break;
     case syMap:
         BuildMap();
-        return;
-    default: // style switches; syTextAreaEnd and anything else is ignored
-        if (auto sw = StyleSwitchOf(sym)) SetStyle(sw->Style, sw->On);
+        return true;
+    case syTextAreaEnd: // without its TEXTAREA: dropped
+        break;
+    default:
+        const auto sw = StyleSwitchOf(sym);
+        if (!sw) return false;
+        SetStyle(sw->Style, sw->On);
         break;
     }
     Next();
+    return true;
 }
 
 void THtmlParser::DoAnchor(int Level, bool InPre) {
@@ -567,9 +519,8 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             Next();
             continue;
         }
-        if (sym != syTable && HandlesTag(sym)) {
-            HandleTag(itemLevel);
-        } else if (sym == syHR) {
+        if (sym != syTable && HandleTag(itemLevel)) continue;
+        if (sym == syHR) {
             CloseSection();
             CurrentCell->Add(std::make_unique<layout::THorzLine>(S.Attributes));
             Next();

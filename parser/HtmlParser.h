@@ -63,8 +63,9 @@ private:
 
     // The builder's steps.
     void BuildFlow(const SymbolSet& StopSet);
-    bool HandlesTag(THtmlSymbol Sym) const;
-    void HandleTag(int Level);
+    // Builds what the current tag stands for, if it is one of the tags every
+    // flow of text shares; false, with nothing read, when it is not.
+    bool HandleTag(int Level);
     void BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& StopSet);
     void BuildPre(int Level);
     void BuildMap();
