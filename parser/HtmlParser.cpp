@@ -175,6 +175,14 @@ bool THtmlParser::PushFont() {
     return true;
 }
 
+bool THtmlParser::PushFixedFont() {
+    if (!PushFont()) return false;
+    TopFont().name = Document.FixedFaceName;
+    TopFont().SetNominalSize(Document, 10);
+    TopFont().Fixed = true;
+    return true;
+}
+
 void THtmlParser::PopFont() {
     if (FontStack.size() > 1) FontStack.pop_back();
 }
@@ -385,12 +393,7 @@ bool THtmlParser::HandleTag(int Level) {
     case syCode:
     case syKbd:
     case sySamp:
-        if (PushFont()) {
-            TopFont().name = Document.FixedFaceName;
-            TopFont().SetNominalSize(Document, 10);
-            TopFont().Fixed = true;
-            ApplyFont();
-        }
+        if (PushFixedFont()) ApplyFont();
         break;
     case syTTEnd:
     case syCodeEnd:
@@ -569,11 +572,7 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
 
 void THtmlParser::BuildPre(int Level) {
     CloseSection();
-    if (PushFont()) {
-        TopFont().name = Document.FixedFaceName;
-        TopFont().SetNominalSize(Document, 10);
-        TopFont().Fixed = true;
-    }
+    PushFixedFont();
     auto newLine = [&] {
         CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, TopFont(),
                                                                 LinkTarget, layout::TJustify::Left);

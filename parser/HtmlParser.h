@@ -95,6 +95,8 @@ private:
     void NewSection(int Level, layout::TJustify Align);
     layout::TMyFont& TopFont() { return FontStack.back(); }
     bool PushFont();
+    // The top font again in the document's fixed face at 10 points (TT, PRE).
+    bool PushFixedFont();
     void PopFont();
     void ApplyFont();
     // The ALIGN attribute of the tag in hand, when it names a known side.
