@@ -45,6 +45,14 @@ store::TCompDef sequence(int n) {
     return def;
 }
 
+store::TCompDef guarded(const std::string& alternate) {
+    store::TCompDef def;
+    def.SecurityDLL = "nolib"; // no such library anywhere, so the level is never granted
+    def.SecurityLevel = 5;
+    def.SecurityAlternate = alternate;
+    return def;
+}
+
 std::string png() {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -86,6 +94,8 @@ protected:
                  "<title>Report</title><p><img src=\"../pics/seal.png\" width=40 height=40>"
                  "Dear <!--@Name@-->, you chose <!--@colour@-->.</p>"},
                 {"PICS\\SEAL.PNG", png()},
+                {"SECRET.HTM", "<p>Secret <!--@Name@--></p>", guarded("")},
+                {"GUARDED.HTM", "<p>Guarded <!--@Name@--></p>", guarded("FORMS\\REPORT.HTM")},
             },
             options);
         const QString path = dir.filePath("web.exe");
@@ -185,6 +195,22 @@ TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
     EXPECT_EQ(pdftools::images(pdf, 1), 1); // the seal, from the template's folder
     EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+TEST_F(MainFormPrint, AProtectedTemplateIsJudgedLikeAPage) {
+    Form form(web(F::PrintEnabled));
+    form.ViewerFormSubmit(form.Viewer(), "PRINT?secret.htm", "Get", {"Name=Ann"});
+    EXPECT_FALSE(printed());
+    ASSERT_EQ(form.errors.size(), 1);
+    EXPECT_TRUE(form.errors.front().startsWith("You are not authorised to view that page."))
+        << form.errors.front().toStdString();
+
+    form.errors.clear();
+    form.ViewerFormSubmit(form.Viewer(), "PRINT?guarded.htm", "Get", {"Name=Ann"});
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    const std::string text = pdftools::text(pdf, 1);
+    EXPECT_NE(text.find("Dear Ann"), std::string::npos) << text; // the alternate's letter
+    EXPECT_EQ(text.find("Guarded"), std::string::npos) << text;
 }
 
 TEST_F(MainFormPrint, ACallOfAMissingProgramSaysSo) {
