@@ -677,7 +677,13 @@ bool TMainForm::FormShow() {
             const QFileInfo page(options_.argument);
             startPage_ = page.absoluteFilePath().toStdString();
             baseDirectory_ = page.absolutePath().toStdString() + "/";
-            Guarded([&] { LoadPage(startPage_, viewer_); });
+            // Loading keeps quiet about a missing file (the viewer reports a
+            // link's), so a name given on the command line is reported here.
+            const std::string file = SplitAnchor(startPage_).file;
+            if (!QFileInfo::exists(QString::fromStdString(file)))
+                ShowError(QString::fromStdString("Can't locate file: " + file));
+            else
+                Guarded([&] { LoadPage(startPage_, viewer_); });
         }
         if (options_.showAbout) QCoreApplication::postEvent(this, new QEvent(MsgShowAbout));
         AfterStart();

@@ -144,4 +144,21 @@ TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
     EXPECT_FALSE(first->waitForFinished(100)); // the first runs on
 }
 
+TEST_F(EndToEnd, HelpAndVersionNeedNoScreenAndUnknownOptionsAreRefused) {
+    // As from a terminal without a display: Qt must not be asked for one.
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    int status = 1;
+    QString out = run(QP_QUILLPOST, {"--help"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.contains("Usage: quillpost")) << qPrintable(out);
+    out = run(QP_QUILLPOST, {"--version"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.contains("Quillpost V1.34")) << qPrintable(out);
+    out = run(QP_QUILLPOST, {"--bogus"}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(out.contains("unknown option --bogus")) << qPrintable(out);
+}
+
 } // namespace

@@ -334,6 +334,29 @@ TEST(MainForm, AuthoringModeFollowsPagesAndMapsOnDisk) {
     EXPECT_EQ(form.Viewer()->PageTitle(), "Image maps");
 }
 
+TEST(MainForm, APageNamedOnTheCommandLineThatIsMissingIsReported) {
+    const struct {
+        QString argument;
+        QStringList errors;
+        std::string title;
+    } cases[] = {
+        {QP_DEMO_WEB "/guide/links.htm#kinds", {}, "Links of every kind"},
+        {QP_DEMO_WEB "/nosuch.htm", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
+        {QP_DEMO_WEB "/nosuch.htm#top", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
+    };
+    for (const auto& c : cases) {
+        PlainFile file("MZ");
+        shell::StartOptions o = file.start();
+        o.argument = c.argument;
+        Form form(o);
+        EXPECT_TRUE(form.FormShow()) << qPrintable(c.argument);
+        EXPECT_EQ(form.errors, c.errors) << qPrintable(c.argument);
+        if (!c.title.empty()) {
+            EXPECT_EQ(form.Viewer()->PageTitle(), c.title);
+        }
+    }
+}
+
 TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
     WebFile file;
     Form form(file.start());

@@ -1,0 +1,63 @@
+#include "shell/StartCommand.h"
+
+#include "shell/MainForm.h"
+
+#include <map>
+#include <ostream>
+
+namespace shell {
+
+namespace {
+
+// The options of the program with the number of values each takes.
+const std::map<std::string, int>& knownOptions() {
+    static const std::map<std::string, int> Options = {
+        {"--grab", 1},  {"--log-pages", 1}, {"--exit-after-paint", 0},
+        {"--print", 2}, {"--print-all", 1},
+    };
+    return Options;
+}
+
+void usage(const std::string& Program, std::ostream& Out) {
+    const std::string Indent(Program.size(), ' ');
+    Out << "Usage: " << Program << " [PAGE.htm]      show a page from disk (authoring mode)\n"
+        << "       " << Program << " [NUMBER | -1]   a compiled web: open at the page of that\n"
+        << "       " << Indent << "                 context number, or a second window for -1\n"
+        << "\n"
+        << "Options:\n"
+        << "  --print-all OUT.pdf    print the web's Print All pages into one PDF, without a "
+           "window\n"
+        << "  --print PAGE OUT.pdf   print one page into a PDF, without a window\n"
+        << "  --grab OUT.png         save the window's pixels once the start page shows, then end\n"
+        << "  --exit-after-paint     end after the first painted page\n"
+        << "  --log-pages FILE       append the name of every page shown to FILE\n"
+        << "  -h, --help             show this text and end\n"
+        << "  --version              show the version and end\n";
+}
+
+} // namespace
+
+std::optional<int> RunStartCommand(const std::vector<std::string>& Args, const std::string& Program,
+                                   std::ostream& Out, std::ostream& Err) {
+    for (std::size_t I = 0; I < Args.size(); ++I) {
+        const std::string& Arg = Args[I];
+        if (Arg == "--help" || Arg == "-h") {
+            usage(Program, Out);
+            return 0;
+        }
+        if (Arg == "--version") {
+            Out << "Quillpost " << TMainForm::Version << "\n";
+            return 0;
+        }
+        if (const auto Known = knownOptions().find(Arg); Known != knownOptions().end()) {
+            I += static_cast<std::size_t>(Known->second);
+        } else if (Arg.rfind("--", 0) == 0) {
+            Err << Program << ": unknown option " << Arg << " (" << Program
+                << " --help lists the options)\n";
+            return 1;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace shell
