@@ -151,6 +151,19 @@ TEST_F(PrintRangeTest, ThePrinterRefusingTheJobRaises) {
     EXPECT_THROW(viewer::PrintRange(Doc, Printer, 1, 9999), platform::Exception);
 }
 
+TEST_F(PrintRangeTest, NoPrinterIsRefusedAndAFileChosenLaterStillPrints) {
+    load(longPage(2));
+    // What Qt offers where no printer is installed.
+    QPrinter Printer;
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName({});
+    EXPECT_THROW(viewer::PrintRange(Doc, Printer, 1, 9999), platform::Exception);
+    const std::string File = (Dir.path() + "/chosen.pdf").toStdString();
+    Printer.setOutputFileName(QString::fromStdString(File));
+    EXPECT_EQ(viewer::PrintRange(Doc, Printer, 1, 9999), 1);
+    EXPECT_EQ(pdftools::pages(File), 1);
+}
+
 TEST_F(PrintRangeTest, DocumentsShareAJobOneAfterTheOther) {
     load(longPage(2));
     const std::string File = (Dir.path() + "/joined.pdf").toStdString();
