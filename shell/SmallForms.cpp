@@ -67,7 +67,9 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
     connect(next, &QPushButton::clicked, this, &TFindDialog::find);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+    auto* label = new QLabel("Fi&nd what:");
+    label->setBuddy(edit_); // else the "&" shows instead of marking Alt+N
+    layout->addWidget(label, 0, 0);
     layout->addWidget(edit_, 0, 1);
     layout->addWidget(next, 0, 2);
     layout->addWidget(matchCase_, 1, 0, 1, 2);

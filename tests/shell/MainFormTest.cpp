@@ -239,6 +239,16 @@ TEST(MainForm, FindReportsAMissingWordInQuotes) {
     EXPECT_EQ(form.messages, QStringList{"\"gamma\" not found"});
 }
 
+TEST(FindDialog, EveryMarkedLetterLeadsToAControl) {
+    // A label's "&" is drawn as it is unless the label has a control to lead to.
+    shell::TFindDialog dialog;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().contains('&')) {
+            EXPECT_NE(label->buddy(), nullptr) << qPrintable(label->text());
+        }
+    }
+}
+
 TEST(MainForm, CopyWithoutASelectionCopiesTheWholePage) {
     WebFile file;
     Form form(file.start());
