@@ -5,22 +5,19 @@
 
 #include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
+#include "tests/support/Command.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 using namespace fixture;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = testsupport::CommandResult;
 
 class CompileTool : public WebTest {
 protected:
@@ -31,11 +28,7 @@ protected:
     }
 
     Result run(const std::string& args) {
-        std::string cmd = "'" QP_COMPILE_TOOL "' " + args + " >'" + path("stdout").string() +
-                          "' 2>'" + path("stderr").string() + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(path("stdout")),
-                slurp(path("stderr"))};
+        return testsupport::runCommand("'" QP_COMPILE_TOOL "' " + args, dir_.path());
     }
     std::string q(const fs::path& p) const { return "'" + p.string() + "'"; }
 

@@ -5,14 +5,13 @@
 
 #include "platform/Stream.h"
 #include "store/WebReader.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,8 @@ namespace fixture {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void spit(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testsupport::slurp;
+using testsupport::spit;
 
 // A GIF89a of 4 x 2 pixels whose colour 0, (10, 20, 30), is transparent.
 // The coder sends a clear code after every two pixels so the code width

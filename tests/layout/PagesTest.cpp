@@ -2,6 +2,8 @@
 // with the dump stored beside it. After an intended change of layout the
 // README's one-line command writes the dumps anew; review their diff.
 
+#include "tests/support/Files.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +29,6 @@ std::vector<std::string> PageNames() {
         if (E.path().extension() == ".htm") Names.push_back(E.path().stem().string());
     std::sort(Names.begin(), Names.end());
     return Names;
-}
-
-std::string Slurp(const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
 }
 
 std::vector<std::string> Lines(const std::string& Text) {
@@ -68,7 +62,7 @@ TEST_P(LayoutPages, DumpAsStored) {
     ASSERT_TRUE(Tool.waitForFinished(60000)) << "the render tool did not finish";
     ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
     const std::string Got = Tool.readAllStandardOutput().toStdString();
-    const std::string Expected = Slurp(Stored);
+    const std::string Expected = testsupport::slurp(Stored);
     EXPECT_TRUE(Got == Expected) << Page.filename() << " lays out differently, "
                                  << FirstDifference(Expected, Got);
 }

@@ -1,23 +1,19 @@
 // quillpost-mail against the loopback servers, as an author would run it.
 
 #include "ServerProcess.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = testsupport::CommandResult;
 
 class MailTool : public testing::Test {
 protected:
@@ -25,11 +21,9 @@ protected:
 
     Result run(const std::string& args, const std::string& body) {
         mailtest::spit(path("body"), body);
-        std::string cmd = std::string("'") + QP_MAIL_TOOL + "' " + args + " <'" + path("body") +
-                          "' >'" + path("out") + "' 2>'" + path("err") + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, mailtest::slurp(path("out")),
-                mailtest::slurp(path("err"))};
+        return testsupport::runCommand(std::string("'") + QP_MAIL_TOOL + "' " + args + " <'" +
+                                           path("body") + "'",
+                                       dir_.path());
     }
 
     testsupport::TempDir dir_{"qp-mailtool"};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +32,8 @@ private:
 // A loopback port that nothing listens on.
 std::uint16_t closedPort();
 
-std::string slurp(const std::string& path);
-void spit(const std::string& path, const std::string& bytes);
+using testsupport::slurp;
+using testsupport::spit;
 
 // Runs Debian's python3 with a script and arguments; returns its exit status.
 int runPython(const std::string& script, const std::vector<std::string>& args);

@@ -7,6 +7,7 @@
 
 #include "tests/PdfTools.h"
 #include "tests/mail/ServerProcess.h"
+#include "tests/support/Files.h"
 
 #include "layout/FormControls.h"
 #include "layout/SectionList.h"
@@ -24,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -69,13 +68,6 @@ template <class Dialog> void answerNext(std::function<void(Dialog*)> Answer) {
     Timer->start(20);
 }
 
-std::string slurp(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
 TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     QTemporaryDir Dir;
     const std::string Pdf = (Dir.path() + "/report.pdf").toStdString();
@@ -87,7 +79,7 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     shell::TResultsWindowHost Host(&Window);
     Lines Shown;
     Host.Template = [](const std::string& Name) -> std::optional<Lines> {
-        const std::string Text = slurp(demo(Name));
+        const std::string Text = testsupport::slurp(demo(Name));
         if (Text.empty()) return std::nullopt;
         return shell::TemplateLines(Text);
     };
@@ -122,7 +114,7 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
         QMetaObject::invokeMethod(Save, "accept");
     });
     send(submit("send.htm", 1)); // save
-    const std::string File = slurp(Saved);
+    const std::string File = testsupport::slurp(Saved);
     EXPECT_TRUE(File.starts_with("name=Ann Smith\r\nstreet=\r\ntown=Leeds\r\n")) << File;
     EXPECT_NE(File.find("\r\nitem=Quill pen\r\ncolour=Black\r\n"), std::string::npos) << File;
 
@@ -131,7 +123,7 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
         Box->accept();
     });
     send(submit("send.htm", 2)); // e-mail, and a new order
-    const std::string Mail = slurp((Dir.path() + "/1.eml").toStdString());
+    const std::string Mail = testsupport::slurp((Dir.path() + "/1.eml").toStdString());
     EXPECT_NE(Mail.find("To:       <orders@example.com>\r\n"), std::string::npos) << Mail;
     EXPECT_NE(Mail.find("Subject:  send.htm from Quillpost\r\n"), std::string::npos) << Mail;
     EXPECT_NE(Mail.find("\r\n\r\nname=Ann Smith\r\n"), std::string::npos) << Mail;

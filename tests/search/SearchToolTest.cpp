@@ -2,6 +2,7 @@
 
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -19,26 +18,15 @@ namespace {
 
 const fs::path DemoWeb = QP_DEMO_WEB;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 class SearchTool : public testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = testsupport::CommandResult;
 
     Result run(const std::string& args) {
-        const std::string cmd = std::string("'") + QP_SEARCH_TOOL + "' " + args + " >'" +
-                                (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"),
-                slurp(dir_ / "err")};
+        return testsupport::runCommand(std::string("'") + QP_SEARCH_TOOL + "' " + args,
+                                       dir_.path());
     }
 
     // The demo web compiled by quillpost-compile, with its index unless left

@@ -2,6 +2,7 @@
 #include "shell/ProgramCall.h"
 
 #include "platform/Exception.h"
+#include "tests/support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace shell {
 namespace {
@@ -55,13 +55,6 @@ public:
     std::string ProgramDir() const override { return Dir; }
     void SetBusy(bool On) override { BusyDepth += On ? 1 : -1; }
 };
-
-std::string readFile(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
 
 class FormResultsTest : public ::testing::Test {
 protected:
@@ -115,7 +108,7 @@ TEST_F(FormResultsTest, FileSavesCrLfLinesOfTheWholeStack) {
     Host.SaveAnswer = path("out.txt");
     Results.ViewerFormSubmit("FILE?results.txt", "Get", {"b=2", "c=3"});
     EXPECT_EQ(Host.Proposed, Lines{"results.txt"});
-    EXPECT_EQ(readFile(path("out.txt")), "a=1\r\nb=2\r\nc=3\r\n");
+    EXPECT_EQ(testsupport::slurp(path("out.txt")), "a=1\r\nb=2\r\nc=3\r\n");
     EXPECT_EQ(stacked().size(), 3u);
 }
 
@@ -184,7 +177,7 @@ TEST(ProgramCall, FailureCodes) {
     for (const Case& C : Cases) {
         const TCallOutcome O = CallProgram(C.Program, {"a=1"}, D.toStdString());
         EXPECT_EQ(O.Code, C.Code) << C.Program;
-        EXPECT_EQ(readFile(O.ResultFile), "a=1\r\n") << C.Program;
+        EXPECT_EQ(testsupport::slurp(O.ResultFile), "a=1\r\n") << C.Program;
         QFile::remove(QString::fromStdString(O.ResultFile));
     }
 }
@@ -205,8 +198,8 @@ TEST(ProgramCall, TheProgramGetsAPrivateResultFileAndRunsInTheProgramFolder) {
     EXPECT_TRUE(Info.fileName().startsWith("qp"));
     EXPECT_EQ(Info.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     for (int I = 0; I < 500 && !QFileInfo::exists(D + "/done.txt"); ++I) QThread::msleep(10);
-    EXPECT_EQ(readFile((D + "/done.txt").toStdString()), "a=1\r\nb=two words\r\n");
-    EXPECT_EQ(readFile((D + "/where.txt").toStdString()),
+    EXPECT_EQ(testsupport::slurp((D + "/done.txt").toStdString()), "a=1\r\nb=two words\r\n");
+    EXPECT_EQ(testsupport::slurp((D + "/where.txt").toStdString()),
               QFileInfo(D).canonicalFilePath().toStdString() + "\n");
     QFile::remove(Info.filePath());
 }

@@ -1,41 +1,26 @@
 // Runs the quillpost-store tool on the demonstration web.
 
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Result = testsupport::CommandResult;
+using testsupport::slurp;
 
 class StoreTool : public testing::Test {
 protected:
     // Prefix comes before the tool on the command line.
     Result run(const std::string& args, const std::string& prefix = "") {
-        std::string cmd = prefix + "'" + QP_STORE_TOOL + "' " + args + " >'" +
-                          (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"),
-                slurp(dir_ / "err")};
+        return testsupport::runCommand(prefix + "'" + QP_STORE_TOOL + "' " + args, dir_.path());
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
