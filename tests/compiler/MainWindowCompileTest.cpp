@@ -8,39 +8,25 @@
 #include "shell/OwnerNumber.h"
 #include "shell/PageAccess.h"
 #include "shell/SecurityLevelDialog.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/TestForm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace fixture;
 
 namespace {
 
-// Answers the next modal dialog of type D, once it is up.
-template <class D> void answer(std::function<void(D&)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(*d);
-        }
-    });
-    poll->start(20);
-}
+using testsupport::answerNextModal;
 
 void saveAs(const fs::path& file) {
-    answer<QFileDialog>([file](QFileDialog& d) {
+    answerNextModal<QFileDialog>([file](QFileDialog& d) {
         d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
         QMetaObject::invokeMethod(&d, "accept");
     });
@@ -63,7 +49,7 @@ protected:
 TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
     form_->action("mLarge")->trigger();
     form_->action("mToolbar")->trigger();
-    answer<shell::TfCompileOpt>([](shell::TfCompileOpt& d) {
+    answerNextModal<shell::TfCompileOpt>([](shell::TfCompileOpt& d) {
         d.WebCaption->setText("From the window");
         d.Button2->click();
     });
@@ -83,7 +69,7 @@ TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
 
     // The dialog is kept: the second compile starts from the first's choices.
     QString caption;
-    answer<shell::TfCompileOpt>([&caption](shell::TfCompileOpt& d) {
+    answerNextModal<shell::TfCompileOpt>([&caption](shell::TfCompileOpt& d) {
         caption = d.WebCaption->text();
         d.Button1->click();
     });
@@ -92,7 +78,7 @@ TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
 }
 
 TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {
-    answer<shell::TfLevel>([](shell::TfLevel& d) {
+    answerNextModal<shell::TfLevel>([](shell::TfLevel& d) {
         d.Level->setText("7");
         d.OkButton->click();
     });

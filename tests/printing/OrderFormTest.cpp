@@ -8,24 +8,21 @@
 #include "tests/PdfTools.h"
 #include "tests/mail/ServerProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/ModalDialog.h"
 
 #include "layout/FormControls.h"
 #include "layout/SectionList.h"
 #include "parser/HtmlParser.h"
 #include "viewer/Printing.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -54,19 +51,7 @@ std::pair<std::string, Lines> submit(const std::string& Page, std::size_t Form,
     return Sent;
 }
 
-// Answers the next modal dialog of the given kind that shows up (others,
-// such as the transmission dialog itself, are left to run).
-template <class Dialog> void answerNext(std::function<void(Dialog*)> Answer) {
-    auto* Timer = new QTimer;
-    QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
-        if (auto* D = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            Timer->stop();
-            Timer->deleteLater();
-            Answer(D);
-        }
-    });
-    Timer->start(20);
-}
+using testsupport::answerNextModal;
 
 TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     QTemporaryDir Dir;
@@ -104,23 +89,23 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     EXPECT_EQ(Letter.find("<!--@"), std::string::npos);
 
     const std::string Saved = (Dir.path() + "/my order.txt").toStdString();
-    answerNext<QFileDialog>([&](QFileDialog* Save) {
-        EXPECT_EQ(Save->windowTitle(), "Save Results To:-");
-        EXPECT_EQ(Save->selectedFiles().value(0).section('/', -1), "order.txt");
-        Save->setDirectory(Dir.path());
-        auto* Name = Save->findChild<QLineEdit*>("fileNameEdit");
+    answerNextModal<QFileDialog>([&](QFileDialog& Save) {
+        EXPECT_EQ(Save.windowTitle(), "Save Results To:-");
+        EXPECT_EQ(Save.selectedFiles().value(0).section('/', -1), "order.txt");
+        Save.setDirectory(Dir.path());
+        auto* Name = Save.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_TRUE(Name);
         Name->setText("my order"); // the dialog adds ".txt"
-        QMetaObject::invokeMethod(Save, "accept");
+        QMetaObject::invokeMethod(&Save, "accept");
     });
     send(submit("send.htm", 1)); // save
     const std::string File = testsupport::slurp(Saved);
     EXPECT_TRUE(File.starts_with("name=Ann Smith\r\nstreet=\r\ntown=Leeds\r\n")) << File;
     EXPECT_NE(File.find("\r\nitem=Quill pen\r\ncolour=Black\r\n"), std::string::npos) << File;
 
-    answerNext<QMessageBox>([](QMessageBox* Box) {
-        EXPECT_EQ(Box->text(), "Transmission complete");
-        Box->accept();
+    answerNextModal<QMessageBox>([](QMessageBox& Box) {
+        EXPECT_EQ(Box.text(), "Transmission complete");
+        Box.accept();
     });
     send(submit("send.htm", 2)); // e-mail, and a new order
     const std::string Mail = testsupport::slurp((Dir.path() + "/1.eml").toStdString());
@@ -137,10 +122,10 @@ TEST(OrderForm, CancellingTheSaveDialogSavesNothing) {
     shell::TResultsWindowHost Host(&Window);
     shell::TFormResults Results(Host);
     QString Proposed;
-    answerNext<QFileDialog>([&](QFileDialog* Save) {
-        Save->setDirectory(Dir.path());
-        Proposed = Save->findChild<QLineEdit*>("fileNameEdit")->text();
-        Save->reject();
+    answerNextModal<QFileDialog>([&](QFileDialog& Save) {
+        Save.setDirectory(Dir.path());
+        Proposed = Save.findChild<QLineEdit*>("fileNameEdit")->text();
+        Save.reject();
     });
     Results.ViewerFormSubmit("FILE?results.txt", "Get", {"a=1"});
     EXPECT_EQ(Proposed, "results.txt");
