@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -31,11 +30,4 @@ TEST(GrabTest, StartPageOfTheDemoWeb) {
     const QColor Banner = Shot.pixel(20, 20);
     EXPECT_GT(Banner.blue(), 150);
     EXPECT_LT(Banner.red(), 100);
-}
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication App(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
