@@ -234,16 +234,15 @@ public:
                   const std::atomic<bool>* cancel)
         : maker_(maker), files_(files), blocks_(files.size()), jobs_(jobs),
           budget_(BudgetPerJob * jobs), cancel_(cancel) {
-        for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
-    }
-    ~BlockPipeline() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+        try {
+            for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
+        } catch (...) {
+            // The system refused a thread: the ones running use this object.
+            stop();
+            throw;
         }
-        wanted_.notify_all();
-        for (auto& w : workers_) w.join();
     }
+    ~BlockPipeline() { stop(); }
     BlockPipeline(const BlockPipeline&) = delete;
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
@@ -266,6 +265,15 @@ public:
     }
 
 private:
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wanted_.notify_all();
+        for (auto& w : workers_) w.join();
+    }
+
     void work(unsigned worker) {
         auto yield = [this] {
             if (stop_ || (cancel_ && *cancel_)) throw ECompileCanceled();

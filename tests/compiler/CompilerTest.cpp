@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace store;
 using namespace fixture;
@@ -238,6 +241,37 @@ TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {
     EXPECT_EQ(slurp(path("out")), "the old web");
     std::vector<fs::path> left(fs::directory_iterator(dir_.path()), {});
     EXPECT_EQ(left.size(), 2u); // out and the web: no temporary file remains
+}
+
+// The address space the process maps now, in bytes.
+rlim_t mappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(Compiler, AWorkerThreadTheSystemRefusesFailsTheCompile) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's own mappings do not fit a narrow address space";
+#endif
+    writeSampleWeb();
+    spit(path("out"), "the old web");
+    // In a child whose address space holds a few thread stacks, not a
+    // hundred: the threads started must be stopped, not left to abort.
+    auto narrowCompile = [this] {
+        rlimit narrow{};
+        narrow.rlim_cur = mappedBytes() + (48 << 20);
+        narrow.rlim_max = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_AS, &narrow);
+        try {
+            compile(path("out"), 100);
+        } catch (const std::system_error&) {
+            ::_exit(slurp(path("out")) == "the old web" ? 3 : 4);
+        }
+        ::_exit(5);
+    };
+    EXPECT_EXIT(narrowCompile(), testing::ExitedWithCode(3), "");
 }
 
 TEST_F(Compiler, RefusesAProgramThatAlreadyCarriesAWeb) {

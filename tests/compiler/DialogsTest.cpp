@@ -10,10 +10,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,22 @@ TEST(SecurityLevelDialog, TextThatIsNoIntegerGivesZero) {
 
 class CompileInWindow : public WebTest {
 protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        // A message box that no one answers holds the test for ever: each one
+        // is noted and closed, so a failing compile fails the test instead.
+        QObject::connect(&boxes_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown_.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        boxes_.start(20);
+    }
+    void TearDown() override {
+        EXPECT_EQ(shown_, std::vector<std::string>{});
+        WebTest::TearDown();
+    }
     store::CompileRequest request() {
         store::CompileRequest r;
         r.StartFile = web() / "index.htm";
@@ -97,6 +115,8 @@ protected:
     platform::QtGifConverter gifs_;
     QMainWindow window_;
     std::vector<QString> status_;
+    QTimer boxes_;
+    std::vector<std::string> shown_; // the message boxes' texts
 };
 
 TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
@@ -110,6 +130,24 @@ TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
               "  Compile complete to " + QString::fromStdString(path("out").string()));
     EXPECT_EQ(load(path("out")).directory.size(), 6u);
     EXPECT_EQ(window_.statusBar()->findChild<QPushButton*>("CompileCancel"), nullptr);
+}
+
+TEST_F(CompileInWindow, AFailureIsShownAndLeavesTheWindowAsItWas) {
+    writeSampleWeb();
+    CompileContext c{
+        &window_, window_.statusBar(), [&](const QString& s) { status_.push_back(s); }, {}, {}, {}};
+    store::CompileRequest r = request();
+    r.Program = path("none");
+    EXPECT_FALSE(CompileWithStatus(r, c));
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].find(path("none").string()), std::string::npos) << shown_[0];
+    shown_.clear();
+    EXPECT_TRUE(status_.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window_.statusBar()->findChild<QPushButton*>("CompileCancel"), nullptr);
+    EXPECT_FALSE(fs::exists(path("out")));
+    // The window compiles again once the failure is answered.
+    EXPECT_TRUE(CompileWithStatus(request(), c));
 }
 
 TEST_F(CompileInWindow, CancelInTheStatusBarStopsIt) {
