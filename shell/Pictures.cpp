@@ -88,7 +88,9 @@ QPixmap SplashPicture() {
     sky.setColorAt(1, QColor(0x30, 0x60, 0xB0));
     p.fillRect(pixmap.rect(), sky);
     p.setRenderHint(QPainter::Antialiasing);
-    drawQuill(p, QRectF(380, 20, 90, 120), QColor(0xF0, 0xF0, 0xFF));
+    // Left of the loading label, which starts at x 68 and runs nearly to
+    // the right edge.
+    drawQuill(p, QRectF(10, 22, 48, 118), QColor(0xF0, 0xF0, 0xFF));
     return pixmap;
 }
 

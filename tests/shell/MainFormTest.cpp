@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "WebFixture.h"
+#include "shell/Pictures.h"
 #include "shell/Settings.h"
 #include "shell/SmallForms.h"
 #include "tests/support/TestForm.h"
@@ -137,6 +138,18 @@ TEST(SplashForm, TheWebsOwnPictureHidesTheLoadingLabel) {
     own.fill(Qt::red);
     EXPECT_TRUE(shell::TSplashForm(own).LoadingLabel()->isHidden());
     EXPECT_EQ(shell::TSplashForm(own).size(), QSize(498, 166));
+}
+
+TEST(SplashForm, TheLoadingLabelCoversOnlyTheSkyOfTheBuiltInPicture) {
+    const shell::TSplashForm splash{QPixmap()};
+    const QImage picture = shell::SplashPicture().toImage();
+    const QRect label = splash.LoadingLabel()->geometry() & picture.rect();
+    ASSERT_FALSE(label.isEmpty());
+    int bright = 0; // the quill is near white, the sky dark blue
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            bright += qRed(picture.pixel(x, y)) > 0x80;
+    EXPECT_EQ(bright, 0);
 }
 
 TEST(MainForm, AStartPageMissingFromTheWebLeavesAnEmptyUsableWindow) {
