@@ -775,9 +775,10 @@ void TMainForm::mNewWindowClick() {
 
 void TMainForm::HelpAbout() {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        // Preview: this window becomes the compiled web chosen.
-        const QString file = QFileDialog::getOpenFileName(this, "Preview a compiled Web", {},
-                                                          "EXE Files (*.exe);;All files (*)");
+        // Preview: this window becomes the compiled web chosen. Compiles
+        // write programs without an extension here, so "*.exe" would hide them.
+        const QString file =
+            QFileDialog::getOpenFileName(this, "Preview a compiled Web", {}, "Executable (*)");
         std::unique_ptr<platform::FileStream> stream = OpenWebFile(file);
         if (!stream) return;
         OpenWeb(std::move(stream));
