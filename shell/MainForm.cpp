@@ -775,19 +775,10 @@ void TMainForm::mNewWindowClick() {
 
 void TMainForm::HelpAbout() {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        // Preview: this window becomes the compiled web chosen. Compiles
-        // write programs without an extension here, so "*.exe" would hide them.
-        const QString file =
-            QFileDialog::getOpenFileName(this, "Preview a compiled Web", {}, "Executable (*)");
-        std::unique_ptr<platform::FileStream> stream = OpenWebFile(file);
-        if (!stream) return;
-        OpenWeb(std::move(stream));
-        if (!webMode_) return;
-        startContext_ = 0;
-        LoadWebAndStart();
-        if (web_->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);
-        if (webFlags_ & (store::WebFlags::CleanScreen | store::WebFlags::WindowMaximized))
-            QCoreApplication::postEvent(this, new QEvent(MsgApplyWindowState));
+        // Compiles write programs without an extension here, so "*.exe"
+        // would hide them.
+        PreviewWeb(
+            QFileDialog::getOpenFileName(this, "Preview a compiled Web", {}, "Executable (*)"));
         return;
     }
     if (webMode_) {
@@ -795,6 +786,27 @@ void TMainForm::HelpAbout() {
         return;
     }
     TAboutBox(this).exec();
+}
+
+void TMainForm::PreviewWeb(const QString& file) {
+    std::unique_ptr<platform::FileStream> stream = OpenWebFile(file);
+    if (!stream) return;
+    OpenWeb(std::move(stream));
+    if (!webMode_) return;
+    // The window starts afresh as that web: the pages of the disk seen so
+    // far are no names in it, and its pages are read from its own file.
+    options_.executable = file;
+    currentPage_.clear();
+    backList_ = {};
+    history_ = {};
+    cbHistory->clear();
+    webSearch_.reset();
+    searchHits_.clear();
+    startContext_ = 0;
+    LoadWebAndStart();
+    if (web_->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);
+    if (webFlags_ & (store::WebFlags::CleanScreen | store::WebFlags::WindowMaximized))
+        QCoreApplication::postEvent(this, new QEvent(MsgApplyWindowState));
 }
 
 void TMainForm::Guarded(const std::function<void()>& work) {

@@ -148,6 +148,9 @@ public slots:
     // --- Help ----------------------------------------------------------------
     void mVisitClick();
     void HelpAbout();
+    // Help/About with Ctrl: this window becomes the compiled web in `file`
+    // (nothing changes when the file holds no web).
+    void PreviewWeb(const QString& file);
 
 public:
     // --- Viewer events (MainFormLinks.cpp, MainFormResults.cpp) --------------

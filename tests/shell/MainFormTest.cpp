@@ -380,6 +380,29 @@ TEST(MainForm, APageNamedOnTheCommandLineThatIsMissingIsReported) {
     }
 }
 
+TEST(MainForm, APreviewStartsAfreshAsTheWebChosen) {
+    PlainFile program("MZ");
+    shell::StartOptions o = program.start();
+    o.argument = QP_DEMO_WEB "/quillpost.htm";
+    Form form(o);
+    ASSERT_TRUE(form.FormShow());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "guide/maps.htm", handled);
+    ASSERT_EQ(form.Back().size(), 1u);
+
+    WebFile web;
+    form.PreviewWeb(web.start().executable);
+    ASSERT_TRUE(form.WebMode());
+    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
+    // Nothing of the disk is looked for in the web, now or by Back.
+    EXPECT_FALSE(form.StatusLine()->text().contains("Not in this web"))
+        << qPrintable(form.StatusLine()->text());
+    EXPECT_TRUE(form.Back().empty());
+    EXPECT_EQ(form.History()->count(), 1);
+    EXPECT_TRUE(form.errors.isEmpty()) << qPrintable(form.errors.join("\n"));
+}
+
 TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
     WebFile file;
     Form form(file.start());
