@@ -4,7 +4,6 @@
 #include "platform/Exception.h"
 #include "tests/support/Files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

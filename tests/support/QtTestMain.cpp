@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     // Headless unless another platform is asked for, also when the build
     // lists the tests and no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the program leaves in the temporary folder on purpose (the result
+    // file of a call) goes with the run's own folder.
+    QTemporaryDir temp;
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
     // Settings written by a run of the tests never reach the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
