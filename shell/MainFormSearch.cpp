@@ -43,10 +43,14 @@ void TMainForm::mSearchWebClick() {
     namespace fs = std::filesystem;
     std::unique_ptr<TWebSearch> made;
     if (!webMode_) {
-        // The web around the page shown, as a compile takes it.
+        // The web around the page shown, as a compile takes it; but the
+        // web opened (File/Open, the command line) while the page shown
+        // lies in it, so that a chapter's folder does not hide the rest.
         const std::string shown = viewer_->LoadedFile();
-        const fs::path root =
-            shown.empty() ? fs::path(baseDirectory_) : fs::path(shown).parent_path();
+        fs::path root = shown.empty() ? fs::path(baseDirectory_) : fs::path(shown).parent_path();
+        const fs::path opened = fs::path(startPage_).parent_path().lexically_normal();
+        const fs::path inside = root.lexically_normal().lexically_relative(opened);
+        if (!startPage_.empty() && !inside.empty() && *inside.begin() != "..") root = opened;
         if (!root.empty() && (!webSearch_ || webSearch_->root() != root))
             made = std::make_unique<TWebSearch>(root);
     } else if (!webSearch_ && web_) {

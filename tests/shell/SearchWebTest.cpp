@@ -87,6 +87,22 @@ TEST(SearchWeb, AFolderIsIndexedAndTheChosenPageShowsItsMatch) {
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
 }
 
+TEST(SearchWeb, AChapterShownStillSearchesTheWholeWebOpened) {
+    QTemporaryDir dir;
+    const fs::path root = dir.filePath("web").toStdString();
+    write(root / "index.htm", "<title>Start</title><p>The zebra lives here.");
+    write(root / "animals" / "fox.htm", "<title>The fox</title><p>A zebra and a fox.");
+    write(dir.filePath("program").toStdString(), "MZ no web here");
+
+    Form form(
+        start(dir.filePath("program"), QString::fromStdString((root / "index.htm").string())));
+    ASSERT_TRUE(form.FormShow());
+    form.LoadPage("animals/fox.htm", form.Viewer());
+    ASSERT_EQ(fs::path(form.Viewer()->LoadedFile()), root / "animals" / "fox.htm");
+    EXPECT_EQ(search(form, "zebra")->count(), 2);
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
 // A program file with a web, its index stored or damaged.
 std::string compiledWeb(bool damaged) {
     const std::vector<std::pair<std::string, std::string>> pages = {
