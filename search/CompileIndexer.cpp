@@ -10,11 +10,22 @@
 namespace search {
 
 CompileIndexer::CompileIndexer(unsigned readers) {
-    threads_.emplace_back([this] { index(); });
-    for (unsigned i = 0; i < std::max(1u, readers); ++i) threads_.emplace_back([this] { read(); });
+    try {
+        threads_.emplace_back([this] { index(); });
+        for (unsigned i = 0; i < std::max(1u, readers); ++i)
+            threads_.emplace_back([this] { read(); });
+    } catch (...) {
+        // The system refused a thread: the ones running use this object.
+        stop();
+        throw;
+    }
 }
 
 CompileIndexer::~CompileIndexer() {
+    stop();
+}
+
+void CompileIndexer::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;

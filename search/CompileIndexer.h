@@ -36,6 +36,7 @@ private:
     void read();
     void index();
     void failed();
+    void stop(); // and wait for the threads
 
     SearchIndex index_;
     std::mutex mutex_;

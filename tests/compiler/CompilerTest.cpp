@@ -7,15 +7,14 @@
 #include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
 #include "store/StoreError.h"
+#include "tests/support/AddressSpace.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <system_error>
 
 using namespace store;
 using namespace fixture;
@@ -243,27 +242,14 @@ TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {
     EXPECT_EQ(left.size(), 2u); // out and the web: no temporary file remains
 }
 
-// The address space the process maps now, in bytes.
-rlim_t mappedBytes() {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-}
-
 TEST_F(Compiler, AWorkerThreadTheSystemRefusesFailsTheCompile) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a sanitizer's own mappings do not fit a narrow address space";
-#endif
+    if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
     writeSampleWeb();
     spit(path("out"), "the old web");
     // In a child whose address space holds a few thread stacks, not a
     // hundred: the threads started must be stopped, not left to abort.
     auto narrowCompile = [this] {
-        rlimit narrow{};
-        narrow.rlim_cur = mappedBytes() + (48 << 20);
-        narrow.rlim_max = RLIM_INFINITY;
-        ::setrlimit(RLIMIT_AS, &narrow);
+        testsupport::narrowAddressSpace(48 << 20);
         try {
             compile(path("out"), 100);
         } catch (const std::system_error&) {

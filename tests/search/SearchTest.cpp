@@ -1,3 +1,4 @@
+#include "search/CompileIndexer.h"
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
 #include "search/PageText.h"
@@ -8,11 +9,13 @@
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
 #include "store/WebWriter.h"
+#include "tests/support/AddressSpace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <system_error>
 
 using namespace search;
 
@@ -294,6 +297,21 @@ TEST_F(ProtectedWeb, StoreWithoutOrWithDamagedIndex) {
     platform::MemoryStream open;
     damaged.ExpandEntry(damaged.FindEntry("OPEN.HTM"), open);
     EXPECT_EQ(open.str(), pages.pages_["OPEN.HTM"]);
+}
+
+TEST(CompileIndexer, AThreadTheSystemRefusesIsAnErrorOfTheCompile) {
+    if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
+    // The threads started before the refusal must be stopped, not left to abort.
+    auto narrowStart = [] {
+        testsupport::narrowAddressSpace(48 << 20);
+        try {
+            CompileIndexer indexer(100);
+        } catch (const std::system_error&) {
+            ::_exit(3);
+        }
+        ::_exit(5);
+    };
+    EXPECT_EXIT(narrowStart(), testing::ExitedWithCode(3), "");
 }
 
 } // namespace
