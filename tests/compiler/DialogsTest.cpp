@@ -6,6 +6,7 @@
 #include "shell/CompileCommand.h"
 #include "shell/CompileOptionsDialog.h"
 #include "shell/SecurityLevelDialog.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -87,20 +88,8 @@ TEST(SecurityLevelDialog, TextThatIsNoIntegerGivesZero) {
 
 class CompileInWindow : public WebTest {
 protected:
-    void SetUp() override {
-        WebTest::SetUp();
-        // A message box that no one answers holds the test for ever: each one
-        // is noted and closed, so a failing compile fails the test instead.
-        QObject::connect(&boxes_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown_.push_back(box->text().toStdString());
-                box->done(QMessageBox::Ok);
-            }
-        });
-        boxes_.start(20);
-    }
     void TearDown() override {
-        EXPECT_EQ(shown_, std::vector<std::string>{});
+        EXPECT_EQ(boxes_.shown, std::vector<std::string>{});
         WebTest::TearDown();
     }
     store::CompileRequest request() {
@@ -115,8 +104,7 @@ protected:
     platform::QtGifConverter gifs_;
     QMainWindow window_;
     std::vector<QString> status_;
-    QTimer boxes_;
-    std::vector<std::string> shown_; // the message boxes' texts
+    testsupport::MessageBoxes boxes_;
 };
 
 TEST_F(CompileInWindow, NamesEachFileAndEndsWithTheCompleteLine) {
@@ -139,9 +127,9 @@ TEST_F(CompileInWindow, AFailureIsShownAndLeavesTheWindowAsItWas) {
     store::CompileRequest r = request();
     r.Program = path("none");
     EXPECT_FALSE(CompileWithStatus(r, c));
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_NE(shown_[0].find(path("none").string()), std::string::npos) << shown_[0];
-    shown_.clear();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_NE(boxes_.shown[0].find(path("none").string()), std::string::npos) << boxes_.shown[0];
+    boxes_.shown.clear();
     EXPECT_TRUE(status_.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(window_.statusBar()->findChild<QPushButton*>("CompileCancel"), nullptr);

@@ -8,6 +8,7 @@
 #include "shell/OwnerNumber.h"
 #include "shell/PageAccess.h"
 #include "shell/SecurityLevelDialog.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/TestForm.h"
 
@@ -43,6 +44,11 @@ protected:
                                QString::fromStdString((web() / "index.htm").string())));
         ASSERT_TRUE(form_->FormShow());
     }
+    void TearDown() override {
+        EXPECT_EQ(boxes_.shown, std::vector<std::string>{});
+        WebTest::TearDown();
+    }
+    testsupport::MessageBoxes boxes_; // a failing compile's box fails the test, never holds it
     std::unique_ptr<shell::TMainForm> form_;
 };
 
