@@ -9,11 +9,17 @@ namespace shell {
 
 namespace {
 
-// The options of the program with the number of values each takes.
-const std::map<std::string, int>& knownOptions() {
-    static const std::map<std::string, int> Options = {
-        {"--grab", 1},  {"--log-pages", 1}, {"--exit-after-paint", 0},
-        {"--print", 2}, {"--print-all", 1},
+// The options of the program: the number of values each takes, and what
+// they are.
+struct Option {
+    std::size_t values;
+    const char* names;
+};
+const std::map<std::string, Option>& knownOptions() {
+    static const std::map<std::string, Option> Options = {
+        {"--grab", {1, "OUT.png"}},      {"--log-pages", {1, "FILE"}},
+        {"--exit-after-paint", {0, ""}}, {"--print", {2, "PAGE and OUT.pdf"}},
+        {"--print-all", {1, "OUT.pdf"}},
     };
     return Options;
 }
@@ -50,7 +56,11 @@ std::optional<int> RunStartCommand(const std::vector<std::string>& Args, const s
             return 0;
         }
         if (const auto Known = knownOptions().find(Arg); Known != knownOptions().end()) {
-            I += static_cast<std::size_t>(Known->second);
+            if (I + Known->second.values >= Args.size()) {
+                Err << Program << ": " << Arg << " needs " << Known->second.names << "\n";
+                return 1;
+            }
+            I += Known->second.values;
         } else if (Arg.rfind("--", 0) == 0) {
             Err << Program << ": unknown option " << Arg << " (" << Program
                 << " --help lists the options)\n";

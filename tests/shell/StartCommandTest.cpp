@@ -28,6 +28,9 @@ TEST(StartCommand, HelpVersionAndUnknownOptionsEndBeforeAnyWindow) {
         {{"--version"}, 0, "Quillpost V1.34", ""},
         {{"--bogus"}, 1, "", "demo: unknown option --bogus"},
         {{"1234", "--print-al", "x.pdf"}, 1, "", "unknown option --print-al"},
+        {{"--grab"}, 1, "", "demo: --grab needs OUT.png"},
+        {{"--print", "a.htm"}, 1, "", "--print needs PAGE and OUT.pdf"},
+        {{"--exit-after-paint"}, std::nullopt, "", ""},
     };
     for (const StartCase& c : cases) {
         std::ostringstream out, err;
