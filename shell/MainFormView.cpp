@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,6 +24,13 @@ QColor toQColor(platform::Colour c) {
 
 platform::Colour fromQColor(const QColor& c) {
     return platform::rgb(c.red(), c.green(), c.blue());
+}
+
+// The typeface a page is drawn with for a font name: where the name is not
+// installed ("Times New Roman"), the one the system puts in its place, so
+// that confirming the font dialog unchanged leaves the page as it is.
+QFont shownFont(const std::string& name) {
+    return QFont(QFontInfo(QFont(QString::fromStdString(name))).family());
 }
 
 } // namespace
@@ -57,9 +65,8 @@ void TMainForm::sbFontClick() {
 
 void TMainForm::ProportionalFont1Click() {
     bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, QFont(QString::fromStdString(viewer_->DefFontName())), this,
-                             "Proportional Font", QFontDialog::ProportionalFonts);
+    const QFont font = QFontDialog::getFont(&ok, shownFont(viewer_->DefFontName()), this,
+                                            "Proportional Font", QFontDialog::ProportionalFonts);
     if (!ok) return;
     viewer_->SetDefFontName(font.family().toStdString());
     Guarded([&] { LoadPage(currentPage_, viewer_); });
@@ -67,9 +74,8 @@ void TMainForm::ProportionalFont1Click() {
 
 void TMainForm::FixedFont1Click() {
     bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, QFont(QString::fromStdString(viewer_->DefPreFontName())), this,
-                             "Fixed Font", QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, shownFont(viewer_->DefPreFontName()), this,
+                                            "Fixed Font", QFontDialog::MonospacedFonts);
     if (!ok) return;
     viewer_->SetDefPreFontName(font.family().toStdString());
     Guarded([&] { LoadPage(currentPage_, viewer_); });

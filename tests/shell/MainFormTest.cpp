@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -229,6 +232,28 @@ TEST(MainForm, ToolbarAndStatusBarFollowTheirFlagsAndToggle) {
     form.mToolbarClick();
     EXPECT_TRUE(form.SpeedBar()->isVisibleTo(&form));
     EXPECT_TRUE(form.action("mToolbar")->isChecked());
+}
+
+TEST(MainForm, TheFontDialogsConfirmedUnchangedKeepThePagesTypefaces) {
+    WebFile file;
+    Form form(file.start());
+    // The defaults, Times New Roman and Courier New, are often not installed:
+    // the system draws the page with faces of its own in their place.
+    const auto drawnWith = [](const std::string& name) {
+        return QFontInfo(QFont(QString::fromStdString(name))).family();
+    };
+    const QString proportional = drawnWith(form.Viewer()->DefFontName());
+    const QString fixed = drawnWith(form.Viewer()->DefPreFontName());
+    for (void (TMainForm::*command)() :
+         {&TMainForm::ProportionalFont1Click, &TMainForm::FixedFont1Click}) {
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        (form.*command)();
+    }
+    EXPECT_EQ(drawnWith(form.Viewer()->DefFontName()), proportional);
+    EXPECT_EQ(drawnWith(form.Viewer()->DefPreFontName()), fixed);
 }
 
 TEST(MainForm, TheFontButtonCyclesTheSizes) {
