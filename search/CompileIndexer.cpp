@@ -1,6 +1,6 @@
 #include "search/CompileIndexer.h"
 
-#include "search/IndexCodec.h"
+#include "search/SearchIndex.h"
 #include "search/Tokenizer.h"
 #include "store/SearchEntry.h"
 
@@ -9,11 +9,10 @@
 
 namespace search {
 
-CompileIndexer::CompileIndexer(unsigned readers) {
+CompileIndexer::CompileIndexer(unsigned threads) {
     try {
-        threads_.emplace_back([this] { index(); });
-        for (unsigned i = 0; i < std::max(1u, readers); ++i)
-            threads_.emplace_back([this] { read(); });
+        for (unsigned i = 0; i < std::max(1u, threads); ++i)
+            threads_.emplace_back([this] { build(); });
     } catch (...) {
         // The system refused a thread: the ones running use this object.
         stop();
@@ -29,90 +28,101 @@ void CompileIndexer::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        for (Part& part : parts_) part.ready.notify_all();
     }
     changed_.notify_all();
     for (auto& t : threads_) t.join();
 }
 
+void CompileIndexer::close(Part& part) {
+    part.closed = true;
+    part.ready.notify_all();
+}
+
 void CompileIndexer::addPage(const std::string& name, std::vector<std::uint8_t> bytes) {
-    {
-        std::lock_guard lock(mutex_);
-        unread_.push_back({added_++, name, std::move(bytes)});
+    std::lock_guard lock(mutex_);
+    if (parts_.empty() || parts_.back().bytes >= PartBytes) {
+        if (!parts_.empty()) close(parts_.back());
+        parts_.emplace_back();
+        changed_.notify_all();
     }
-    changed_.notify_all();
+    Part& part = parts_.back();
+    part.bytes += bytes.size();
+    part.pages.push_back({name, std::move(bytes)});
+    // Only a thread that waits is woken: most pages find theirs busy.
+    if (part.waiting) part.ready.notify_one();
 }
 
 void CompileIndexer::failed() {
     std::lock_guard lock(mutex_);
     if (!error_) error_ = std::current_exception();
-    stop_ = finished_ = true;
+    stop_ = true;
+    for (Part& part : parts_) part.ready.notify_all();
     changed_.notify_all();
 }
 
-void CompileIndexer::read() {
-    try {
-        // Each reader splits words with a tokenizer of its own connection.
-        const SqliteDb db;
-        const Tokenizer tokenizer(db);
-        for (;;) {
-            Page page;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || last_ || !unread_.empty(); });
-                if (stop_ || unread_.empty()) return;
-                page = std::move(unread_.front());
-                unread_.pop_front();
-            }
+void CompileIndexer::indexPart(Part& part, std::unique_lock<std::mutex>& lock,
+                               const Tokenizer& tokenizer) {
+    SearchIndex index;
+    for (;;) {
+        part.waiting = true;
+        part.ready.wait(lock, [&] { return stop_ || !part.pages.empty() || part.closed; });
+        part.waiting = false;
+        if (stop_) return;
+        if (part.pages.empty()) break;
+        std::deque<Page> pages;
+        pages.swap(part.pages);
+        lock.unlock();
+        for (const Page& page : pages) {
             const std::string_view html(reinterpret_cast<const char*>(page.bytes.data()),
                                         page.bytes.size());
-            SearchIndex::Prepared words = SearchIndex::prepare(extractPageText(html), tokenizer);
-            std::lock_guard lock(mutex_);
-            read_.emplace(page.order, std::pair{std::move(page.name), std::move(words)});
-            changed_.notify_all();
+            index.add(page.name, SearchIndex::prepare(extractPageText(html), tokenizer));
         }
-    } catch (...) {
-        failed();
+        lock.lock();
     }
+    lock.unlock();
+    CodedImage coded = codeImage(index.image());
+    lock.lock();
+    part.coded = std::move(coded);
+    ++coded_;
+    changed_.notify_all();
 }
 
-void CompileIndexer::index() {
+void CompileIndexer::build() {
     try {
+        // Words are split with a tokenizer of the thread's own connection.
+        const SqliteDb db;
+        const Tokenizer tokenizer(db);
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::pair<std::string, SearchIndex::Prepared> page;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stop_ || read_.contains(indexed_) || (last_ && indexed_ == added_);
-                });
-                if (stop_ || !read_.contains(indexed_)) break;
-                page = std::move(read_.extract(indexed_).mapped());
-            }
-            index_.add(page.first, page.second);
-            std::lock_guard lock(mutex_);
-            ++indexed_;
+            changed_.wait(lock, [&] { return stop_ || last_ || started_ < parts_.size(); });
+            if (stop_ || started_ == parts_.size()) return;
+            indexPart(parts_[started_++], lock, tokenizer);
         }
     } catch (...) {
         failed();
-        return;
     }
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-    changed_.notify_all();
 }
 
 std::optional<store::PageCollector::Entry>
 CompileIndexer::finish(const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
+    if (parts_.empty()) parts_.emplace_back(); // a web without pages has an empty index
+    close(parts_.back());
     last_ = true;
     changed_.notify_all();
-    while (!finished_) {
+    while (!error_ && coded_ < parts_.size()) {
         lock.unlock();
         if (whileWaiting) whileWaiting();
         lock.lock();
-        changed_.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished_; });
+        changed_.wait_for(lock, std::chrono::milliseconds(20),
+                          [&] { return error_ || coded_ == parts_.size(); });
     }
     if (error_) std::rethrow_exception(error_);
-    return Entry{std::string(store::SearchIndexEntry), indexBlock(index_.image())};
+    std::vector<CodedImage> coded;
+    for (Part& part : parts_) coded.push_back(std::move(*part.coded));
+    lock.unlock();
+    return Entry{std::string(store::SearchIndexEntry), indexBlock(coded)};
 }
 
 } // namespace search

@@ -1,15 +1,86 @@
 #include "search/IndexCodec.h"
 
+#include "search/SearchError.h"
+
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 namespace search {
 
 namespace {
 
-std::uint32_t sumOf(const std::vector<std::uint8_t>& bytes) {
+// Starts the table of parts: the magic, the count (4 bytes) and each
+// part's size and coded size (8 bytes each), little-endian.
+constexpr std::string_view PartsMagic("QPSXPART", 8);
+// More parts than this is damage.
+constexpr std::uint64_t MaxParts = 65536;
+
+std::uint32_t sumOf(std::span<const std::uint8_t> bytes) {
     return std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0});
+}
+
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain) {
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::vector<std::uint8_t> coded(size);
+    if (compress2(coded.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 1) != Z_OK)
+        throw platform::Exception("Not enough memory to code the search index");
+    coded.resize(size);
+    return coded;
+}
+
+void putNumber(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t number(std::span<const std::uint8_t> in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint64_t{in[at + i]} << (8 * i);
+    return value;
+}
+
+struct PartSpan {
+    std::size_t start, size, codeStart, codeSize;
+};
+
+// Where the parts of an expanded entry stand, from its table, which takes
+// the first `known` bytes at most; with `codes` (where the first part's code
+// starts, and the size of all), where their codes stand in the block too.
+// None when there is no table or it does not fit.
+std::vector<PartSpan> partSpans(std::span<const std::uint8_t> plain, std::size_t known,
+                                std::optional<std::pair<std::size_t, std::size_t>> codes) {
+    if (known < PartsMagic.size() + 4 || !std::equal(PartsMagic.begin(), PartsMagic.end(),
+                                                     reinterpret_cast<const char*>(plain.data())))
+        return {};
+    const std::uint64_t count = number(plain, PartsMagic.size(), 4);
+    std::size_t at = PartsMagic.size() + 4;
+    if (count == 0 || count > MaxParts || known - at < count * 16) return {};
+    std::uint64_t start = at + count * 16, code = codes ? codes->first : 0;
+    const std::uint64_t codeSize = codes ? codes->second : UINT64_MAX;
+    std::vector<PartSpan> parts;
+    for (std::uint64_t i = 0; i < count; ++i, at += 16) {
+        const std::uint64_t size = number(plain, at, 8), coded = number(plain, at + 8, 8);
+        if (size > plain.size() - start || coded > codeSize - code) return {};
+        parts.push_back({start, size, code, coded});
+        start += size;
+        code += coded;
+    }
+    if (start != plain.size() || (codes && code != codeSize)) return {};
+    return parts;
+}
+
+// Expands one zlib stream that must fill `plain` and end with `coded`.
+void inflate(std::span<const std::uint8_t> coded, std::span<std::uint8_t> plain) {
+    uLongf size = static_cast<uLongf>(plain.size());
+    uLong used = static_cast<uLong>(coded.size());
+    if (uncompress2(plain.data(), &size, coded.data(), &used) != Z_OK || size != plain.size() ||
+        used != coded.size())
+        throw store::EBadChecksum();
 }
 
 std::vector<std::uint8_t> readAll(platform::Stream& source, std::int64_t count) {
@@ -24,15 +95,10 @@ void useIndexCodec(store::TCompress& compressor) {
     compressor.OnCompress = [](platform::Stream& target, platform::Stream& source, std::string& id,
                                std::int64_t& outputSize, std::uint32_t& checksum) {
         const std::vector<std::uint8_t> plain = readAll(source, source.size() - source.position());
-        uLongf size = compressBound(static_cast<uLong>(plain.size()));
-        std::vector<std::uint8_t> coded(size);
-        if (compress2(coded.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 1) !=
-            Z_OK)
-            throw platform::Exception("Not enough memory to code the search index");
-        coded.resize(size);
+        const std::vector<std::uint8_t> coded = deflated(plain);
         target.write(coded);
         id = IndexCodecId;
-        outputSize = static_cast<std::int64_t>(size);
+        outputSize = static_cast<std::int64_t>(coded.size());
         checksum = sumOf(plain);
     };
     compressor.OnRecognize = [](const std::string& id, bool& recognized) {
@@ -46,10 +112,41 @@ void useIndexCodec(store::TCompress& compressor) {
         if (destSize < 0 || destSize > 1032 * (sourceSize + 1)) throw store::EBadChecksum();
         const std::vector<std::uint8_t> coded = readAll(source, sourceSize);
         std::vector<std::uint8_t> plain(static_cast<std::size_t>(destSize));
-        uLongf size = static_cast<uLongf>(plain.size());
+        const std::span<std::uint8_t> out(plain);
+        // The first stream is the whole index, or the table of its parts,
+        // whose streams follow and expand side by side.
+        uLongf first = static_cast<uLongf>(plain.size());
         uLong used = static_cast<uLong>(coded.size());
-        if (uncompress2(plain.data(), &size, coded.data(), &used) != Z_OK || size != plain.size())
+        if (coded.empty() || uncompress2(plain.data(), &first, coded.data(), &used) != Z_OK)
             throw store::EBadChecksum();
+        if (used != coded.size()) {
+            const std::vector<PartSpan> parts =
+                partSpans(plain, first, std::pair{std::size_t{used}, coded.size()});
+            if (parts.empty() || parts.front().start != first) throw store::EBadChecksum();
+            std::atomic<std::size_t> next = 0;
+            std::atomic<bool> damaged = false;
+            const auto expand = [&] {
+                for (std::size_t i; (i = next++) < parts.size() && !damaged;) {
+                    try {
+                        const PartSpan& p = parts[i];
+                        inflate(std::span(coded).subspan(p.codeStart, p.codeSize),
+                                out.subspan(p.start, p.size));
+                    } catch (const store::EBadChecksum&) {
+                        damaged = true;
+                    }
+                }
+            };
+            {
+                std::vector<std::jthread> threads;
+                const unsigned count = std::min<std::size_t>(
+                    parts.size(), std::max(1u, std::thread::hardware_concurrency()));
+                for (unsigned t = 1; t < count; ++t) threads.emplace_back(expand);
+                expand();
+            }
+            if (damaged) throw store::EBadChecksum();
+        } else if (first != plain.size()) {
+            throw store::EBadChecksum();
+        }
         target.write(plain);
         checksum = sumOf(plain);
     };
@@ -61,6 +158,53 @@ std::vector<std::uint8_t> indexBlock(const std::vector<std::uint8_t>& image) {
     platform::MemoryStream source(image), block;
     compressor.CompressStream(block, source, store::cmCustom);
     return block.take();
+}
+
+CodedImage codeImage(std::span<const std::uint8_t> image) {
+    return {deflated(image), image.size(), sumOf(image)};
+}
+
+std::vector<std::uint8_t> indexBlock(const std::vector<CodedImage>& parts) {
+    std::vector<std::uint8_t> table(PartsMagic.begin(), PartsMagic.end());
+    putNumber(table, parts.size(), 4);
+    for (const CodedImage& part : parts) {
+        putNumber(table, part.size, 8);
+        putNumber(table, part.code.size(), 8);
+    }
+    // The block's header takes its size from a stand-in for the whole: the
+    // parts come coded already.
+    std::uint64_t size = table.size();
+    for (const CodedImage& part : parts) size += part.size;
+    std::vector<std::uint8_t> standIn(size);
+    store::TCompress compressor;
+    useIndexCodec(compressor);
+    compressor.OnCompress = [&](platform::Stream& target, platform::Stream&, std::string& id,
+                                std::int64_t& outputSize, std::uint32_t& checksum) {
+        const std::int64_t start = target.position();
+        target.write(deflated(table));
+        checksum = sumOf(table);
+        for (const CodedImage& part : parts) {
+            target.write(part.code);
+            checksum += part.sum;
+        }
+        id = IndexCodecId;
+        outputSize = target.position() - start;
+    };
+    platform::MemoryStream source(std::move(standIn)), block;
+    compressor.CompressStream(block, source, store::cmCustom);
+    return block.take();
+}
+
+std::vector<std::span<const std::uint8_t>> partImages(std::span<const std::uint8_t> entry) {
+    if (entry.size() < PartsMagic.size() ||
+        !std::equal(PartsMagic.begin(), PartsMagic.end(),
+                    reinterpret_cast<const char*>(entry.data())))
+        return {entry};
+    const std::vector<PartSpan> parts = partSpans(entry, entry.size(), std::nullopt);
+    std::vector<std::span<const std::uint8_t>> images;
+    for (const PartSpan& p : parts) images.push_back(entry.subspan(p.start, p.size));
+    if (images.empty()) throw EIndexUnreadable("its table of parts is damaged");
+    return images;
 }
 
 } // namespace search

@@ -3,6 +3,7 @@
 #include "store/Compress.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace search {
@@ -18,5 +19,21 @@ void useIndexCodec(store::TCompress& compressor);
 
 // The index image as the block of its entry.
 std::vector<std::uint8_t> indexBlock(const std::vector<std::uint8_t>& image);
+
+// The entry of an index in parts holds their images one after the other
+// behind a table of their sizes. Each part is coded on its own (on the
+// thread that built it) and the block holds the codes one after the other.
+struct CodedImage {
+    std::vector<std::uint8_t> code; // one zlib stream
+    std::uint64_t size = 0;
+    std::uint32_t sum = 0;
+};
+CodedImage codeImage(std::span<const std::uint8_t> image);
+std::vector<std::uint8_t> indexBlock(const std::vector<CodedImage>& parts);
+
+// The images of the parts of an expanded index entry; a single image, as
+// webs compiled before indexes came in parts hold, is one part. Raises
+// EIndexUnreadable when the table does not fit the entry.
+std::vector<std::span<const std::uint8_t>> partImages(std::span<const std::uint8_t> entry);
 
 } // namespace search

@@ -26,23 +26,30 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* rows) {
     return SQLITE_OK;
 }
 
+struct RankInput {
+    const PageLengths* lengths;
+    const RankWeights* weights;
+};
+
 int queryStats(const Fts5ExtensionApi* api, Fts5Context* fts, double pages, QueryStats& stats) {
     for (int p = 0; p < api->xPhraseCount(fts); ++p) {
         sqlite3_int64 hits = 0;
         if (int rc = api->xQueryPhrase(fts, p, &hits, countRow); rc != SQLITE_OK) return rc;
-        // As bm25 in FTS5: a word on more than half the pages still counts a
-        // little.
-        const double idf = std::log((pages - double(hits) + 0.5) / (double(hits) + 0.5));
-        stats.idf.push_back(idf > 1e-6 ? idf : 1e-6);
+        stats.idf.push_back(rarityOf(pages, double(hits)));
     }
     return SQLITE_OK;
 }
 
 void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int argc,
           sqlite3_value** argv) {
-    const auto& lengths = *static_cast<const PageLengths*>(api->xUserData(fts));
+    const auto& input = *static_cast<const RankInput*>(api->xUserData(fts));
+    const PageLengths& lengths = *input.lengths;
+    const bool whole = input.weights->rarity.size() == std::size_t(api->xPhraseCount(fts));
+    const double average = whole ? input.weights->averageLength : lengths.average();
     auto* stats = static_cast<QueryStats*>(api->xGetAuxdata(fts, 0));
-    if (!stats) {
+    if (whole) {
+        // The rarities of the whole index, for every row alike.
+    } else if (!stats) {
         auto owned = std::make_unique<QueryStats>();
         int rc = queryStats(api, fts, double(lengths.pages), *owned);
         if (rc == SQLITE_OK) {
@@ -53,10 +60,11 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
         if (rc != SQLITE_OK) return sqlite3_result_error_code(result, rc);
     }
     const auto row = static_cast<std::size_t>(api->xRowid(fts));
-    const double length = row < lengths.byRow.size() ? lengths.byRow[row] : lengths.average();
-    const double norm = K1 * (1 - B + B * length / lengths.average());
+    const double length = row < lengths.byRow.size() ? lengths.byRow[row] : average;
+    const double norm = K1 * (1 - B + B * length / average);
+    const std::vector<double>& idf = whole ? input.weights->rarity : stats->idf;
     double score = 0;
-    for (int p = 0; p < static_cast<int>(stats->idf.size()); ++p) {
+    for (int p = 0; p < static_cast<int>(idf.size()); ++p) {
         double weighted = 0; // the phrase once per column, by the column's weight
         Fts5PhraseIter it;
         int column = -1;
@@ -64,12 +72,19 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
             return sqlite3_result_error_code(result, rc);
         for (; column >= 0; api->xPhraseNextColumn(fts, &it, &column))
             weighted += column < argc ? sqlite3_value_double(argv[column]) : 1.0;
-        if (weighted > 0) score += stats->idf[p] * weighted * (K1 + 1) / (weighted + norm);
+        if (weighted > 0) score += idf[p] * weighted * (K1 + 1) / (weighted + norm);
     }
     sqlite3_result_double(result, -score);
 }
 
 } // namespace
+
+double rarityOf(double pages, double hits) {
+    // As bm25 in FTS5: a word on more than half the pages still counts a
+    // little.
+    const double idf = std::log((pages - hits + 0.5) / (hits + 0.5));
+    return idf > 1e-6 ? idf : 1e-6;
+}
 
 void PageLengths::set(std::int64_t row, std::uint32_t length) {
     const auto r = static_cast<std::size_t>(row);
@@ -88,11 +103,13 @@ void PageLengths::clear(std::int64_t row) {
     --pages;
 }
 
-void registerRanking(const SqliteDb& db, const PageLengths& lengths) {
+void registerRanking(const SqliteDb& db, const PageLengths& lengths, const RankWeights& weights) {
     fts5_api* api = db.fts5();
-    db.check(
-        api->xCreateFunction(api, RankFunction, const_cast<PageLengths*>(&lengths), rank, nullptr),
-        "adding the ranking");
+    auto input = std::make_unique<RankInput>(RankInput{&lengths, &weights});
+    // FTS5 deletes the input when the connection closes.
+    db.check(api->xCreateFunction(api, RankFunction, input.release(), rank,
+                                  [](void* p) { delete static_cast<RankInput*>(p); }),
+             "adding the ranking");
 }
 
 } // namespace search

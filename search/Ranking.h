@@ -24,9 +24,21 @@ struct PageLengths {
     double average() const { return pages ? std::max(1.0, total / double(pages)) : 1.0; }
 };
 
+// What a query's ranking knows of the whole index, which may span several
+// databases: set before each query from all of them, so that every part
+// ranks its pages as one index would. With no rarities for the query's
+// phrases, a database ranks by its own pages alone.
+struct RankWeights {
+    double averageLength = 1;
+    std::vector<double> rarity; // bm25's idf, by phrase of the query
+};
+
+// bm25's idf of a phrase found on `hits` of `pages` pages.
+double rarityOf(double pages, double hits);
+
 // Makes qp_rank known to a connection. FTS5's bm25 reads word positions,
 // which an index without them cannot give; this one counts a word once per
-// column it occurs in. `lengths` must outlive the connection.
-void registerRanking(const SqliteDb& db, const PageLengths& lengths);
+// column it occurs in. `lengths` and `weights` must outlive the connection.
+void registerRanking(const SqliteDb& db, const PageLengths& lengths, const RankWeights& weights);
 
 } // namespace search

@@ -39,70 +39,84 @@ std::uint32_t lengthOf(const PageText& text) {
 } // namespace
 
 SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
-    registerSplitWords(db_);
-    db_.exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
-              "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
-                 .c_str());
-    db_.exec("CREATE TABLE page(id INTEGER PRIMARY KEY, name TEXT NOT NULL, title TEXT NOT NULL, "
-             "length INTEGER NOT NULL);");
+    parts_.emplace_back();
+    SqliteDb& db = parts_[0].db;
+    registerSplitWords(db);
+    db.exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
+             "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
+                .c_str());
+    db.exec("CREATE TABLE page(id INTEGER PRIMARY KEY, name TEXT NOT NULL, title TEXT NOT NULL, "
+            "length INTEGER NOT NULL);");
     // The page table keeps each page's length, so the index needs no sizes
     // of its own.
     if (kind == Kind::Compact) {
         // Built once and merged at the end: no merging on the way.
-        db_.exec((std::string("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
-                              "detail = column, columnsize = 0, ") +
-                  SplitWordsDeclaration +
-                  ");"
-                  "INSERT INTO words(words, rank) VALUES('automerge', 0);")
-                     .c_str());
+        db.exec((std::string("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
+                             "detail = column, columnsize = 0, ") +
+                 SplitWordsDeclaration +
+                 ");"
+                 "INSERT INTO words(words, rank) VALUES('automerge', 0);")
+                    .c_str());
     } else {
-        db_.exec((std::string("CREATE INDEX page_name ON page(name);"
-                              "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
-                              "columnsize = 0, ") +
-                  Tokenizer::Declaration + ");")
-                     .c_str());
+        db.exec((std::string("CREATE INDEX page_name ON page(name);"
+                             "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
+                             "columnsize = 0, ") +
+                 Tokenizer::Declaration + ");")
+                    .c_str());
     }
     // Words wait in memory until 16 MB of them are there, instead of 1 MB:
     // a web of 50 MB then makes a few large segments rather than many small
     // ones to merge, which halves the time of indexing it.
-    db_.exec("INSERT INTO words(words, rank) VALUES('hashsize', 16777216);");
-    registerRanking(db_, *lengths_);
+    db.exec("INSERT INTO words(words, rank) VALUES('hashsize', 16777216);");
+    registerRanking(db, *parts_[0].lengths, *weights_);
 }
 
-SearchIndex::SearchIndex(FromImage, SqliteDb db) : db_(std::move(db)) {
-    registerSplitWords(db_);
-    SqliteStatement rows(db_, "SELECT id, length FROM page");
+void SearchIndex::openPart(SqliteDb db) {
+    Part& part = parts_.emplace_back(Part{std::move(db)});
+    registerSplitWords(part.db);
+    SqliteStatement rows(part.db, "SELECT id, length FROM page");
     while (rows.step()) {
         const std::int64_t id = rows.integer(0), length = rows.integer(1);
         if (id < 1 || id > MaxPages || length < 1 || length > UINT32_MAX)
             throw EIndexUnreadable("its page table is damaged");
-        lengths_->set(id, static_cast<std::uint32_t>(length));
+        part.lengths->set(id, static_cast<std::uint32_t>(length));
     }
-    registerRanking(db_, *lengths_);
+    registerRanking(part.db, *part.lengths, *weights_);
 }
 
 SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
-    static constexpr std::string_view Magic("SQLite format 3\0", 16);
-    if (image.size() < Magic.size() ||
-        !std::equal(Magic.begin(), Magic.end(), reinterpret_cast<const char*>(image.data())))
-        throw EIndexUnreadable("it is no database");
-    try {
-        SqliteDb db = SqliteDb::fromImage(image);
-        SqliteStatement id(db, "PRAGMA application_id");
-        if (!id.step() || id.integer(0) != ApplicationId)
-            throw EIndexUnreadable("it is no index of this program");
-        SqliteStatement version(db, "PRAGMA user_version");
-        if (!version.step() || version.integer(0) != FormatVersion)
-            throw EIndexUnreadable("it was made by another version of this program");
-        SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
-        if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
-            throw EIndexUnreadable("its word table is missing");
-        return SearchIndex(FromImage{}, std::move(db));
-    } catch (const EIndexUnreadable&) {
-        throw;
-    } catch (const ESearchError& e) {
-        throw EIndexUnreadable(e.what());
+    return fromImages({image});
+}
+
+SearchIndex SearchIndex::fromImages(const std::vector<std::span<const std::uint8_t>>& images) {
+    if (images.empty()) throw EIndexUnreadable("it has no parts");
+    SearchIndex index{Opened{}};
+    for (std::span<const std::uint8_t> image : images) {
+        static constexpr std::string_view Magic("SQLite format 3\0", 16);
+        if (image.size() < Magic.size() ||
+            !std::equal(Magic.begin(), Magic.end(), reinterpret_cast<const char*>(image.data())))
+            throw EIndexUnreadable("it is no database");
+        try {
+            SqliteDb db = SqliteDb::fromImage(image);
+            {
+                SqliteStatement id(db, "PRAGMA application_id");
+                if (!id.step() || id.integer(0) != ApplicationId)
+                    throw EIndexUnreadable("it is no index of this program");
+                SqliteStatement version(db, "PRAGMA user_version");
+                if (!version.step() || version.integer(0) != FormatVersion)
+                    throw EIndexUnreadable("it was made by another version of this program");
+                SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
+                if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
+                    throw EIndexUnreadable("its word table is missing");
+            }
+            index.openPart(std::move(db));
+        } catch (const EIndexUnreadable&) {
+            throw;
+        } catch (const ESearchError& e) {
+            throw EIndexUnreadable(e.what());
+        }
     }
+    return index;
 }
 
 SearchIndex::Prepared SearchIndex::prepare(const PageText& text, const Tokenizer& tokenizer) {
@@ -111,81 +125,120 @@ SearchIndex::Prepared SearchIndex::prepare(const PageText& text, const Tokenizer
 }
 
 void SearchIndex::add(const std::string& name, const PageText& text) {
-    if (kind_ == Kind::Compact) return add(name, prepare(text, Tokenizer(db_)));
+    if (kind_ == Kind::Compact) return add(name, prepare(text, Tokenizer(parts_[0].db)));
     remove(name);
     insert(name, text.title, text.title, text.body, lengthOf(text));
 }
 
 void SearchIndex::add(const std::string& name, const Prepared& page) {
-    if (kind_ != Kind::Compact) throw ESearchError("Words split beforehand go to a compact index.");
+    if (kind_ != Kind::Compact || parts_.size() != 1)
+        throw ESearchError("Words split beforehand go to a compact index.");
     insert(name, page.title, page.titleWords, page.bodyWords, page.length);
 }
 
 void SearchIndex::insert(const std::string& name, const std::string& title,
                          const std::string& titleWords, const std::string& bodyWords,
                          std::uint32_t length) {
+    if (parts_.size() != 1) throw ESearchError("An index of several parts is searched only.");
+    SqliteDb& db = parts_[0].db;
     if (!inTransaction_) {
-        db_.exec("BEGIN");
+        db.exec("BEGIN");
         inTransaction_ = true;
     }
-    SqliteStatement page(db_, "INSERT INTO page(name, title, length) VALUES(?1, ?2, ?3)");
-    page.bind(1, name).bind(2, title).bind(3, std::int64_t{length}).run();
-    const std::int64_t id = sqlite3_last_insert_rowid(db_.handle());
-    SqliteStatement words(db_, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
-    words.bind(1, id).bind(2, titleWords).bind(3, bodyWords).run();
-    lengths_->set(id, length);
+    if (!insertPage_) {
+        insertPage_ = std::make_unique<SqliteStatement>(
+            db, "INSERT INTO page(name, title, length) VALUES(?1, ?2, ?3)");
+        insertWords_ = std::make_unique<SqliteStatement>(
+            db, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
+    }
+    insertPage_->bind(1, name).bind(2, title).bind(3, std::int64_t{length}).run();
+    const std::int64_t id = sqlite3_last_insert_rowid(db.handle());
+    insertWords_->bind(1, id).bind(2, titleWords).bind(3, bodyWords).run();
+    parts_[0].lengths->set(id, length);
 }
 
 void SearchIndex::remove(const std::string& name) {
     if (kind_ != Kind::Updatable) throw ESearchError("Pages cannot be removed from this index.");
-    SqliteStatement find(db_, "SELECT id FROM page WHERE name = ?1");
+    SqliteDb& db = parts_[0].db;
+    SqliteStatement find(db, "SELECT id FROM page WHERE name = ?1");
     find.bind(1, name);
     while (find.step()) {
         const std::int64_t id = find.integer(0);
-        SqliteStatement(db_, "DELETE FROM words WHERE rowid = ?1").bind(1, id).run();
-        SqliteStatement(db_, "DELETE FROM page WHERE id = ?1").bind(1, id).run();
-        lengths_->clear(id);
+        SqliteStatement(db, "DELETE FROM words WHERE rowid = ?1").bind(1, id).run();
+        SqliteStatement(db, "DELETE FROM page WHERE id = ?1").bind(1, id).run();
+        parts_[0].lengths->clear(id);
     }
 }
 
 std::size_t SearchIndex::pageCount() {
-    SqliteStatement count(db_, "SELECT count(*) FROM page");
-    count.step();
-    return static_cast<std::size_t>(count.integer(0));
+    std::size_t pages = 0;
+    for (const Part& part : parts_) {
+        SqliteStatement count(part.db, "SELECT count(*) FROM page");
+        count.step();
+        pages += static_cast<std::size_t>(count.integer(0));
+    }
+    return pages;
 }
 
 void SearchIndex::commit() {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    db_.exec("COMMIT");
+    parts_[0].db.exec("COMMIT");
 }
 
 std::vector<std::uint8_t> SearchIndex::image() {
     commit();
+    if (parts_.size() != 1) throw ESearchError("An index of several parts has no one image.");
+    SqliteDb& db = parts_[0].db;
     // One merged segment and no free pages: the smallest image, and the
     // fastest to query.
-    db_.exec("INSERT INTO words(words) VALUES('optimize'); VACUUM;");
-    return db_.image();
+    db.exec("INSERT INTO words(words) VALUES('optimize');");
+    SqliteStatement unused(db, "PRAGMA freelist_count");
+    if (unused.step() && unused.integer(0) > 0) db.exec("VACUUM");
+    return db.image();
 }
 
 std::vector<std::string> SearchIndex::tokens(std::string_view text) const {
-    return Tokenizer(db_).words(text);
+    return Tokenizer(parts_[0].db).words(text);
 }
 
-std::vector<std::int64_t> SearchIndex::ranked(const std::string& expression, std::size_t count,
-                                              std::int64_t offset) {
-    SqliteStatement st(db_, "SELECT rowid FROM words WHERE words MATCH ?1 "
-                            "ORDER BY qp_rank(words, 10.0, 1.0) LIMIT ?2 OFFSET ?3");
+void SearchIndex::weigh(const std::vector<std::string>& phrases) {
+    // One database ranks by its own statistics, which are the whole's.
+    weights_->rarity.clear();
+    if (parts_.size() == 1) return;
+    double pages = 0, total = 0;
+    for (const Part& part : parts_) {
+        pages += double(part.lengths->pages);
+        total += part.lengths->total;
+    }
+    weights_->averageLength = pages > 0 ? std::max(1.0, total / pages) : 1.0;
+    std::vector<double> rarity;
+    for (const std::string& phrase : phrases) {
+        std::int64_t hits = 0;
+        for (const Part& part : parts_) {
+            SqliteStatement count(part.db, "SELECT count(*) FROM words WHERE words MATCH ?1");
+            count.bind(1, phrase);
+            if (count.step()) hits += count.integer(0);
+        }
+        rarity.push_back(rarityOf(pages, double(hits)));
+    }
+    weights_->rarity = std::move(rarity);
+}
+
+std::vector<SearchIndex::Ranked> SearchIndex::ranked(Part& part, const std::string& expression,
+                                                     std::size_t count, std::int64_t offset) {
+    SqliteStatement st(part.db, "SELECT rowid, qp_rank(words, 10.0, 1.0) AS score FROM words "
+                                "WHERE words MATCH ?1 ORDER BY score LIMIT ?2 OFFSET ?3");
     st.bind(1, expression).bind(2, static_cast<std::int64_t>(count)).bind(3, offset);
-    std::vector<std::int64_t> ids;
-    while (st.step()) ids.push_back(st.integer(0));
-    return ids;
+    std::vector<Ranked> rows;
+    while (st.step()) rows.push_back({st.real(1), st.integer(0)});
+    return rows;
 }
 
 std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t limit,
                                            PageSource& pages, PageAccess* access) {
     commit();
-    const Tokenizer tokenizer(db_);
+    const Tokenizer tokenizer(parts_[0].db);
     const auto words = [&](std::string_view t) { return tokenizer.words(t); };
     const SearchQuery query = SearchQuery::parse(text);
     std::vector<Sequence> terms;
@@ -200,47 +253,74 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
                                      [](const Sequence& s) { return s.tokens.size() > 1; });
     const std::size_t batch = ordered ? std::max<std::size_t>(limit * 4, 64) : limit;
 
+    weigh(query.phrases(words));
+
+    // Each part lists its pages best first; they are merged a batch at a
+    // time, taking the best page any part offers next.
+    struct Cursor {
+        std::vector<Ranked> rows;
+        std::size_t next = 0;
+        std::int64_t offset = 0;
+        bool done = false;
+        std::unique_ptr<SqliteStatement> pageOf;
+    };
+    std::vector<Cursor> cursors(parts_.size());
+    for (std::size_t p = 0; p < parts_.size(); ++p)
+        cursors[p].pageOf = std::make_unique<SqliteStatement>(
+            parts_[p].db, "SELECT name, title FROM page WHERE id = ?1");
+    const auto titleOf = [&](const std::string& name) {
+        for (const Part& part : parts_) {
+            SqliteStatement find(part.db, "SELECT title FROM page WHERE name = ?1 COLLATE NOCASE");
+            find.bind(1, name);
+            if (find.step()) return find.text(0);
+        }
+        return std::string();
+    };
+
     std::vector<SearchHit> hits;
     std::set<std::string> listed; // upper case
-    SqliteStatement pageOf(db_, "SELECT name, title FROM page WHERE id = ?1");
-    SqliteStatement titleOf(db_, "SELECT title FROM page WHERE name = ?1 COLLATE NOCASE");
-    for (std::int64_t offset = 0; hits.size() < limit;) {
-        const std::vector<std::int64_t> ids = ranked(expression, batch, offset);
-        offset += static_cast<std::int64_t>(ids.size());
-        for (std::int64_t id : ids) {
-            if (hits.size() == limit) break;
-            pageOf.bind(1, id);
-            if (!pageOf.step()) {
-                pageOf.reset();
-                continue;
+    while (hits.size() < limit) {
+        std::size_t best = parts_.size();
+        for (std::size_t p = 0; p < parts_.size(); ++p) {
+            Cursor& c = cursors[p];
+            if (c.next == c.rows.size() && !c.done) {
+                c.rows = ranked(parts_[p], expression, batch, c.offset);
+                c.next = 0;
+                c.offset += static_cast<std::int64_t>(c.rows.size());
+                c.done = c.rows.size() < batch;
             }
-            const std::string name = pageOf.text(0), title = pageOf.text(1);
-            pageOf.reset();
-            const auto shown = access ? access->shownAs(name) : std::optional(name);
-            if (!shown || listed.contains(platform::asciiUpper(*shown))) continue;
-            // The page as it is now: every term must stand in it, in order.
-            const auto html = pages.html(name);
-            if (!html) continue;
-            const PageText page = extractPageText(*html);
-            const auto titleWords = tokenizer.tokens(page.title);
-            const auto bodyWords = tokenizer.tokens(page.body);
-            if (!std::all_of(terms.begin(), terms.end(), [&](const Sequence& s) {
-                    return s.within(titleWords) || s.within(bodyWords);
-                }))
-                continue;
-            listed.insert(platform::asciiUpper(*shown));
-            if (*shown == name) {
-                hits.push_back(
-                    {name, title, cutSnippet(page.body, bodyWords, terms, SnippetWords)});
-            } else {
-                // Nothing of the protected page itself is shown.
-                titleOf.bind(1, *shown);
-                std::string shownTitle = titleOf.step() ? titleOf.text(0) : std::string();
-                titleOf.reset();
-                hits.push_back({*shown, shownTitle, {}});
-            }
+            if (c.next < c.rows.size() &&
+                (best == parts_.size() ||
+                 c.rows[c.next].score < cursors[best].rows[cursors[best].next].score))
+                best = p;
         }
-        if (ids.size() < batch) break;
+        if (best == parts_.size()) break;
+        const std::int64_t id = cursors[best].rows[cursors[best].next++].id;
+        SqliteStatement& pageOf = *cursors[best].pageOf;
+        pageOf.bind(1, id);
+        if (!pageOf.step()) {
+            pageOf.reset();
+            continue;
+        }
+        const std::string name = pageOf.text(0), title = pageOf.text(1);
+        pageOf.reset();
+        const auto shown = access ? access->shownAs(name) : std::optional(name);
+        if (!shown || listed.contains(platform::asciiUpper(*shown))) continue;
+        // The page as it is now: every term must stand in it, in order.
+        const auto html = pages.html(name);
+        if (!html) continue;
+        const PageText page = extractPageText(*html);
+        const auto titleWords = tokenizer.tokens(page.title);
+        const auto bodyWords = tokenizer.tokens(page.body);
+        if (!std::all_of(terms.begin(), terms.end(), [&](const Sequence& s) {
+                return s.within(titleWords) || s.within(bodyWords);
+            }))
+            continue;
+        listed.insert(platform::asciiUpper(*shown));
+        if (*shown == name)
+            hits.push_back({name, title, cutSnippet(page.body, bodyWords, terms, SnippetWords)});
+        else // nothing of the protected page itself is shown
+            hits.push_back({*shown, titleOf(*shown), {}});
     }
     return hits;
 }

@@ -36,6 +36,10 @@ struct SearchHit {
 // positions or the text: that keeps a compiled web small. Snippets and
 // exact phrases are worked out on the few best pages, read again from
 // their source.
+//
+// A stored index may come in parts, built side by side on several threads,
+// each holding some of the pages; they are searched together and ranked by
+// the statistics of all of them, so the results are those of one index.
 class SearchIndex {
 public:
     enum class Kind {
@@ -47,6 +51,8 @@ public:
     // Opens an image made by image(), read-only and in memory. A damaged
     // image, or one that is no index of ours, raises EIndexUnreadable.
     static SearchIndex fromImage(std::span<const std::uint8_t> image);
+    // Opens the images of an index's parts as one index.
+    static SearchIndex fromImages(const std::vector<std::span<const std::uint8_t>>& images);
 
     // Adds a page; in an updatable index it replaces the page of that name.
     void add(const std::string& name, const PageText& text);
@@ -75,16 +81,28 @@ public:
     std::vector<std::string> tokens(std::string_view text) const;
 
 private:
-    struct FromImage {};
-    SearchIndex(FromImage, SqliteDb db);
+    struct Part {
+        SqliteDb db;
+        std::unique_ptr<PageLengths> lengths = std::make_unique<PageLengths>();
+    };
+    struct Ranked {
+        double score; // lower is better
+        std::int64_t id;
+    };
+    struct Opened {};
+    explicit SearchIndex(Opened) {}
+    void openPart(SqliteDb db);
     void commit();
     void insert(const std::string& name, const std::string& title, const std::string& titleWords,
                 const std::string& bodyWords, std::uint32_t length);
-    std::vector<std::int64_t> ranked(const std::string& expression, std::size_t count,
-                                     std::int64_t offset);
+    void weigh(const std::vector<std::string>& phrases);
+    std::vector<Ranked> ranked(Part& part, const std::string& expression, std::size_t count,
+                               std::int64_t offset);
 
-    SqliteDb db_;
-    std::unique_ptr<PageLengths> lengths_ = std::make_unique<PageLengths>();
+    std::vector<Part> parts_; // one while the index is built
+    std::unique_ptr<RankWeights> weights_ = std::make_unique<RankWeights>();
+    // Prepared once for all pages; they end before their connection.
+    std::unique_ptr<SqliteStatement> insertPage_, insertWords_;
     Kind kind_ = Kind::Compact;
     bool inTransaction_ = false;
 };

@@ -56,13 +56,19 @@ SearchQuery SearchQuery::parse(std::string_view text) {
     return query;
 }
 
-std::string SearchQuery::matchExpression(const Tokenizer& tokens) const {
-    std::string result;
+std::vector<std::string> SearchQuery::phrases(const Tokenizer& tokens) const {
+    std::vector<std::string> result;
     for (const QueryTerm& term : terms_) {
         const std::vector<std::string> words = tokens(term.text);
         for (std::size_t w = 0; w < words.size(); ++w)
-            append(result, quoted(words[w]) + (term.prefix && w + 1 == words.size() ? " *" : ""));
+            result.push_back(quoted(words[w]) + (term.prefix && w + 1 == words.size() ? " *" : ""));
     }
+    return result;
+}
+
+std::string SearchQuery::matchExpression(const Tokenizer& tokens) const {
+    std::string result;
+    for (std::string& phrase : phrases(tokens)) append(result, std::move(phrase));
     return result;
 }
 

@@ -32,6 +32,9 @@ public:
     // nothing the reader types is read as an operator. It finds every page
     // the query means, and some more, which the caller checks on their text.
     std::string matchExpression(const Tokenizer& tokens) const;
+    // The phrases of that expression, each an expression of its own, in the
+    // order the full-text engine numbers them.
+    std::vector<std::string> phrases(const Tokenizer& tokens) const;
 
 private:
     std::vector<QueryTerm> terms_;

@@ -9,7 +9,24 @@
 
 namespace search {
 
+namespace {
+
+bool configure() {
+    // Every connection is used by one thread at a time, and the compiler
+    // builds indexes on many threads: SQLite's own locks and its memory
+    // statistics, which take one lock for the whole process at every
+    // allocation, would make those threads wait on each other. Configuring
+    // fails harmlessly when someone else started SQLite first.
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+}
+
+} // namespace
+
 SqliteDb::SqliteDb() {
+    static const bool configured = configure();
+    (void)configured;
     const int rc =
         sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -28,7 +45,8 @@ SqliteDb::SqliteDb() {
 }
 
 SqliteDb::~SqliteDb() {
-    sqlite3_close(db_);
+    // Closes once the last statement on it ends, whichever ends first.
+    sqlite3_close_v2(db_);
 }
 
 SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
@@ -129,6 +147,10 @@ void SqliteStatement::run() {
 
 std::int64_t SqliteStatement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
 }
 
 std::string SqliteStatement::text(int column) const {

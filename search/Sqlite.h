@@ -55,6 +55,7 @@ public:
     void run();
 
     std::int64_t integer(int column) const;
+    double real(int column) const;
     std::string text(int column) const;
 
 private:

@@ -2,7 +2,9 @@
 
 #include "search/Sqlite.h"
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
 namespace search {
@@ -32,6 +34,29 @@ int collect(void* context, int, const char* token, int length, int start, int en
     static_cast<std::vector<Token>*>(context)->push_back(
         {std::string(token, static_cast<std::size_t>(length)), static_cast<std::size_t>(start),
          static_cast<std::size_t>(end)});
+    return SQLITE_OK;
+}
+
+// A text's distinct words between blanks, gathered as they come: most words
+// of a page stand in it more than once and are never copied.
+struct Distinct {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> seen;
+    std::string words;
+};
+
+int collectDistinct(void* context, int, const char* token, int length, int, int) {
+    auto& d = *static_cast<Distinct*>(context);
+    const std::string_view word(token, static_cast<std::size_t>(length));
+    if (d.seen.find(word) != d.seen.end()) return SQLITE_OK;
+    d.seen.emplace(word);
+    if (!d.words.empty()) d.words += ' ';
+    d.words += word;
     return SQLITE_OK;
 }
 
@@ -93,14 +118,11 @@ std::vector<std::string> Tokenizer::words(std::string_view text) const {
 }
 
 std::string Tokenizer::distinctWords(std::string_view text) const {
-    std::unordered_set<std::string> seen;
-    std::string result;
-    for (Token& t : tokens(text)) {
-        if (!seen.insert(t.text).second) continue;
-        if (!result.empty()) result += ' ';
-        result += t.text;
-    }
-    return result;
+    Distinct distinct;
+    db_.check(module_.xTokenize(instance_, &distinct, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                                static_cast<int>(text.size()), collectDistinct),
+              "splitting words");
+    return std::move(distinct.words);
 }
 
 void registerSplitWords(const SqliteDb& db) {

@@ -34,7 +34,7 @@ std::optional<SearchIndex> storedIndex(store::WebReader& web) {
         compressor = plain;
         throw EIndexUnreadable(e.what());
     }
-    return SearchIndex::fromImage(image.bytes());
+    return SearchIndex::fromImages(partImages(image.bytes()));
 }
 
 } // namespace search

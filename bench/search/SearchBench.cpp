@@ -1,5 +1,6 @@
 // Search on a generated web of 10,000 pages (50 MB): indexing on one core,
-// a compile with and without the index on every core, the stored index's
+// the compile's indexer alone on every core and on four, a compile with and
+// without the index on every core and on four, the stored index's
 // size beside the pages' blocks, the first query after opening (expanding
 // the index included) and later queries; beside `grep -ril WORD` over the
 // same folder. A small harness, as some runs are seconds long.
@@ -174,6 +175,21 @@ int main(int argc, char** argv) {
     });
     std::printf("%-44s %8.3f s %8.1f MB/s  (image %.2f MB)\n",
                 "indexing (text, index, image), 1 core", s, web.bytes / 1e6 / s, image / 1e6);
+
+    // The compile's indexer alone, fed the pages as fast as it takes them.
+    for (unsigned jobs : {cores, 4u}) {
+        std::size_t entry = 0;
+        s = seconds([&] {
+            search::CompileIndexer indexer(jobs);
+            for (std::size_t i = 0; i < web.pages.size(); ++i)
+                indexer.addPage(std::to_string(i), std::vector<std::uint8_t>(web.pages[i].begin(),
+                                                                             web.pages[i].end()));
+            entry = indexer.finish({})->block.size();
+        });
+        std::printf("%-44s %8.3f s %8.1f MB/s  (entry %.2f MB)\n",
+                    ("compile's indexer alone, " + std::to_string(jobs) + " threads").c_str(), s,
+                    web.bytes / 1e6 / s, entry / 1e6);
+    }
 
     // Compiles on every core and on four, with and without the index.
     for (unsigned jobs : {cores, 4u}) {

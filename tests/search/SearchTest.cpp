@@ -1,4 +1,5 @@
 #include "search/CompileIndexer.h"
+#include "search/IndexCodec.h"
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
 #include "search/PageText.h"
@@ -176,6 +177,79 @@ TEST_F(Search, DamagedImagesCannotBeRead) {
             EXPECT_NE(std::string(e.what()).find("The search index cannot be read"),
                       std::string::npos);
         }
+    }
+}
+
+// Parts built apart, each with some of the pages, searched as one index:
+// the ranking's statistics (pages, lengths, how rare each word is) are the
+// whole's, so every query lists what one index lists, in its order.
+TEST_F(Search, AnIndexInPartsRanksAsOneIndex) {
+    std::vector<SearchIndex> parts(3);
+    std::size_t i = 0;
+    for (const auto& [name, html] : Web) parts[i++ % parts.size()].add(name, extractPageText(html));
+    std::vector<std::vector<std::uint8_t>> images;
+    for (SearchIndex& part : parts) images.push_back(part.image());
+    SearchIndex joined = SearchIndex::fromImages({images[0], images[1], images[2]});
+    EXPECT_EQ(joined.pageCount(), Web.size());
+    for (const char* query :
+         {"zebra", "the", "brown fox", "\"quick brown\"", "el*", "caf*", "elan", "one", "a"}) {
+        const auto alone = index.search(query, 20, pages);
+        const auto inParts = joined.search(query, 20, pages);
+        EXPECT_EQ(namesOf(inParts), namesOf(alone)) << query;
+        for (std::size_t h = 0; h < std::min(alone.size(), inParts.size()); ++h)
+            EXPECT_EQ(inParts[h].snippet, alone[h].snippet) << query;
+        EXPECT_EQ(namesOf(joined.search(query, 1, pages)), namesOf(index.search(query, 1, pages)))
+            << query;
+    }
+}
+
+// The compile's indexer cuts the pages into parts by their bytes alone: the
+// entry is the same on one thread and on several, and opens as one index.
+TEST(CompileIndexerParts, SameEntryOnAnyThreadsAndDamageIsCaught) {
+    std::vector<std::pair<std::string, std::string>> web;
+    std::uint64_t bytes = 0;
+    for (int i = 0; bytes < 2 * CompileIndexer::PartBytes + 20000; ++i) {
+        std::string html =
+            "<title>Page " + std::to_string(i) + "</title><p>word" + std::to_string(i) + " common";
+        while (html.size() < 6000) html += " filler" + std::to_string(html.size() % 97);
+        bytes += html.size();
+        web.emplace_back("P" + std::to_string(i) + ".HTM", std::move(html));
+    }
+    const auto entryOn = [&](unsigned threads) {
+        CompileIndexer indexer(threads);
+        for (const auto& [name, html] : web)
+            indexer.addPage(name, std::vector<std::uint8_t>(html.begin(), html.end()));
+        auto entry = indexer.finish({});
+        EXPECT_TRUE(entry && entry->name == store::SearchIndexEntry);
+        return entry ? entry->block : std::vector<std::uint8_t>{};
+    };
+    const auto block = entryOn(1);
+    EXPECT_EQ(entryOn(4), block);
+    const auto expand = [](const std::vector<std::uint8_t>& coded) {
+        store::TCompress compressor;
+        useIndexCodec(compressor);
+        platform::MemoryStream source(coded), plain;
+        compressor.ExpandStream(plain, source);
+        return plain.take();
+    };
+    const auto plain = expand(block);
+    const auto images = partImages(plain);
+    EXPECT_EQ(images.size(), 3u);
+    SearchIndex index = SearchIndex::fromImages(images);
+    EXPECT_EQ(index.pageCount(), web.size());
+    MemoryPages pages({web.begin(), web.end()});
+    const std::string last = web.back().first, word = "word" + last.substr(1, last.size() - 5);
+    EXPECT_EQ(namesOf(index.search(word, 5, pages)), std::vector<std::string>{last});
+
+    // A damaged part fails the block's checks; a table that does not fit
+    // its entry is refused.
+    auto damaged = block;
+    damaged[damaged.size() - 100] ^= 0xFF;
+    EXPECT_THROW(expand(damaged), platform::Exception);
+    for (std::size_t at : {std::size_t{8}, std::size_t{12}, std::size_t{28}}) {
+        auto table = plain;
+        table[at] ^= 0x40;
+        EXPECT_THROW(partImages(table), EIndexUnreadable) << at;
     }
 }
 
