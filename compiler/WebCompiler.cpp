@@ -352,6 +352,12 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     };
     if (fs::is_directory(request.Target))
         throw EStoreError("Cannot write " + request.Target.string() + ": it is a folder");
+    // Writing over the program would turn the authoring program itself into
+    // the web, and leave none to compile with.
+    std::error_code ec;
+    if (fs::equivalent(request.Target, request.Program, ec))
+        throw EStoreError("Cannot write " + request.Target.string() +
+                          ": it is the program the web is appended to");
     fs::path root = fs::absolute(request.StartFile).parent_path();
     CompileReport report;
     report.files = listWeb(root, request.Target);

@@ -242,6 +242,15 @@ TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {
     EXPECT_EQ(left.size(), 2u); // out and the web: no temporary file remains
 }
 
+TEST_F(Compiler, NeverWritesOverTheProgramItAppendsTo) {
+    writeSampleWeb();
+    const std::string before = slurp(program());
+    fs::create_symlink(program(), path("link"));
+    for (const fs::path& target : {program(), path("link")})
+        EXPECT_THROW(compile(target), EStoreError) << target;
+    EXPECT_EQ(slurp(program()), before);
+}
+
 TEST_F(Compiler, AWorkerThreadTheSystemRefusesFailsTheCompile) {
     if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
     writeSampleWeb();
