@@ -680,7 +680,7 @@ bool TMainForm::FormShow() {
             // Loading keeps quiet about a missing file (the viewer reports a
             // link's), so a name given on the command line is reported here.
             const std::string file = SplitAnchor(startPage_).file;
-            if (!QFileInfo::exists(QString::fromStdString(file)))
+            if (!QFileInfo(QString::fromStdString(file)).isFile())
                 ShowError(QString::fromStdString("Can't locate file: " + file));
             else
                 Guarded([&] { LoadPage(startPage_, viewer_); });

@@ -391,6 +391,7 @@ TEST(MainForm, APageNamedOnTheCommandLineThatIsMissingIsReported) {
         {QP_DEMO_WEB "/guide/links.htm#kinds", {}, "Links of every kind"},
         {QP_DEMO_WEB "/nosuch.htm", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
         {QP_DEMO_WEB "/nosuch.htm#top", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
+        {QP_DEMO_WEB "/guide", {"Can't locate file: " QP_DEMO_WEB "/guide"}, ""}, // a folder
     };
     for (const auto& c : cases) {
         PlainFile file("MZ");
