@@ -259,8 +259,6 @@ int makeSecurity(const Arguments& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Quillpost");
-    QCoreApplication::setApplicationName("Quillpost");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << Usage;

@@ -136,8 +136,6 @@ int searchCompiled(const Options& options) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Quillpost");
-    QCoreApplication::setApplicationName("Quillpost");
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << Usage;
         return 0;
