@@ -2,12 +2,12 @@
 // window, with the options of the compile dialog, and makes security
 // libraries.
 
+#include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
 #include "search/CompileIndexer.h"
-#include "shell/OwnerNumber.h"
-#include "shell/SecurityLibrary.h"
-#include "shell/WebCheck.h"
-#include "compiler/WebCompiler.h"
+#include "web/OwnerNumber.h"
+#include "web/SecurityLibrary.h"
+#include "web/WebCheck.h"
 
 #include <QCoreApplication>
 
@@ -118,8 +118,8 @@ T choice(const Arguments& args, const std::string& option, const std::map<std::s
     return it->second;
 }
 
-store::CompileOptions compileOptions(const Arguments& args) {
-    store::CompileOptions o;
+compiler::CompileOptions compileOptions(const Arguments& args) {
+    compiler::CompileOptions o;
     o.WebCaption = args.value("--caption", o.WebCaption);
     o.ServerAddr = args.value("--mail-server", o.ServerAddr);
     o.CopyEnabled = !args.has("--no-copy");
@@ -128,13 +128,13 @@ store::CompileOptions compileOptions(const Arguments& args) {
     o.PresentationLocked = args.has("--lock-presentation");
     o.ToolbarShown = !args.has("--no-toolbar");
     o.StatusBarShown = !args.has("--no-status-bar");
-    using store::InitialWindow;
+    using compiler::InitialWindow;
     o.Window = choice<InitialWindow>(args, "--window",
                                      {{"normal", InitialWindow::Normal},
                                       {"maximized", InitialWindow::Maximized},
                                       {"clean", InitialWindow::Clean}},
                                      o.Window);
-    using store::BaseFontSize;
+    using compiler::BaseFontSize;
     o.FontSize = choice<BaseFontSize>(args, "--font-size",
                                       {{"smallest", BaseFontSize::Smallest},
                                        {"small", BaseFontSize::Small},
@@ -143,7 +143,7 @@ store::CompileOptions compileOptions(const Arguments& args) {
                                        {"largest", BaseFontSize::Largest}},
                                       o.FontSize);
     if (args.has("--expires")) {
-        auto date = store::parseExpiryDate(args.value("--expires"));
+        auto date = compiler::parseExpiryDate(args.value("--expires"));
         if (!date) throw UsageError("--expires takes a date as DD/MM/YYYY");
         o.Expires = true;
         o.ExpiryDate = *date;
@@ -198,7 +198,7 @@ struct StrictFailure {
 int compile(const Arguments& args) {
     if (args.positional.size() != 1) throw UsageError("give one start page");
     if (!args.has("-o")) throw UsageError("give the output file with -o OUT");
-    store::CompileRequest request;
+    compiler::CompileRequest request;
     request.StartFile = args.positional[0];
     if (!fs::is_regular_file(request.StartFile))
         throw UsageError("there is no page " + request.StartFile.string());
@@ -206,7 +206,7 @@ int compile(const Arguments& args) {
     request.Options = compileOptions(args);
     request.Jobs = jobs(args);
     request.Program = stub(args);
-    request.OwnerNumber = shell::installationOwnerNumber();
+    request.OwnerNumber = web::installationOwnerNumber();
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
     std::optional<search::CompileIndexer> indexer;
@@ -214,25 +214,25 @@ int compile(const Arguments& args) {
 
     const bool strict = args.has("--strict");
     const bool check = strict || args.has("--check");
-    std::vector<shell::CheckFinding> findings;
-    store::CompileEvents events;
+    std::vector<web::CheckFinding> findings;
+    compiler::CompileEvents events;
     ProgressBar bar;
     events.onProgress = [&](std::int64_t done, std::int64_t total) { bar.update(done, total); };
     events.onWarning = [](const std::string& m) {
         std::cerr << "quillpost-compile: " << m << "\n";
     };
-    events.beforeCommit = [&](const store::CompileReport& web) {
+    events.beforeCommit = [&](const compiler::CompileReport& web) {
         if (!check) return;
-        findings = shell::checkWeb(web);
+        findings = web::checkWeb(web);
         if (strict && !findings.empty()) throw StrictFailure{findings.size()};
     };
     int status = 0;
     try {
-        store::compileWeb(request, events);
+        compiler::compileWeb(request, events);
     } catch (const StrictFailure&) {
         status = 2;
     }
-    for (const auto& f : findings) std::cout << shell::describe(f) << "\n";
+    for (const auto& f : findings) std::cout << web::describe(f) << "\n";
     if (status == 2)
         std::cerr << "quillpost-compile: " << findings.size()
                   << " findings; nothing written (--strict)\n";
@@ -243,12 +243,12 @@ int makeSecurity(const Arguments& args) {
     if (args.positional.size() != 2) throw UsageError("--make-security takes NAME and LEVEL");
     if (!args.has("-o")) throw UsageError("give the library file with -o FILE");
     const std::string& name = args.positional[0];
-    if (!shell::isSecurityLibraryName(name))
+    if (!web::isSecurityLibraryName(name))
         throw UsageError("a security library name is 1 to 8 letters, digits, _ or -");
     const fs::path out = args.value("-o");
-    shell::MakeSecurityDll(out.string(), shell::levelFromText(args.positional[1]),
-                           shell::installationOwnerNumber());
-    const std::string expected = name + std::string(shell::SecurityLibrarySuffix);
+    web::MakeSecurityDll(out.string(), web::levelFromText(args.positional[1]),
+                         web::installationOwnerNumber());
+    const std::string expected = name + std::string(web::SecurityLibrarySuffix);
     if (out.filename() != expected)
         std::cerr << "quillpost-compile: note: pages find this library only as " << expected
                   << "\n";

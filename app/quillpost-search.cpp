@@ -7,8 +7,8 @@
 #include "search/PageSource.h"
 #include "search/SearchError.h"
 #include "search/WebIndex.h"
-#include "shell/PageAccess.h"
 #include "store/WebReader.h"
+#include "web/PageAccess.h"
 
 #include <QCoreApplication>
 
@@ -124,9 +124,9 @@ int searchCompiled(const Options& options) {
     // Protected pages are judged by the reader's security libraries, as
     // opening them would be.
     const std::int32_t owner = web.options().OwnerNumber;
-    const std::vector<std::string> folders = shell::securityLibraryFolders();
+    const std::vector<std::string> folders = web::securityLibraryFolders();
     search::StoreAccess access(web.directory(), [&](const store::TCompDef& entry) {
-        return shell::CheckPageAccess(entry, owner, folders);
+        return web::CheckPageAccess(entry, owner, folders);
     });
     print(index->search(options.query, options.limit, pages, &access), options.json, true);
     return 0;

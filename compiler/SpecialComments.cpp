@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace store {
+namespace compiler {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string stringAt(std::string_view text, std::size_t at) {
 
 } // namespace
 
-void scanSpecialComments(std::span<const std::uint8_t> page, TCompDef& fields) {
+void scanSpecialComments(std::span<const std::uint8_t> page, store::TCompDef& fields) {
     // A longer page has its last scanned byte turned into the end mark.
     std::size_t length = page.size() > SpecialCommentSpan ? SpecialCommentSpan - 1 : page.size();
     std::string_view text(reinterpret_cast<const char*>(page.data()), length);
@@ -62,4 +62,4 @@ void scanSpecialComments(std::span<const std::uint8_t> page, TCompDef& fields) {
     if (auto at = valueAfter(upper, "<!--HelpContext=")) fields.HelpContext = numberAt(text, *at);
 }
 
-} // namespace store
+} // namespace compiler

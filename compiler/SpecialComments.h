@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace store {
+namespace compiler {
 
 // The part of a page the special comments are looked for in.
 inline constexpr std::size_t SpecialCommentSpan = 32000;
@@ -13,6 +13,6 @@ inline constexpr std::size_t SpecialCommentSpan = 32000;
 // Fills PrintSequence, HelpContext and, when the page names a security
 // library, SecurityDLL, SecurityLevel and SecurityAlternate from the page's
 // "<!--Tag=" comments. Fields without a comment keep their value.
-void scanSpecialComments(std::span<const std::uint8_t> page, TCompDef& fields);
+void scanSpecialComments(std::span<const std::uint8_t> page, store::TCompDef& fields);
 
-} // namespace store
+} // namespace compiler

@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-namespace store {
+namespace compiler {
 
 std::string gifErrorText(int number) {
     static const char* const texts[] = {"Unsupported file feature.",
@@ -44,7 +44,7 @@ std::string gifFailureMessage(const std::string& gif, int number) {
 }
 
 std::uint16_t webFlags(const CompileOptions& o) {
-    using namespace WebFlags;
+    using namespace store::WebFlags;
     static constexpr std::uint16_t fonts[] = {FontSmallest, FontSmall, FontMedium, FontLarge,
                                               FontLargest};
     static constexpr std::uint16_t windows[] = {WindowNormal, WindowMaximized, CleanScreen};
@@ -82,7 +82,7 @@ std::optional<double> parseExpiryDate(std::string_view text) {
     static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > days[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
-    return dateValue(year, month, day);
+    return store::dateValue(year, month, day);
 }
 
 std::optional<WebFile::Kind> storedKind(std::string_view fileName) {
@@ -157,7 +157,7 @@ private:
 struct Block {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> page; // a page's own bytes, when a collector wants them
-    TCompDef fields;
+    store::TCompDef fields;
     std::string warning; // set when the file is left out
     std::exception_ptr error;
 };
@@ -188,7 +188,7 @@ public:
         {
             platform::FileStream in(source.string(), platform::FileStream::Mode::Read);
             if (file.kind == WebFile::Page) scanSpecialComments(head(in), block.fields);
-            TCompress compressor;
+            store::TCompress compressor;
             compressor.OnYield = yield;
             platform::MemoryStream out;
             if (keepPages_ && file.kind == WebFile::Page) {
@@ -196,10 +196,10 @@ public:
                 platform::MemoryStream page;
                 in.seek(0);
                 platform::copyStream(in, page, in.size());
-                compressor.CompressStream(out, page, cmLZH);
+                compressor.CompressStream(out, page, store::cmLZH);
                 block.page = page.take();
             } else {
-                compressor.CompressStream(out, in, cmLZH);
+                compressor.CompressStream(out, in, store::cmLZH);
             }
             block.bytes = out.take();
         }
@@ -319,14 +319,14 @@ private:
 
 void copyProgram(const fs::path& program, platform::Stream& out) {
     platform::FileStream in(program.string(), platform::FileStream::Mode::Read);
-    if (hasWebTrailer(in))
-        throw EStoreError("The program " + program.string() + " already carries a web");
+    if (store::hasWebTrailer(in))
+        throw store::EStoreError("The program " + program.string() + " already carries a web");
     in.seek(0);
     platform::copyStream(in, out, in.size());
 }
 
-WebOptions optionsRecord(const CompileRequest& request) {
-    WebOptions o = request.Options.Viewer;
+store::WebOptions optionsRecord(const CompileRequest& request) {
+    store::WebOptions o = request.Options.Viewer;
     o.OwnerNumber = request.OwnerNumber;
     o.StartPage = request.StartFile.filename().string();
     o.WebCaption = request.Options.WebCaption;
@@ -351,13 +351,13 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
         if (cancelled()) throw ECompileCanceled();
     };
     if (fs::is_directory(request.Target))
-        throw EStoreError("Cannot write " + request.Target.string() + ": it is a folder");
+        throw store::EStoreError("Cannot write " + request.Target.string() + ": it is a folder");
     // Writing over the program would turn the authoring program itself into
     // the web, and leave none to compile with.
     std::error_code ec;
     if (fs::equivalent(request.Target, request.Program, ec))
-        throw EStoreError("Cannot write " + request.Target.string() +
-                          ": it is the program the web is appended to");
+        throw store::EStoreError("Cannot write " + request.Target.string() +
+                                 ": it is the program the web is appended to");
     fs::path root = fs::absolute(request.StartFile).parent_path();
     CompileReport report;
     report.files = listWeb(root, request.Target);
@@ -366,8 +366,8 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
 
     platform::SaveFile out(request.Target.string());
     copyProgram(request.Program, out);
-    TCompress unused; // the blocks come compressed
-    WebWriter writer(out, unused);
+    store::TCompress unused; // the blocks come compressed
+    store::WebWriter writer(out, unused);
     ScratchFolder scratch;
     BlockMaker maker(report.files, request.Gifs, scratch, request.Collector != nullptr);
     unsigned jobs = request.Jobs ? request.Jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -409,4 +409,4 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     return report;
 }
 
-} // namespace store
+} // namespace compiler

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace store {
+namespace compiler {
 
 // The texts of the GIF converter's error numbers, and the message shown when
 // a GIF is left out of a web.
@@ -40,7 +40,7 @@ struct CompileOptions {
     BaseFontSize FontSize = BaseFontSize::Medium;
     bool ToolbarShown = true;
     bool StatusBarShown = true;
-    WebOptions Viewer; // colours and typefaces; the other fields are ignored
+    store::WebOptions Viewer; // colours and typefaces; the other fields are ignored
 
     bool operator==(const CompileOptions&) const = default;
 };
@@ -121,8 +121,8 @@ struct CompileEvents {
 };
 
 struct CompileReport {
-    WebDirectory directory;
-    WebOptions options;
+    store::WebDirectory directory;
+    store::WebOptions options;
     std::vector<WebFile> files; // the stored ones, in directory order
     std::vector<std::string> warnings;
 };
@@ -133,4 +133,4 @@ struct CompileReport {
 // as it was. The bytes do not depend on Jobs.
 CompileReport compileWeb(const CompileRequest& request, const CompileEvents& events = {});
 
-} // namespace store
+} // namespace compiler

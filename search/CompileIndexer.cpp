@@ -104,7 +104,7 @@ void CompileIndexer::build() {
     }
 }
 
-std::optional<store::PageCollector::Entry>
+std::optional<compiler::PageCollector::Entry>
 CompileIndexer::finish(const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
     if (parts_.empty()) parts_.emplace_back(); // a web without pages has an empty index

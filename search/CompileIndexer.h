@@ -20,7 +20,7 @@ class Tokenizer;
 // own on one of the indexer's threads, imaged and coded there. The runs
 // depend on the pages alone, so the entry is the same on any number of
 // threads.
-class CompileIndexer : public store::PageCollector {
+class CompileIndexer : public compiler::PageCollector {
 public:
     static constexpr std::uint64_t PartBytes = 2'000'000;
 

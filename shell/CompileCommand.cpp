@@ -3,9 +3,9 @@
 #include "platform/QtGifConverter.h"
 #include "search/CompileIndexer.h"
 #include "shell/CompileOptionsDialog.h"
-#include "shell/OwnerNumber.h"
 #include "shell/SecurityLevelDialog.h"
-#include "shell/SecurityLibrary.h"
+#include "web/OwnerNumber.h"
+#include "web/SecurityLibrary.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-bool CompileWithStatus(const store::CompileRequest& request, const CompileContext& context) {
+bool CompileWithStatus(const compiler::CompileRequest& request, const CompileContext& context) {
     static bool running = false;
     if (running) return false;
     running = true;
@@ -70,7 +70,7 @@ bool CompileWithStatus(const store::CompileRequest& request, const CompileContex
         if (context.setStatus) context.setStatus(text);
     };
     CompileStatus ui(context.statusBar);
-    store::CompileEvents events;
+    compiler::CompileEvents events;
     events.cancel = &ui.cancelled;
     events.onYield = [] { QCoreApplication::processEvents(); };
     events.onFile = [&](const std::filesystem::path& file) {
@@ -83,9 +83,9 @@ bool CompileWithStatus(const store::CompileRequest& request, const CompileContex
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool written = false;
     try {
-        store::compileWeb(request, events);
+        compiler::compileWeb(request, events);
         written = true;
-    } catch (const store::ECompileCanceled& e) {
+    } catch (const compiler::ECompileCanceled& e) {
         status(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -101,8 +101,8 @@ bool CompileWithStatus(const store::CompileRequest& request, const CompileContex
     return written;
 }
 
-std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
-                                                       const CompileContext& context) {
+std::optional<compiler::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
+                                                          const CompileContext& context) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(context.currentPage, ec)) {
         QMessageBox::critical(context.window, "Error",
@@ -119,12 +119,12 @@ std::optional<store::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     const QString target =
         QFileDialog::getSaveFileName(context.window, "Compile to:-", besideWeb, "Executable (*)");
     if (target.isEmpty()) return std::nullopt;
-    store::CompileRequest request;
+    compiler::CompileRequest request;
     request.StartFile = context.currentPage;
     request.Program = context.program;
     request.Target = target.toStdString();
     request.Options = dialog.Options(context.windowState);
-    request.OwnerNumber = installationOwnerNumber();
+    request.OwnerNumber = web::installationOwnerNumber();
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
     search::CompileIndexer indexer;
@@ -140,8 +140,8 @@ void RunSecurityCommand(TfLevel& dialog, QWidget* window) {
     save.setDefaultSuffix("so");
     if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
     try {
-        MakeSecurityDll(save.selectedFiles().first().toStdString(), dialog.ChosenLevel(),
-                        installationOwnerNumber());
+        web::MakeSecurityDll(save.selectedFiles().first().toStdString(), dialog.ChosenLevel(),
+                             web::installationOwnerNumber());
     } catch (const std::exception& e) {
         QMessageBox::critical(window, "Error", QString::fromLocal8Bit(e.what()));
     }

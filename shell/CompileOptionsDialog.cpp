@@ -27,7 +27,7 @@ QGroupBox* group(const char* title, std::initializer_list<QWidget*> items) {
 
 TfCompileOpt::TfCompileOpt(QWidget* Parent)
     : QDialog(Parent), WebCaption(new QLineEdit("Produced by Quillpost")),
-      ServerAddr(new QLineEdit(QString::fromStdString(store::CompileOptions().ServerAddr))),
+      ServerAddr(new QLineEdit(QString::fromStdString(compiler::CompileOptions().ServerAddr))),
       cbCopy(new QCheckBox("Copy Enabled")), cbPrint(new QCheckBox("Print Enabled")),
       cbPrintAll(new QCheckBox("Print All Enabled")),
       cbPresentation(new QCheckBox("Presentation Style Locked")),
@@ -85,7 +85,7 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
 
 void TfCompileOpt::Button2Click() {
     if (cbExpires->isChecked()) {
-        auto date = store::parseExpiryDate(ebExpDate->text().trimmed().toStdString());
+        auto date = compiler::parseExpiryDate(ebExpDate->text().trimmed().toStdString());
         if (!date) {
             ShowConvertError("'" + ebExpDate->text() + "' is not a valid date");
             return;
@@ -95,16 +95,16 @@ void TfCompileOpt::Button2Click() {
     accept();
 }
 
-store::CompileOptions TfCompileOpt::Options(store::CompileOptions o) const {
+compiler::CompileOptions TfCompileOpt::Options(compiler::CompileOptions o) const {
     o.WebCaption = WebCaption->text().toStdString();
     o.ServerAddr = ServerAddr->text().toStdString();
     o.CopyEnabled = cbCopy->isChecked();
     o.PrintEnabled = cbPrint->isChecked();
     o.PrintAllEnabled = cbPrintAll->isChecked();
     o.PresentationLocked = cbPresentation->isChecked();
-    o.Window = rbClean->isChecked()       ? store::InitialWindow::Clean
-               : rbMaximized->isChecked() ? store::InitialWindow::Maximized
-                                          : store::InitialWindow::Normal;
+    o.Window = rbClean->isChecked()       ? compiler::InitialWindow::Clean
+               : rbMaximized->isChecked() ? compiler::InitialWindow::Maximized
+                                          : compiler::InitialWindow::Normal;
     o.Expires = cbExpires->isChecked();
     o.ExpiryDate = o.Expires ? ExpiryDate : 0.0;
     return o;

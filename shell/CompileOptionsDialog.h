@@ -21,7 +21,7 @@ public:
 
     // The dialog's choices over `windowState`, which gives what the main
     // window decides (font size, toolbar and status bar, viewer defaults).
-    store::CompileOptions Options(store::CompileOptions windowState = {}) const;
+    compiler::CompileOptions Options(compiler::CompileOptions windowState = {}) const;
 
     // How a date that is no date is reported; a message box by default.
     std::function<void(const QString&)> ShowConvertError;

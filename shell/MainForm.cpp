@@ -1,14 +1,14 @@
 #include "shell/MainForm.h"
 
 #include "platform/Colour.h"
-#include "shell/FormResults.h"
 #include "shell/Pictures.h"
 #include "shell/ResultsWindowHost.h"
-#include "shell/Settings.h"
 #include "shell/SmallForms.h"
-#include "shell/WebSearch.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
+#include "web/FormResults.h"
+#include "web/Settings.h"
+#include "web/WebSearch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -155,7 +155,7 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
     createMenus();
     createToolBar();
     createStatusBar();
-    connect(&link_, &InstanceLink::contextReceived, this, [this](std::int32_t number) {
+    connect(&link_, &web::InstanceLink::contextReceived, this, [this](std::int32_t number) {
         QCoreApplication::postEvent(this, new ContextEvent(number));
     });
     OpenAppendedWeb(options_.executable);
@@ -663,12 +663,12 @@ bool TMainForm::FormShow() {
     for (const QString& error : std::exchange(pendingErrors_, {})) ShowError(error);
     if (endAtShow_) return false;
     if (!webMode_) {
-        if (!Settings::firstRunDone()) {
+        if (!web::Settings::firstRunDone()) {
             const QString demo =
                 QFileInfo(options_.executable).absolutePath() + "/demoweb/quillpost.htm";
             startPage_ = demo.toStdString();
             Guarded([&] { LoadPage(startPage_, viewer_); });
-            Settings::setFirstRunDone();
+            web::Settings::setFirstRunDone();
         }
         bool number = false;
         options_.argument.toInt(&number);
@@ -679,7 +679,7 @@ bool TMainForm::FormShow() {
             baseDirectory_ = page.absolutePath().toStdString() + "/";
             // Loading keeps quiet about a missing file (the viewer reports a
             // link's), so a name given on the command line is reported here.
-            const std::string file = SplitAnchor(startPage_).file;
+            const std::string file = web::SplitAnchor(startPage_).file;
             if (!QFileInfo(QString::fromStdString(file)).isFile())
                 ShowError(QString::fromStdString("Can't locate file: " + file));
             else

@@ -5,10 +5,10 @@
 #include "platform/QtImage.h"
 #include "platform/Stream.h"
 #include "search/SearchIndex.h"
-#include "shell/History.h"
-#include "shell/InstanceLink.h"
-#include "shell/PageLookup.h"
 #include "store/WebReader.h"
+#include "web/History.h"
+#include "web/InstanceLink.h"
+#include "web/PageLookup.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -36,13 +36,16 @@ namespace viewer {
 class THTMLViewer;
 }
 
+namespace web {
+class TFormResults;
+class TWebSearch;
+} // namespace web
+
 namespace shell {
 
 class TFindDialog;
-class TFormResults;
 class TResultsWindowHost;
 class TSearchPanel;
-class TWebSearch;
 
 // How the program was started: the first argument of the command line (a
 // context number or "-1" in web mode, a page in authoring mode) and the
@@ -92,7 +95,7 @@ public:
     const std::string& StartPage() const { return startPage_; }
     const std::string& BaseDirectory() const { return baseDirectory_; }
     std::string TempDirectory() const;
-    const BackList& Back() const { return backList_; }
+    const web::BackList& Back() const { return backList_; }
     store::WebReader* Web() const { return web_.get(); }
     const store::WebOptions* Options() const;
     std::int32_t OwnerNumber() const;
@@ -206,7 +209,7 @@ private:
     void Guarded(const std::function<void()>& work);
     // Form results (MainFormResults.cpp): the dispatcher, made on first use,
     // and the template pages it prints through.
-    TFormResults& FormResults();
+    web::TFormResults& FormResults();
     std::optional<std::vector<std::string>> ResultTemplate(const std::string& name);
 
     StartOptions options_;
@@ -222,17 +225,17 @@ private:
     // The directory of the store entry each viewer shows: its images are
     // looked up there first.
     std::map<const viewer::THTMLViewer*, std::string> pageDirectory_;
-    BackList backList_;
-    PageHistory history_;
+    web::BackList backList_;
+    web::PageHistory history_;
     QTemporaryDir tempDirectory_;
     platform::QtImageDecoder decoder_; // reads the pictures the window supplies
-    InstanceLink link_;
+    web::InstanceLink link_;
     platform::Colour lastColour_ = 0xFFFFFF;
     // The mail server of e-mailed form results outside a web: the one of the
     // last compile of this run, if any.
     std::string mailServer_;
     std::unique_ptr<TResultsWindowHost> resultsHost_;
-    std::unique_ptr<TFormResults> formResults_;
+    std::unique_ptr<web::TFormResults> formResults_;
 
     viewer::THTMLViewer* viewer_ = nullptr;
     viewer::THTMLViewer* printViewer_ = nullptr;
@@ -250,7 +253,7 @@ private:
     std::map<std::string, QAction*> actions_;
     QDockWidget* searchDock_ = nullptr;
     TSearchPanel* searchPanel_ = nullptr;
-    std::unique_ptr<TWebSearch> webSearch_;
+    std::unique_ptr<web::TWebSearch> webSearch_;
     std::vector<search::SearchHit> searchHits_;
     QString pendingQuery_; // asked for while the web was being indexed
 };

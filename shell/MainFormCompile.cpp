@@ -22,8 +22,8 @@ template <class Dialog> Dialog& kept(QWidget* owner) {
     return dialog ? *dialog : *new Dialog(owner);
 }
 
-store::BaseFontSize fontSizeOf(const QAction* checked) {
-    using store::BaseFontSize;
+compiler::BaseFontSize fontSizeOf(const QAction* checked) {
+    using compiler::BaseFontSize;
     static const std::map<QString, BaseFontSize> sizes = {{"mSmallest", BaseFontSize::Smallest},
                                                           {"mSmall", BaseFontSize::Small},
                                                           {"mMedium", BaseFontSize::Medium},
@@ -37,7 +37,7 @@ store::BaseFontSize fontSizeOf(const QAction* checked) {
 
 void TMainForm::mCompileClick() {
     if (webMode_) return;
-    store::CompileOptions state;
+    compiler::CompileOptions state;
     state.FontSize = fontSizeOf(sizes_->checkedAction());
     state.ToolbarShown = action("mToolbar")->isChecked();
     state.StatusBarShown = action("mStatusBar")->isChecked();
@@ -46,9 +46,11 @@ void TMainForm::mCompileClick() {
     state.Viewer.DefHotSpotColor = viewer_->DefHotSpotColor();
     state.Viewer.DefFontName = viewer_->DefFontName();
     state.Viewer.DefPreFontName = viewer_->DefPreFontName();
-    CompileContext context{this, statusBar(),
+    CompileContext context{this,
+                           statusBar(),
                            [this](const QString& text) { statusLine_->setText(text); },
-                           options_.executable.toStdString(), SplitAnchor(currentPage_).file,
+                           options_.executable.toStdString(),
+                           web::SplitAnchor(currentPage_).file,
                            state};
     Guarded([&] {
         if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(this), context))

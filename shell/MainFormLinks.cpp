@@ -2,12 +2,12 @@
 #include "shell/MainForm.h"
 
 #include "html/ImageCache.h"
-#include "shell/ImageSupply.h"
-#include "shell/LinkTarget.h"
-#include "shell/ServerMap.h"
-#include "shell/Settings.h"
-#include "shell/ShortPathName.h"
 #include "viewer/HtmlViewer.h"
+#include "web/ImageSupply.h"
+#include "web/LinkTarget.h"
+#include "web/ServerMap.h"
+#include "web/Settings.h"
+#include "web/ShortPathName.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -49,20 +49,20 @@ void TMainForm::ViewerHotSpotCovered(const std::string& src) {
 
 void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src, bool& handled) {
     Guarded([&] {
-        const LinkAction link =
-            ClassifyLink(src, webFlags_ & store::WebFlags::CleanScreen,
-                         [this](const std::string& name) { return MapTarget(name); });
+        const web::LinkAction link =
+            web::ClassifyLink(src, webFlags_ & store::WebFlags::CleanScreen,
+                              [this](const std::string& name) { return MapTarget(name); });
         switch (link.kind) {
-        case LinkAction::None:
+        case web::LinkAction::None:
             return;
-        case LinkAction::Exit:
+        case web::LinkAction::Exit:
             close();
             return;
-        case LinkAction::Browser:
+        case web::LinkAction::Browser:
             handled = true;
             LaunchBrowser(src);
             return;
-        case LinkAction::Page: {
+        case web::LinkAction::Page: {
             // The page left goes on the back stack only when another one
             // took its place, so Back never shows the same page again.
             const std::int32_t position = viewer_->ScrollPosition();
@@ -72,7 +72,7 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
             if (loaded || webMode_) handled = true;
             return;
         }
-        case LinkAction::Document:
+        case web::LinkAction::Document:
             OpenDocument(link.name, link.params);
             handled = true;
             return;
@@ -82,15 +82,15 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
 
 void TMainForm::OpenDocument(const std::string& name, const std::string& params) {
     // Documents linked from a compiled web lie beside the program.
-    std::string file = ShortPathName(name);
+    std::string file = web::ShortPathName(name);
     if (file.empty() && !rootRelative(name) && !(name.size() > 1 && name[1] == ':')) {
         if (webMode_) {
             std::string relative = WebName(name, viewer_);
             if (rootRelative(relative)) relative.erase(0, 1);
-            file = ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() + "/" +
-                                 relative);
+            file = web::ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() +
+                                      "/" + relative);
         } else {
-            file = ShortPathName(viewer_->ResolveName(name));
+            file = web::ShortPathName(viewer_->ResolveName(name));
         }
     }
     if (file.empty()) {
@@ -111,7 +111,7 @@ void TMainForm::OpenDocument(const std::string& name, const std::string& params)
 }
 
 void TMainForm::LaunchBrowser(const std::string& url) {
-    const QString browser = Settings::browser();
+    const QString browser = web::Settings::browser();
     if (browser.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl(local(url))))
             ShowError("Cannot determine your Web Browser/Email Client - no documents are "
@@ -129,19 +129,19 @@ void TMainForm::mVisitClick() {
 void TMainForm::mRegWebClick() {
     const QString file =
         QFileDialog::getOpenFileName(this, "Select preferred Web Browser", {}, "Executables (*)");
-    if (!file.isEmpty()) Settings::setBrowser(file);
+    if (!file.isEmpty()) web::Settings::setBrowser(file);
 }
 
 void TMainForm::DefineHTMLEditor1Click() {
     if (webMode_) return;
     const QString file =
         QFileDialog::getOpenFileName(this, "Select preferred HTML Editor", {}, "Executables (*)");
-    if (!file.isEmpty()) Settings::setEditor(file);
+    if (!file.isEmpty()) web::Settings::setEditor(file);
 }
 
 void TMainForm::EditHTML1Click() {
     if (webMode_) return;
-    const QString editor = Settings::editor();
+    const QString editor = web::Settings::editor();
     if (editor.isEmpty()) {
         ShowError("No HTML Editor defined");
         return;
@@ -151,7 +151,7 @@ void TMainForm::EditHTML1Click() {
 }
 
 std::string TMainForm::MapTarget(const std::string& name) {
-    const MapLink link = SplitMapLink(name);
+    const web::MapLink link = web::SplitMapLink(name);
     std::string mapName;
     if (rootRelative(link.mapName) && !baseDirectory_.empty())
         mapName = baseDirectory_ + html::WebToDosPath(link.mapName);
@@ -163,14 +163,14 @@ std::string TMainForm::MapTarget(const std::string& name) {
         if (!ExtractPage(mapName, map)) return {};
         text = map.str();
     } else {
-        QFile file(local(ShortPathName(mapName)));
+        QFile file(local(web::ShortPathName(mapName)));
         if (!file.open(QIODevice::ReadOnly)) {
             ShowError("Cannot Load Mapfile");
             return {};
         }
         text = file.readAll().toStdString();
     }
-    return MapFileTarget(MapFileLines(text), link.x, link.y);
+    return web::MapFileTarget(web::MapFileLines(text), link.x, link.y);
 }
 
 void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
@@ -181,7 +181,7 @@ void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::stri
         full = baseDirectory_ + html::WebToDosPath(src);
     if (!webMode_) {
         if (full.empty()) full = viewer_->ResolveName(src);
-        const SuppliedImage image = ImageFromDisk(ShortPathName(full), &decoder_);
+        const web::SuppliedImage image = web::ImageFromDisk(web::ShortPathName(full), &decoder_);
         bitmap = image.bitmap;
         color = image.color;
         return;
@@ -192,14 +192,14 @@ void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::stri
     const auto dir = pageDirectory_.find(sender);
     const std::string name = dir != pageDirectory_.end() && !rootRelative(full)
                                  ? dir->second + full
-                                 : WebImageName(full, viewer_->HotSpotURL(), currentPage_);
-    int entry = FindImageEntry(web_->directory(), name);
-    if (entry < 0 && name != full) entry = FindImageEntry(web_->directory(), full);
+                                 : web::WebImageName(full, viewer_->HotSpotURL(), currentPage_);
+    int entry = web::FindImageEntry(web_->directory(), name);
+    if (entry < 0 && name != full) entry = web::FindImageEntry(web_->directory(), full);
     if (entry < 0) return;
     statusLine_->setText("Processing graphic " + local(src));
     statusLine_->repaint();
     try {
-        const SuppliedImage image = ImageFromStore(*web_, entry, &decoder_);
+        const web::SuppliedImage image = web::ImageFromStore(*web_, entry, &decoder_);
         bitmap = image.bitmap;
         color = image.color;
         statusLine_->clear();

@@ -3,10 +3,10 @@
 
 #include "html/ImageCache.h"
 #include "platform/TextCase.h"
-#include "shell/PageAccess.h"
-#include "shell/ShortPathName.h"
-#include "shell/WebSearch.h"
 #include "viewer/HtmlViewer.h"
+#include "web/PageAccess.h"
+#include "web/ShortPathName.h"
+#include "web/WebSearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +42,7 @@ bool TMainForm::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
     std::string loadedAs = name;
     // An anchor alone belongs to the page shown.
     if (webMode_ && !name.empty() && name.front() == '#' && target == viewer_)
-        loadedAs = SplitAnchor(currentPage_).file + name;
+        loadedAs = web::SplitAnchor(currentPage_).file + name;
     const bool loaded =
         webMode_ ? LoadFromStore(name, target) : LoadFromDisk(name, target, loadedAs);
     if (loaded && target == viewer_) Recorded(loadedAs);
@@ -66,13 +66,13 @@ void TMainForm::Recorded(const std::string& name) {
 bool TMainForm::LoadFromStore(const std::string& name, viewer::THTMLViewer* target) {
     if (name.empty()) return false;
     bool loaded = true;
-    const AnchorSplit split = SplitAnchor(name);
+    const web::AnchorSplit split = web::SplitAnchor(name);
     if (!split.file.empty()) {
         platform::MemoryStream page;
         int entry = -1;
         if (ExtractPage(split.file, page, &entry)) {
             page.seek(0);
-            pageDirectory_[target] = DirectoryPart(web_->directory()[entry].name);
+            pageDirectory_[target] = web::DirectoryPart(web_->directory()[entry].name);
             target->LoadStream(page);
         } else {
             loaded = false;
@@ -92,7 +92,7 @@ bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* targe
         // An anchor of the page shown needs no file.
         if (name.front() == '#') {
             target->JumpToAnchor(name);
-            loadedAs = SplitAnchor(target->LoadedFile()).file + name;
+            loadedAs = web::SplitAnchor(target->LoadedFile()).file + name;
             return true;
         }
         loadedAs = DiskName(name, target);
@@ -104,22 +104,23 @@ bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* targe
 }
 
 std::string TMainForm::DiskName(const std::string& name, viewer::THTMLViewer* target) const {
-    const AnchorSplit split = SplitAnchor(name);
+    const web::AnchorSplit split = web::SplitAnchor(name);
     std::string file;
     if (rootRelative(split.file)) {
         // Root-relative names start at the folder of the last File/Open; a
         // full path of this system is taken as it is.
         std::string dos = html::WebToDosPath(split.file);
         if (endsInSeparator(baseDirectory_)) dos.erase(0, 1);
-        file = ShortPathName(baseDirectory_ + dos);
+        file = web::ShortPathName(baseDirectory_ + dos);
         if (file.empty() || baseDirectory_.empty()) {
-            const std::string full = ShortPathName(split.file);
+            const std::string full = web::ShortPathName(split.file);
             file =
                 full.empty() ? (baseDirectory_.empty() ? split.file : baseDirectory_ + dos) : full;
         }
     } else {
         file = target->ResolveName(split.file);
-        if (const std::string existing = ShortPathName(file); !existing.empty()) file = existing;
+        if (const std::string existing = web::ShortPathName(file); !existing.empty())
+            file = existing;
     }
     return file + split.anchor;
 }
@@ -139,12 +140,13 @@ std::string TMainForm::WebName(const std::string& name, viewer::THTMLViewer* tar
 
 bool TMainForm::ExtractPage(const std::string& name, platform::Stream& target, int* found) {
     if (!web_) return false;
-    const PageGuard guard = pageGuard(OwnerNumber(), securityLibraryFolders(), [this] {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        Report(QString(RefusalMessage).replace("\r\n", "\n"));
-        QApplication::restoreOverrideCursor();
-    });
-    return shell::ExtractPage(*web_, name, currentPage_, guard, target, found);
+    const web::PageGuard guard =
+        web::pageGuard(OwnerNumber(), web::securityLibraryFolders(), [this] {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            Report(QString(web::RefusalMessage).replace("\r\n", "\n"));
+            QApplication::restoreOverrideCursor();
+        });
+    return web::ExtractPage(*web_, name, currentPage_, guard, target, found);
 }
 
 bool TMainForm::ShowContextPage(std::int32_t number) {
@@ -166,7 +168,7 @@ void TMainForm::sbBackClick() {
     cbHistory->hidePopup();
     BringToFront();
     if (backList_.empty()) return;
-    const BackList::Item item = backList_.pop();
+    const web::BackList::Item item = backList_.pop();
     Guarded([&] { LoadPage(item.name, viewer_); });
     viewer_->SetScrollPosition(item.position);
     currentPage_ = item.name;

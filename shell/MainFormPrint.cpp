@@ -2,9 +2,9 @@
 // with the printing code; these are the window's entries to it.
 #include "shell/MainForm.h"
 
-#include "shell/PrintAllList.h"
 #include "shell/PrintCommands.h"
 #include "shell/PrintStatus.h"
+#include "web/PrintAllList.h"
 
 #include "store/WebDirectory.h"
 #include "viewer/HtmlViewer.h"
@@ -41,7 +41,7 @@ void TMainForm::mPrintAllClick() {
     printViewer_->SetDefFontSize(viewer_->DefFontSize());
     Guarded([&] {
         PrintAllPages(
-            PrintAllList(web_->directory()),
+            web::PrintAllList(web_->directory()),
             [this](const std::string& Name) -> std::optional<TLoadedPage> {
                 if (!LoadPage(Name, printViewer_)) return std::nullopt;
                 return TLoadedPage{&printViewer_->SectionList(), printViewer_->PageTitle()};

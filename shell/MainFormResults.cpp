@@ -1,10 +1,10 @@
 // Form submissions: the window's entry to the form results dispatch.
 #include "shell/MainForm.h"
 
-#include "shell/FormResults.h"
-#include "shell/PageLookup.h"
-#include "shell/ResultTemplate.h"
 #include "shell/ResultsWindowHost.h"
+#include "web/FormResults.h"
+#include "web/PageLookup.h"
+#include "web/ResultTemplate.h"
 
 #include "platform/Exception.h"
 #include "platform/LocalPath.h"
@@ -24,7 +24,7 @@ std::vector<std::string> readTemplateFile(const std::string& Name) {
     if (!In) throw platform::EStreamError("Can't locate file: " + Name);
     std::ostringstream Text;
     Text << In.rdbuf();
-    return TemplateLines(Text.str());
+    return web::TemplateLines(Text.str());
 }
 
 } // namespace
@@ -40,15 +40,15 @@ std::optional<std::vector<std::string>> TMainForm::ResultTemplate(const std::str
         int entry = -1;
         if (!ExtractPage(name, page, &entry)) return std::nullopt;
         // The template's pictures are found from its own folder of the web.
-        pageDirectory_[printViewer_] = DirectoryPart(web_->directory()[entry].name);
-        return TemplateLines(page.str());
+        pageDirectory_[printViewer_] = web::DirectoryPart(web_->directory()[entry].name);
+        return web::TemplateLines(page.str());
     }
     // The template lies beside the page shown, named as the web writes names.
     const std::filesystem::path folder = std::filesystem::path(viewer_->LoadedFile()).parent_path();
     return readTemplateFile(platform::LocalPath((folder / name).string()));
 }
 
-TFormResults& TMainForm::FormResults() {
+web::TFormResults& TMainForm::FormResults() {
     if (formResults_) return *formResults_;
     resultsHost_ = std::make_unique<TResultsWindowHost>(this);
     TResultsWindowHost& host = *resultsHost_;
@@ -62,7 +62,7 @@ TFormResults& TMainForm::FormResults() {
         printViewer_->LoadLines(lines);
         viewer::PrintRange(printViewer_->SectionList(), viewer::Printer(), 1, 9999);
     };
-    formResults_ = std::make_unique<TFormResults>(host);
+    formResults_ = std::make_unique<web::TFormResults>(host);
     return *formResults_;
 }
 

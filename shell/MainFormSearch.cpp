@@ -3,10 +3,10 @@
 
 #include "platform/Windows1252.h"
 #include "search/SearchError.h"
-#include "shell/PageAccess.h"
 #include "shell/SearchPanel.h"
-#include "shell/WebSearch.h"
 #include "viewer/HtmlViewer.h"
+#include "web/PageAccess.h"
+#include "web/WebSearch.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -41,7 +41,7 @@ void TMainForm::createSearch() {
 
 void TMainForm::mSearchWebClick() {
     namespace fs = std::filesystem;
-    std::unique_ptr<TWebSearch> made;
+    std::unique_ptr<web::TWebSearch> made;
     if (!webMode_) {
         // The web around the page shown, as a compile takes it; but the
         // web opened (File/Open, the command line) while the page shown
@@ -52,22 +52,22 @@ void TMainForm::mSearchWebClick() {
         const fs::path inside = root.lexically_normal().lexically_relative(opened);
         if (!startPage_.empty() && !inside.empty() && *inside.begin() != "..") root = opened;
         if (!root.empty() && (!webSearch_ || webSearch_->root() != root))
-            made = std::make_unique<TWebSearch>(root);
+            made = std::make_unique<web::TWebSearch>(root);
     } else if (!webSearch_ && web_) {
         const std::int32_t owner = OwnerNumber();
-        made = std::make_unique<TWebSearch>(
+        made = std::make_unique<web::TWebSearch>(
             options_.executable, *web_, [owner](const store::TCompDef& entry) {
-                return CheckPageAccess(entry, owner, securityLibraryFolders());
+                return web::CheckPageAccess(entry, owner, web::securityLibraryFolders());
             });
     }
     if (made) {
         webSearch_ = std::move(made);
-        connect(webSearch_.get(), &TWebSearch::progress, this, [this](int done, int total) {
+        connect(webSearch_.get(), &web::TWebSearch::progress, this, [this](int done, int total) {
             const QString text = QString("Indexing the web: %1 of %2 pages").arg(done).arg(total);
             searchPanel_->showStatus(text + "...");
             statusLine_->setText("  " + text);
         });
-        connect(webSearch_.get(), &TWebSearch::finished, this, [this] {
+        connect(webSearch_.get(), &web::TWebSearch::finished, this, [this] {
             statusLine_->clear();
             if (!webSearch_->ready()) return searchPanel_->showStatus(webSearch_->error());
             searchPanel_->showStatus("");

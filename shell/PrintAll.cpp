@@ -1,7 +1,7 @@
 #include "shell/PrintAll.h"
 
-#include "shell/ImageSupply.h"
 #include "shell/PrintDocument.h"
+#include "web/ImageSupply.h"
 
 #include "viewer/Printing.h"
 
@@ -25,9 +25,10 @@ TPageLoader DocumentLoader(TPrintDocument& Doc, std::function<bool(const std::st
     };
 }
 
-std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const TPageLoader& Load,
-                                   viewer::TPrintJob& Job, TPrintAllProgress* Progress) {
-    std::vector<TOutlineItem> Outline;
+std::vector<web::TOutlineItem> PrintAll(const std::vector<std::string>& Names,
+                                        const TPageLoader& Load, viewer::TPrintJob& Job,
+                                        TPrintAllProgress* Progress) {
+    std::vector<web::TOutlineItem> Outline;
     for (const std::string& Name : Names) {
         if (Progress && Progress->Cancelled()) break;
         const std::optional<TLoadedPage> Page = Load(Name);
@@ -40,18 +41,18 @@ std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const 
     return Outline;
 }
 
-bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard& Guard,
+bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::PageGuard& Guard,
                  TPrintDocument& Doc) {
     platform::MemoryStream Page;
-    const std::string File = SplitAnchor(Name).file;
-    if (File.empty() || !ExtractPage(Web, File, {}, Guard, Page)) return false;
+    const std::string File = web::SplitAnchor(Name).file;
+    if (File.empty() || !web::ExtractPage(Web, File, {}, Guard, Page)) return false;
     Page.seek(0);
     Doc.ImageRequest = [&Web, &Doc, File](const void*, const std::string& Source,
                                           platform::BitmapPtr& Bitmap, platform::Colour& Color) {
-        const int Index =
-            FindImageEntry(Web.directory(), WebImageName(html::WebToDosPath(Source), {}, File));
+        const int Index = web::FindImageEntry(
+            Web.directory(), web::WebImageName(html::WebToDosPath(Source), {}, File));
         if (Index < 0) return;
-        SuppliedImage Image = ImageFromStore(Web, Index, Doc.Document().Decoder);
+        web::SuppliedImage Image = web::ImageFromStore(Web, Index, Doc.Document().Decoder);
         Bitmap = std::move(Image.bitmap);
         Color = Image.color;
     };
@@ -60,7 +61,7 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard
 }
 
 void WritePdf(const std::string& OutFile,
-              const std::function<std::vector<TOutlineItem>(viewer::TPrintJob&)>& Print) {
+              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print) {
     const QFileInfo Target(QString::fromStdString(OutFile));
     QTemporaryFile Temp(Target.absolutePath() + "/." + Target.fileName() + ".XXXXXX");
     if (!Temp.open()) throw platform::EStreamError("Cannot write " + OutFile);
@@ -69,13 +70,13 @@ void WritePdf(const std::string& OutFile,
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setOutputFileName(Temp.fileName());
     Printer.setDocName(Target.completeBaseName());
-    std::vector<TOutlineItem> Outline;
+    std::vector<web::TOutlineItem> Outline;
     {
         viewer::TPrintJob Job(Printer);
         Outline = Print(Job);
         Job.Finish();
     }
-    AddPdfOutline(Temp.fileName().toStdString(), Outline);
+    web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
     std::error_code Failed;
     std::filesystem::rename(Temp.fileName().toStdString(), OutFile, Failed);
     if (Failed) throw platform::EStreamError("Cannot write " + OutFile + ": " + Failed.message());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/PageLookup.h"
-#include "shell/PdfOutline.h"
+#include "web/PageLookup.h"
+#include "web/PdfOutline.h"
 
 #include "store/WebReader.h"
 
@@ -45,17 +45,18 @@ TPageLoader DocumentLoader(TPrintDocument& Doc, std::function<bool(const std::st
 // Loads each named page and prints all of it into the job, one after the
 // other; pages that do not load are skipped. Returns the outline of what was
 // printed: each page's title (its name when it has none) at its first sheet.
-std::vector<TOutlineItem> PrintAll(const std::vector<std::string>& Names, const TPageLoader& Load,
-                                   viewer::TPrintJob& Job, TPrintAllProgress* Progress = nullptr);
+std::vector<web::TOutlineItem> PrintAll(const std::vector<std::string>& Names,
+                                        const TPageLoader& Load, viewer::TPrintJob& Job,
+                                        TPrintAllProgress* Progress = nullptr);
 
 // Loads a page of a compiled web into Doc with the store's fall-backs and the
 // guard's protection, its images from the store. False when there is none.
-bool LoadWebPage(store::WebReader& Web, const std::string& Name, const PageGuard& Guard,
+bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::PageGuard& Guard,
                  TPrintDocument& Doc);
 
 // Runs Print on a PDF printer and writes OutFile whole or not at all, with
 // the outline Print returns. Errors raise platform::Exception.
 void WritePdf(const std::string& OutFile,
-              const std::function<std::vector<TOutlineItem>(viewer::TPrintJob&)>& Print);
+              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print);
 
 } // namespace shell

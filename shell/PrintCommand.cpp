@@ -1,9 +1,9 @@
 #include "shell/PrintCommand.h"
 
-#include "shell/PageAccess.h"
 #include "shell/PrintAll.h"
-#include "shell/PrintAllList.h"
 #include "shell/PrintDocument.h"
+#include "web/PageAccess.h"
+#include "web/PrintAllList.h"
 
 #include "viewer/Printing.h"
 
@@ -44,7 +44,7 @@ class WebSession {
 public:
     explicit WebSession(const std::string& ExeFile)
         : File(ExeFile, platform::FileStream::Mode::Read), Web(File),
-          Guard(pageGuard(Web.options().OwnerNumber, securityLibraryFolders(), [] {
+          Guard(web::pageGuard(Web.options().OwnerNumber, web::securityLibraryFolders(), [] {
               std::cerr << "quillpost: a protected page is refused and not printed\n";
           })) {
         Doc.DefFontSize = WebFontSize(Web.options().WebFlags);
@@ -59,7 +59,7 @@ public:
 
     platform::FileStream File;
     store::WebReader Web;
-    PageGuard Guard;
+    web::PageGuard Guard;
     TPrintDocument Doc;
 };
 
@@ -73,12 +73,12 @@ int printWeb(const Request& R, const std::string& ExeFile) {
         throw platform::Exception(R.All ? "This web does not allow Print All"
                                         : "This web does not allow printing");
     const std::vector<std::string> Names =
-        R.All ? PrintAllList(S.Web.directory()) : std::vector<std::string>{R.Page};
+        R.All ? web::PrintAllList(S.Web.directory()) : std::vector<std::string>{R.Page};
     if (!R.All && !S.Load(R.Page))
         throw platform::Exception("Cannot print " + R.Page + " from this web");
     std::size_t Topics = 0;
     WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
-        std::vector<TOutlineItem> Outline = PrintAll(
+        std::vector<web::TOutlineItem> Outline = PrintAll(
             Names,
             DocumentLoader(S.Doc, [&](const std::string& N) { return R.All ? S.Load(N) : true; }),
             Job);

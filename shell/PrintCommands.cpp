@@ -1,9 +1,9 @@
 #include "shell/PrintCommands.h"
 
-#include "shell/PdfOutline.h"
 #include "shell/PrintAll.h"
 #include "shell/PrintDocument.h"
 #include "shell/PrintStatus.h"
+#include "web/PdfOutline.h"
 
 #include "viewer/Printing.h"
 
@@ -65,14 +65,14 @@ void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Loa
     RunScope Scope(Status, Window);
     if (Names.empty()) return;
     QPrinter& Printer = viewer::Printer();
-    std::vector<TOutlineItem> Outline;
+    std::vector<web::TOutlineItem> Outline;
     {
         viewer::TPrintJob Job(Printer);
         Outline = PrintAll(Names, Load, Job, &Status);
         Job.Finish();
     }
     if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())
-        AddPdfOutline(Printer.outputFileName().toStdString(), Outline);
+        web::AddPdfOutline(Printer.outputFileName().toStdString(), Outline);
 }
 
 } // namespace shell

@@ -37,7 +37,7 @@ std::optional<std::string> TResultsWindowHost::AskResultsFile(const std::string&
     return SaveForm.selectedFiles().front().toStdString();
 }
 
-void TResultsWindowHost::MailResults(const std::string& Recipient, const TResults& Body) {
+void TResultsWindowHost::MailResults(const std::string& Recipient, const web::TResults& Body) {
     mail::TfEmail Email(Window);
     Email.MailRecipient = Recipient;
     Email.MailBody = Body;

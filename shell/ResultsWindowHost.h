@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FormResults.h"
+#include "web/FormResults.h"
 
 #include "layout/SectionList.h"
 
@@ -13,7 +13,7 @@ namespace shell {
 // The form-results dispatcher's needs met with the program's dialogs: the
 // save dialog, message boxes, the hour-glass, the transmission dialog and the
 // printer. What only the main window knows comes through the hooks.
-class TResultsWindowHost : public TResultsHost {
+class TResultsWindowHost : public web::TResultsHost {
 public:
     explicit TResultsWindowHost(QWidget* Window) : Window(Window) {}
 
@@ -35,7 +35,7 @@ public:
     std::optional<std::vector<std::string>> LoadTemplate(const std::string& Name) override;
     void PrintResults(const std::vector<std::string>& Lines) override;
     std::optional<std::string> AskResultsFile(const std::string& Proposed) override;
-    void MailResults(const std::string& Recipient, const TResults& Body) override;
+    void MailResults(const std::string& Recipient, const web::TResults& Body) override;
     void ShowMessage(const std::string& Text) override;
     void ShowError(const std::string& Text) override;
     void ShowPage(const std::string& Name) override;

@@ -1,6 +1,6 @@
 #include "shell/SecurityLevelDialog.h"
 
-#include "shell/SecurityLibrary.h"
+#include "web/SecurityLibrary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +33,7 @@ TfLevel::TfLevel(QWidget* Parent)
 }
 
 std::int32_t TfLevel::ChosenLevel() const {
-    return levelFromText(Level->text().toStdString());
+    return web::levelFromText(Level->text().toStdString());
 }
 
 } // namespace shell

@@ -88,7 +88,7 @@ void row(const std::string& what, const Web& web, double s, std::int64_t out) {
 void lzhAlone(const Web& web, unsigned jobs) {
     std::vector<std::vector<std::uint8_t>> files;
     for (const auto& e : fs::recursive_directory_iterator(web.dir)) {
-        if (!e.is_regular_file() || !store::storedKind(e.path().filename().string())) continue;
+        if (!e.is_regular_file() || !compiler::storedKind(e.path().filename().string())) continue;
         std::ifstream in(e.path(), std::ios::binary);
         files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -112,9 +112,9 @@ void lzhAlone(const Web& web, unsigned jobs) {
         out);
 }
 
-store::CompileRequest request(const Web& web, const fs::path& work, unsigned jobs,
-                              platform::GifConverter& gifs) {
-    store::CompileRequest r;
+compiler::CompileRequest request(const Web& web, const fs::path& work, unsigned jobs,
+                                 platform::GifConverter& gifs) {
+    compiler::CompileRequest r;
     r.StartFile = web.dir / "index.htm";
     r.Program = work / "stub";
     r.Target = work / "compiled";
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         double one = 0;
         for (unsigned j : jobs) {
             auto r = request(web, work, j, gifs);
-            double s = seconds([&] { store::compileWeb(r); });
+            double s = seconds([&] { compiler::compileWeb(r); });
             if (j == 1) one = s;
             row("quillpost compile, " + std::to_string(j) + " thread" + (j > 1 ? "s" : ""), web, s,
                 static_cast<std::int64_t>(fs::file_size(r.Target)));

@@ -8,8 +8,8 @@
 // bordered table: about two A4 sheets. Counters: Topics and Sheets per second.
 
 #include "shell/PrintAll.h"
-#include "shell/PrintAllList.h"
 #include "shell/PrintDocument.h"
+#include "web/PrintAllList.h"
 
 #include "store/WebWriter.h"
 #include "viewer/Printing.h"
@@ -78,7 +78,7 @@ void BM_PrintAllToPdf(benchmark::State& State) {
         shell::TPrintDocument Doc;
         shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
             auto Outline = shell::PrintAll(
-                shell::PrintAllList(Web.directory()),
+                web::PrintAllList(Web.directory()),
                 shell::DocumentLoader(
                     Doc, [&](const std::string& N) { return shell::LoadWebPage(Web, N, {}, Doc); }),
                 Job);

@@ -136,7 +136,7 @@ double seconds(const std::function<void()>& run, int repeats = 3) {
 
 std::int64_t compile(const Web& web, const fs::path& work, bool index, unsigned jobs) {
     platform::QtGifConverter gifs;
-    store::CompileRequest r;
+    compiler::CompileRequest r;
     r.StartFile = web.dir / "index.htm";
     r.Program = work / "stub";
     r.Target = work / (index ? "indexed" : "plain");
@@ -144,7 +144,7 @@ std::int64_t compile(const Web& web, const fs::path& work, bool index, unsigned 
     r.Gifs = &gifs;
     std::optional<search::CompileIndexer> indexer;
     if (index) r.Collector = &indexer.emplace();
-    store::compileWeb(r);
+    compiler::compileWeb(r);
     return static_cast<std::int64_t>(fs::file_size(r.Target));
 }
 

@@ -17,6 +17,7 @@
 #include <system_error>
 
 using namespace store;
+using namespace compiler;
 using namespace fixture;
 
 namespace {

@@ -34,7 +34,7 @@ TEST(CompileOptionsDialog, StartsWithTheDefaults) {
     EXPECT_EQ(d.rbClean->text(), "CleanScreen Mode");
     EXPECT_EQ(d.Button2->text(), "Ok");
     EXPECT_TRUE(d.Button2->isDefault());
-    EXPECT_EQ(d.Options(), store::CompileOptions());
+    EXPECT_EQ(d.Options(), compiler::CompileOptions());
 }
 
 TEST(CompileOptionsDialog, GivesTheChoicesOverTheWindowState) {
@@ -44,16 +44,16 @@ TEST(CompileOptionsDialog, GivesTheChoicesOverTheWindowState) {
     d.cbCopy->setChecked(false);
     d.cbPrintAll->setChecked(true);
     d.rbMaximized->setChecked(true);
-    store::CompileOptions window;
-    window.FontSize = store::BaseFontSize::Small;
+    compiler::CompileOptions window;
+    window.FontSize = compiler::BaseFontSize::Small;
     window.ToolbarShown = false;
-    store::CompileOptions o = d.Options(window);
+    compiler::CompileOptions o = d.Options(window);
     EXPECT_EQ(o.WebCaption, "My web");
     EXPECT_EQ(o.ServerAddr, "smtp.example.org");
     EXPECT_FALSE(o.CopyEnabled);
     EXPECT_TRUE(o.PrintAllEnabled);
-    EXPECT_EQ(o.Window, store::InitialWindow::Maximized);
-    EXPECT_EQ(o.FontSize, store::BaseFontSize::Small);
+    EXPECT_EQ(o.Window, compiler::InitialWindow::Maximized);
+    EXPECT_EQ(o.FontSize, compiler::BaseFontSize::Small);
     EXPECT_FALSE(o.ToolbarShown);
 }
 
@@ -92,8 +92,8 @@ protected:
         EXPECT_EQ(boxes_.shown, std::vector<std::string>{});
         WebTest::TearDown();
     }
-    store::CompileRequest request() {
-        store::CompileRequest r;
+    compiler::CompileRequest request() {
+        compiler::CompileRequest r;
         r.StartFile = web() / "index.htm";
         r.Program = program();
         r.Target = path("out");
@@ -124,7 +124,7 @@ TEST_F(CompileInWindow, AFailureIsShownAndLeavesTheWindowAsItWas) {
     writeSampleWeb();
     CompileContext c{
         &window_, window_.statusBar(), [&](const QString& s) { status_.push_back(s); }, {}, {}, {}};
-    store::CompileRequest r = request();
+    compiler::CompileRequest r = request();
     r.Program = path("none");
     EXPECT_FALSE(CompileWithStatus(r, c));
     ASSERT_EQ(boxes_.shown.size(), 1u);

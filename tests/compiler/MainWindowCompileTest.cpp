@@ -5,12 +5,12 @@
 
 #include "shell/CompileOptionsDialog.h"
 #include "shell/MainForm.h"
-#include "shell/OwnerNumber.h"
-#include "shell/PageAccess.h"
 #include "shell/SecurityLevelDialog.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/TestForm.h"
+#include "web/OwnerNumber.h"
+#include "web/PageAccess.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -68,7 +68,7 @@ TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
     const store::WebOptions o = load(path("compiled")).options;
     EXPECT_EQ(o.WebCaption, "From the window");
     EXPECT_EQ(o.StartPage, "index.htm");
-    EXPECT_EQ(o.OwnerNumber, shell::installationOwnerNumber());
+    EXPECT_EQ(o.OwnerNumber, web::installationOwnerNumber());
     EXPECT_TRUE(o.WebFlags & store::WebFlags::FontLarge);
     EXPECT_FALSE(o.WebFlags & store::WebFlags::ToolbarShown);
     EXPECT_TRUE(o.WebFlags & store::WebFlags::StatusBarShown);
@@ -94,10 +94,10 @@ TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {
     store::TCompDef page;
     page.SecurityDLL = "secure";
     page.SecurityLevel = 7;
-    const std::int32_t owner = shell::installationOwnerNumber();
-    EXPECT_TRUE(shell::CheckPageAccess(page, owner, {dir_.path().string()}));
+    const std::int32_t owner = web::installationOwnerNumber();
+    EXPECT_TRUE(web::CheckPageAccess(page, owner, {dir_.path().string()}));
     page.SecurityLevel = 8;
-    EXPECT_FALSE(shell::CheckPageAccess(page, owner, {dir_.path().string()}));
+    EXPECT_FALSE(web::CheckPageAccess(page, owner, {dir_.path().string()}));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The demonstration web compiled by quillpost-compile and printed with
 // --print-all, as a reader's copy would do it.
-#include "shell/PdfOutline.h"
 #include "shell/PrintCommand.h"
+#include "web/PdfOutline.h"
 
 #include "tests/PdfTools.h"
 
@@ -28,7 +28,7 @@ TEST(DemoWeb, PrintAllOfTheCompiledWebHasItsOutline) {
 
     const std::string Out = (Dir.path() + "/demo.pdf").toStdString();
     ASSERT_EQ(shell::RunPrintCommand({"--print-all", Out}, Web.toStdString()), 0);
-    const std::vector<shell::TOutlineItem> Outline = shell::ReadPdfOutline(Out);
+    const std::vector<web::TOutlineItem> Outline = web::ReadPdfOutline(Out);
     std::vector<std::string> Titles;
     for (const auto& Item : Outline) Titles.push_back(Item.Title);
     EXPECT_EQ(Titles, (std::vector<std::string>{
@@ -86,7 +86,7 @@ TEST(DemoWeb, TheCompiledProgramPrintsOnlyWhatItsRightsAllow) {
         const std::string Out = (Dir.path() + "/" + C.Args.back()).toStdString();
         EXPECT_EQ(QFileInfo::exists(QString::fromStdString(Out)), C.Status == 0);
         if (C.Status == 0 && C.Args[0] == "--print-all") {
-            EXPECT_EQ(shell::ReadPdfOutline(Out).size(), 6u);
+            EXPECT_EQ(web::ReadPdfOutline(Out).size(), 6u);
         }
     }
 }

@@ -1,9 +1,9 @@
 // The demonstration web's order form end to end, as a reader fills it in:
 // two pages stacked, then printed through the letter template, saved and
 // e-mailed to a loopback server, with the program's own dialogs answered.
-#include "shell/FormResults.h"
-#include "shell/ResultTemplate.h"
 #include "shell/ResultsWindowHost.h"
+#include "web/FormResults.h"
+#include "web/ResultTemplate.h"
 
 #include "tests/PdfTools.h"
 #include "tests/mail/ServerProcess.h"
@@ -66,12 +66,12 @@ TEST(OrderForm, TwoPagesPrintedSavedAndMailed) {
     Host.Template = [](const std::string& Name) -> std::optional<Lines> {
         const std::string Text = testsupport::slurp(demo(Name));
         if (Text.empty()) return std::nullopt;
-        return shell::TemplateLines(Text);
+        return web::TemplateLines(Text);
     };
     Host.LoadPage = [&](const std::string& Name) { Shown.push_back(Name); };
     Host.CurrentPage = [] { return std::string("order/send.htm"); };
     Host.ServerAddr = [&] { return Server.address(); };
-    shell::TFormResults Results(Host);
+    web::TFormResults Results(Host);
     auto send = [&](const std::pair<std::string, Lines>& Sent) {
         Results.ViewerFormSubmit(Sent.first, "Get", Sent.second);
     };
@@ -120,7 +120,7 @@ TEST(OrderForm, CancellingTheSaveDialogSavesNothing) {
     QTemporaryDir Dir;
     QWidget Window;
     shell::TResultsWindowHost Host(&Window);
-    shell::TFormResults Results(Host);
+    web::TFormResults Results(Host);
     QString Proposed;
     answerNextModal<QFileDialog>([&](QFileDialog& Save) {
         Save.setDirectory(Dir.path());
@@ -130,7 +130,7 @@ TEST(OrderForm, CancellingTheSaveDialogSavesNothing) {
     Results.ViewerFormSubmit("FILE?results.txt", "Get", {"a=1"});
     EXPECT_EQ(Proposed, "results.txt");
     EXPECT_TRUE(QDir(Dir.path()).isEmpty());
-    EXPECT_EQ(shell::CollectResults(Results.ResultStack()), Lines{"a=1"});
+    EXPECT_EQ(web::CollectResults(Results.ResultStack()), Lines{"a=1"});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "shell/PrintAll.h"
-#include "shell/PrintAllList.h"
 #include "shell/PrintDocument.h"
+#include "web/PrintAllList.h"
 
 #include "tests/PdfTools.h"
 
@@ -44,10 +44,10 @@ protected:
         Writer.finish({});
         Web = std::make_unique<store::WebReader>(WebBytes);
     }
-    std::vector<shell::TOutlineItem> printAll(shell::TPrintAllProgress* Progress = nullptr) {
+    std::vector<web::TOutlineItem> printAll(shell::TPrintAllProgress* Progress = nullptr) {
         shell::TPrintDocument Doc;
-        const auto Names = shell::PrintAllList(Web->directory());
-        std::vector<shell::TOutlineItem> Outline;
+        const auto Names = web::PrintAllList(Web->directory());
+        std::vector<web::TOutlineItem> Outline;
         shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
             return Outline = shell::PrintAll(Names,
                                              shell::DocumentLoader(Doc,
@@ -71,18 +71,18 @@ TEST_F(PrintAllRun, PagesInSequenceOrderWithTheirOutline) {
     EXPECT_NE(pdftools::text(Out, 1).find("Ay text"), std::string::npos);
     EXPECT_NE(pdftools::text(Out, 2).find("Bee text"), std::string::npos);
     EXPECT_NE(pdftools::text(Out, 3).find("Ten text"), std::string::npos);
-    EXPECT_EQ(shell::ReadPdfOutline(Out),
-              (std::vector<shell::TOutlineItem>{{"Ay", 0}, {"Bee", 1}, {"Ten", 2}}));
+    EXPECT_EQ(web::ReadPdfOutline(Out),
+              (std::vector<web::TOutlineItem>{{"Ay", 0}, {"Bee", 1}, {"Ten", 2}}));
 }
 
 TEST_F(PrintAllRun, PagesThatCannotBeLoadedAreSkipped) {
     build({{"A.HTM", 1, "Ay"}, {"B.HTM", 2, "Bee"}});
     shell::TPrintDocument Doc;
-    shell::PageGuard Refuse = [](const store::WebDirectory::Entry& E) {
-        return E.name == "A.HTM" ? shell::PageAccess{shell::PageAccess::Refused, {}}
-                                 : shell::PageAccess{};
+    web::PageGuard Refuse = [](const store::WebDirectory::Entry& E) {
+        return E.name == "A.HTM" ? web::PageAccess{web::PageAccess::Refused, {}}
+                                 : web::PageAccess{};
     };
-    std::vector<shell::TOutlineItem> Outline;
+    std::vector<web::TOutlineItem> Outline;
     shell::WritePdf(Out, [&](viewer::TPrintJob& Job) {
         return Outline = shell::PrintAll({"A.HTM", "MISSING.HTM", "B.HTM"},
                                          shell::DocumentLoader(Doc,
@@ -92,7 +92,7 @@ TEST_F(PrintAllRun, PagesThatCannotBeLoadedAreSkipped) {
                                                                }),
                                          Job);
     });
-    EXPECT_EQ(Outline, (std::vector<shell::TOutlineItem>{{"Bee", 0}}));
+    EXPECT_EQ(Outline, (std::vector<web::TOutlineItem>{{"Bee", 0}}));
     EXPECT_EQ(pdftools::pages(Out), 1);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PrintAllRun, CancelDuringTheSecondOfFivePages) {
 TEST_F(PrintAllRun, NoNumberedPagePrintsNothing) {
     build({{"A.HTM", 0, "Ay"}});
     EXPECT_TRUE(printAll().empty());
-    EXPECT_TRUE(shell::ReadPdfOutline(Out).empty());
+    EXPECT_TRUE(web::ReadPdfOutline(Out).empty());
 }
 
 TEST_F(PrintAllRun, AFailedRunLeavesTheTargetAlone) {
@@ -131,7 +131,7 @@ TEST_F(PrintAllRun, AFailedRunLeavesTheTargetAlone) {
         F.write("old");
     }
     EXPECT_THROW(shell::WritePdf(Out,
-                                 [](viewer::TPrintJob&) -> std::vector<shell::TOutlineItem> {
+                                 [](viewer::TPrintJob&) -> std::vector<web::TOutlineItem> {
                                      throw platform::Exception("broken");
                                  }),
                  platform::Exception);
@@ -141,7 +141,7 @@ TEST_F(PrintAllRun, AFailedRunLeavesTheTargetAlone) {
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_THROW(
         shell::WritePdf((Dir.path() + "/no/folder.pdf").toStdString(),
-                        [](viewer::TPrintJob&) { return std::vector<shell::TOutlineItem>{}; }),
+                        [](viewer::TPrintJob&) { return std::vector<web::TOutlineItem>{}; }),
         platform::Exception);
 }
 

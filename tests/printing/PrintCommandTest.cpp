@@ -1,5 +1,5 @@
 #include "shell/PrintCommand.h"
-#include "shell/PdfOutline.h"
+#include "web/PdfOutline.h"
 
 #include "tests/PdfTools.h"
 
@@ -59,8 +59,8 @@ TEST_F(PrintCommand, PrintAllWritesTheSequenceWithItsOutline) {
     ASSERT_EQ(run({"--print-all", Out}), 0);
     EXPECT_EQ(pdftools::pages(Out), 2);
     EXPECT_NE(pdftools::text(Out, 2).find("Prices body"), std::string::npos);
-    EXPECT_EQ(shell::ReadPdfOutline(Out),
-              (std::vector<shell::TOutlineItem>{{"Start", 0}, {"Prices", 1}}));
+    EXPECT_EQ(web::ReadPdfOutline(Out),
+              (std::vector<web::TOutlineItem>{{"Start", 0}, {"Prices", 1}}));
 }
 
 TEST_F(PrintCommand, TheWebsRightsDecide) {
@@ -101,7 +101,7 @@ TEST_F(PrintCommand, OnePageOfTheWebOrAFileOnDisk) {
     std::ofstream(Page) << "<title>Disk</title><h1>From the disk</h1>";
     ASSERT_EQ(run({"--print", Page, Out}), 0);
     EXPECT_NE(pdftools::text(Out, 1).find("From the disk"), std::string::npos);
-    EXPECT_EQ(shell::ReadPdfOutline(Out), (std::vector<shell::TOutlineItem>{{"Disk", 0}}));
+    EXPECT_EQ(web::ReadPdfOutline(Out), (std::vector<web::TOutlineItem>{{"Disk", 0}}));
     EXPECT_EQ(run({"--print-all", Out}), 1);
     EXPECT_EQ(run({"--print", path("none.htm"), Out}), 1);
 }

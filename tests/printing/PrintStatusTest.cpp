@@ -1,7 +1,7 @@
 #include "shell/PrintStatus.h"
-#include "shell/PdfOutline.h"
 #include "shell/PrintCommands.h"
 #include "shell/PrintDocument.h"
+#include "web/PdfOutline.h"
 
 #include "tests/PdfTools.h"
 
@@ -91,8 +91,7 @@ TEST_F(PrintAllWindow, CancelDuringTheSecondOfFivePages) {
     EXPECT_EQ(Loaded, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(pdftools::pages(Pdf), 2);
     EXPECT_NE(pdftools::text(Pdf, 2).find("Body of two"), std::string::npos);
-    EXPECT_EQ(shell::ReadPdfOutline(Pdf),
-              (std::vector<shell::TOutlineItem>{{"one", 0}, {"two", 1}}));
+    EXPECT_EQ(web::ReadPdfOutline(Pdf), (std::vector<web::TOutlineItem>{{"one", 0}, {"two", 1}}));
     EXPECT_FALSE(Status.isVisible());
     EXPECT_EQ(Window.cursor().shape(), Qt::ArrowCursor);
 }

@@ -2,15 +2,15 @@
 // its viewers, on a web appended to a program file.
 #include "shell/MainForm.h"
 
-#include "WebFixture.h"
-#include "shell/FormResults.h"
-#include "shell/PdfOutline.h"
 #include "shell/PrintStatus.h"
 #include "tests/PdfTools.h"
 #include "tests/support/TestForm.h"
+#include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 #include "viewer/Printing.h"
+#include "web/FormResults.h"
+#include "web/PdfOutline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +83,7 @@ protected:
         store::WebOptions options;
         options.StartPage = "INDEX.HTM";
         options.WebFlags = flags;
-        shelltest::Web w(
+        webtest::Web w(
             {
                 {"INDEX.HTM", "<title>Index</title><p>Index page</p>", sequence(0)},
                 {"LATER.HTM", "<title>Second</title><p>Later page</p>", sequence(20)},
@@ -124,8 +124,8 @@ TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
     form.mPrintAllClick();
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_NE(pdftools::text(pdf, 1).find("Early page"), std::string::npos);
-    EXPECT_EQ(shell::ReadPdfOutline(pdf),
-              (std::vector<shell::TOutlineItem>{{"First", 0}, {"Second", 1}}));
+    EXPECT_EQ(web::ReadPdfOutline(pdf),
+              (std::vector<web::TOutlineItem>{{"First", 0}, {"Second", 1}}));
     EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     EXPECT_EQ(form.PrintViewer()->DefFontSize(), 13);

@@ -1,12 +1,12 @@
 #include "shell/MainForm.h"
 
-#include "WebFixture.h"
 #include "shell/Pictures.h"
-#include "shell/Settings.h"
 #include "shell/SmallForms.h"
 #include "tests/support/TestForm.h"
+#include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
+#include "web/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ public:
         options.WebCaption = "Test web";
         options.WebFlags = flags;
         if (flags & F::Expires) options.ExpiryDate = store::dateValue(2000, 1, 1);
-        shelltest::Web web(
+        webtest::Web web(
             {
                 {"INDEX.HTM", "<title>Index</title><a href=\"docs/b.htm\">Documents, the first of "
                               "the pages</a><p><a name=top>Top</a> alpha beta</p>"},
@@ -443,9 +443,9 @@ TEST(MainForm, ExternalProgramsThatCannotRunAreReported) {
     WebFile file;
     Form form(file.start());
     form.FormShow();
-    shell::Settings::setBrowser("/nonexistent/browser");
+    web::Settings::setBrowser("/nonexistent/browser");
     form.LaunchBrowser("https://example.org/");
-    shell::Settings::setBrowser("");
+    web::Settings::setBrowser("");
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_EQ(form.errors[0],
               "Failed to launch your Web Browser - use File/Register Web Browser to locate it");

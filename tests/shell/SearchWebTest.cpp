@@ -2,11 +2,11 @@
 // compiled web's stored index, and one that is damaged.
 #include "shell/MainForm.h"
 
-#include "WebFixture.h"
 #include "search/WebIndex.h"
 #include "shell/SearchPanel.h"
 #include "store/SearchEntry.h"
 #include "tests/support/TestForm.h"
+#include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
 
 #include <QAction>
@@ -109,7 +109,7 @@ std::string compiledWeb(bool damaged) {
         {"INDEX.HTM", "<title>Index</title><p>Welcome to the web."},
         {"GUIDE\\ZEBRA.HTM", "<title>Zebra</title><p>Stripes of a zebra."}};
     search::SearchIndex index;
-    std::vector<shelltest::StoredFile> files;
+    std::vector<webtest::StoredFile> files;
     for (const auto& [name, html] : pages) {
         index.add(name, search::extractPageText(html));
         files.push_back({name, html});
@@ -121,7 +121,7 @@ std::string compiledWeb(bool damaged) {
     store::WebOptions options;
     options.StartPage = "INDEX.HTM";
     options.WebFlags = store::WebFlags::CopyEnabled | store::WebFlags::ToolbarShown;
-    shelltest::Web web(files, options);
+    webtest::Web web(files, options);
     return std::string(web.bytes().begin(), web.bytes().end());
 }
 

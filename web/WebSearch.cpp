@@ -1,0 +1,123 @@
+#include "web/WebSearch.h"
+
+#include "search/PageSource.h"
+#include "search/SearchError.h"
+#include "search/WebIndex.h"
+#include "store/WebReader.h"
+
+#include <QMetaObject>
+
+namespace web {
+
+namespace fs = std::filesystem;
+
+TWebSearch::TWebSearch(const QString& program, store::WebReader& web,
+                       search::StoreAccess::Check granted)
+    : program_(program), web_(&web) {
+    access_.emplace(web.directory(), std::move(granted));
+}
+
+TWebSearch::TWebSearch(fs::path root) : root_(std::move(root)) {}
+
+TWebSearch::~TWebSearch() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void TWebSearch::start() {
+    if (started_) return;
+    started_ = true;
+    if (web_) {
+        try {
+            if (auto stored = search::storedIndex(*web_)) {
+                index_ = std::make_unique<search::SearchIndex>(std::move(*stored));
+                emit finished();
+                return;
+            }
+        } catch (const search::ESearchError& e) {
+            // A damaged index is reported; the web itself still reads.
+            error_ = QString::fromUtf8(e.what());
+            emit finished();
+            return;
+        }
+    }
+    indexInBackground();
+}
+
+void TWebSearch::indexInBackground() {
+    thread_ = std::thread([this] {
+        const auto report = [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { emit progress(int(done), int(total)); },
+                Qt::QueuedConnection);
+            return !stop_.load();
+        };
+        std::shared_ptr<search::SearchIndex> index;
+        QString error;
+        try {
+            if (web_) {
+                // The window's reader belongs to its thread: this one reads
+                // the program file through a reader of its own.
+                platform::FileStream file(program_.toStdString(), platform::FileStream::Mode::Read);
+                store::WebReader web(file);
+                search::StorePages pages(web);
+                index = std::make_shared<search::SearchIndex>(
+                    search::indexPages(pages, search::SearchIndex::Kind::Compact, report));
+            } else {
+                search::FolderPages pages(root_);
+                index = std::make_shared<search::SearchIndex>(
+                    search::indexPages(pages, search::SearchIndex::Kind::Updatable, report));
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (stop_) return;
+        QMetaObject::invokeMethod(
+            this, [this, index, error] { adopt(index, error); }, Qt::QueuedConnection);
+    });
+}
+
+void TWebSearch::adopt(std::shared_ptr<search::SearchIndex> index, QString error) {
+    if (thread_.joinable()) thread_.join();
+    if (index) {
+        index_ = std::make_unique<search::SearchIndex>(std::move(*index));
+        if (!web_) {
+            std::error_code ec;
+            for (const std::string& name : search::FolderPages(root_).names())
+                stamps_[name] = fs::last_write_time(root_ / name, ec);
+        }
+    }
+    error_ = std::move(error);
+    emit finished();
+}
+
+std::vector<search::SearchHit> TWebSearch::search(const QString& query, std::size_t limit) {
+    if (!index_) throw search::ESearchError(error_.toStdString());
+    if (web_) {
+        search::StorePages pages(*web_);
+        return index_->search(query.toStdString(), limit, pages, &*access_);
+    }
+    search::FolderPages pages(root_);
+    return index_->search(query.toStdString(), limit, pages);
+}
+
+std::string TWebSearch::pageName(const std::string& hitName) const {
+    return web_ ? hitName : (root_ / hitName).string();
+}
+
+void TWebSearch::refresh(const std::string& file) {
+    if (web_ || !index_) return;
+    std::error_code ec;
+    const fs::path relative = fs::path(file).lexically_relative(root_);
+    if (relative.empty() || *relative.begin() == "..") return;
+    const std::string name = relative.generic_string();
+    const auto stamp = fs::last_write_time(file, ec);
+    if (ec || (stamps_.contains(name) && stamps_[name] == stamp)) return;
+    search::FolderPages pages(root_);
+    if (auto html = pages.html(name)) {
+        index_->add(name, search::extractPageText(*html));
+        stamps_[name] = stamp;
+    }
+}
+
+} // namespace web
