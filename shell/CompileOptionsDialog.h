@@ -16,6 +16,7 @@ namespace shell {
 // "Compiler Options": made once and kept, so a second compile in a run
 // starts from the choices of the first.
 class TfCompileOpt : public QDialog {
+    Q_OBJECT
 public:
     explicit TfCompileOpt(QWidget* Parent = nullptr);
 

@@ -16,10 +16,13 @@ namespace shell {
 namespace {
 
 // The window's one dialog of that kind, made on first use and kept, so a
-// second compile in a run starts from the choices of the first.
+// second compile in a run starts from the choices of the first. Known by its
+// meta-object (qobject_cast refuses a class without one), since findChild of
+// such a class takes any dialog of the window for it.
 template <class Dialog> Dialog& kept(QWidget* owner) {
-    auto* dialog = owner->findChild<Dialog*>(QString(), Qt::FindDirectChildrenOnly);
-    return dialog ? *dialog : *new Dialog(owner);
+    for (QObject* child : owner->children())
+        if (auto* dialog = qobject_cast<Dialog*>(child)) return *dialog;
+    return *new Dialog(owner);
 }
 
 compiler::BaseFontSize fontSizeOf(const QAction* checked) {

@@ -11,6 +11,7 @@ namespace shell {
 
 // "Security Level": the level a new security library grants.
 class TfLevel : public QDialog {
+    Q_OBJECT
 public:
     explicit TfLevel(QWidget* Parent = nullptr);
 

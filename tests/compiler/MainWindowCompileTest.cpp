@@ -13,10 +13,14 @@
 #include "web/PageAccess.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,33 @@ TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {
     EXPECT_TRUE(web::CheckPageAccess(page, owner, {dir_.path().string()}));
     page.SecurityLevel = 8;
     EXPECT_FALSE(web::CheckPageAccess(page, owner, {dir_.path().string()}));
+}
+
+// Each command opens its own dialog, whatever was opened before it: the
+// kind of the modal dialog each one shows, cancelled at once.
+TEST_F(MainWindowCompile, EachCommandOpensItsOwnDialogWhateverCameBefore) {
+    auto shownBy = [this](const char* command) {
+        std::string kind = "none";
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || qobject_cast<QMessageBox*>(d)) return;
+            kind = dynamic_cast<shell::TfCompileOpt*>(d) ? "compile"
+                   : dynamic_cast<shell::TfLevel*>(d)    ? "level"
+                                                         : "other";
+            poll.stop();
+            d->reject();
+        });
+        poll.start(20);
+        form_->action(command)->trigger();
+        return kind;
+    };
+    EXPECT_EQ(shownBy("CSec"), "level");
+    EXPECT_EQ(shownBy("mCompile"), "compile");
+    EXPECT_EQ(shownBy("CSec"), "level");
+    form_->action("mFind")->trigger(); // a modeless dialog of the window
+    EXPECT_EQ(shownBy("mCompile"), "compile");
+    EXPECT_EQ(shownBy("CSec"), "level");
 }
 
 } // namespace
