@@ -1,11 +1,13 @@
 #include "shell/MainForm.h"
 #include "shell/PrintCommand.h"
 #include "shell/StartCommand.h"
+#include "shell/UnattendedDialogs.h"
 
 #include <QApplication>
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
@@ -18,11 +20,18 @@ int main(int argc, char** argv) {
     if (shell::IsPrintCommand(args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    shell::StartOptions start = shell::ParseCommandLine(QCoreApplication::arguments());
+    // No one answers a dialog in these runs: its text goes to standard error.
+    std::optional<shell::TUnattendedDialogs> unattended;
+    if (shell::IsPrintCommand(args) || start.unattended()) unattended.emplace();
+    const auto failed = [&] { return unattended && unattended->Failed(); };
     if (const auto status =
             shell::RunPrintCommand(args, QCoreApplication::applicationFilePath().toStdString()))
-        return *status;
-    shell::TMainForm window(shell::ParseCommandLine(QCoreApplication::arguments()));
-    if (!window.FormShow()) return 0;
+        return failed() ? 1 : *status;
+    shell::TMainForm window(std::move(start));
+    if (!window.FormShow()) return failed() ? 1 : window.EndStatus();
+    if (failed()) return 1;
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    return failed() ? 1 : status;
 }

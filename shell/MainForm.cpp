@@ -135,7 +135,7 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
             haveArgument = true;
         }
     }
-    options.showAbout = options.grabFile.isEmpty() && !options.exitAfterPaint;
+    options.showAbout = !options.unattended();
     return options;
 }
 
@@ -560,6 +560,7 @@ void TMainForm::LoadWebOptions() {
             QLocale::system().toString(QDate(d.year, d.month, d.day), QLocale::ShortFormat);
         Report(QString::fromStdString(store::expiryMessage(date.toStdString())));
         endAtShow_ = true;
+        endStatus_ = 1;
     }
     viewer_->SetDefBackground(o.DefBackground);
     viewer_->SetDefFontColor(o.DefFontColor);

@@ -57,6 +57,8 @@ struct StartOptions {
     bool exitAfterPaint = false; // --exit-after-paint: end after the first painted page
     QString pageLog;             // --log-pages: each page shown is appended to this file
     bool showAbout = true;       // the About box after an authoring start
+    // No one is at the screen to answer a dialog.
+    bool unattended() const { return !grabFile.isEmpty() || exitAfterPaint; }
 };
 StartOptions ParseCommandLine(const QStringList& arguments);
 // The context number of the first argument: 0 when absent or no number.
@@ -82,6 +84,9 @@ public:
     // end without showing (handed off, expired).
     bool FormShow();
     bool EndAtShow() const { return endAtShow_; }
+    // The program's status when it ends at show: 1 for an expired web, 0
+    // after a hand-off to the window already open.
+    int EndStatus() const { return endStatus_; }
 
     // --- Pages, history (MainFormPages.cpp) --------------------------------
     bool LoadPage(const std::string& name, viewer::THTMLViewer* target);
@@ -217,6 +222,7 @@ private:
     bool constructed_ = false;
     bool webMode_ = false;
     bool endAtShow_ = false;
+    int endStatus_ = 0;
     std::int32_t startContext_ = 0;
     std::unique_ptr<platform::FileStream> webStream_;
     std::unique_ptr<store::WebReader> web_;

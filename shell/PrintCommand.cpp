@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -40,6 +41,15 @@ std::optional<Request> parse(const std::vector<std::string>& Args) {
     return std::nullopt;
 }
 
+// What the window shows in a message box (a part of a page left out) goes to
+// standard error here, and the run ends with status 1.
+std::function<void(const std::string&)> toStandardError(bool& Reported) {
+    return [&Reported](const std::string& Message) {
+        std::cerr << "quillpost: " << Message << "\n";
+        Reported = true;
+    };
+}
+
 class WebSession {
 public:
     explicit WebSession(const std::string& ExeFile)
@@ -50,6 +60,7 @@ public:
         Doc.DefFontSize = WebFontSize(Web.options().WebFlags);
         Doc.FontName = Web.options().DefFontName;
         Doc.FixedFaceName = Web.options().DefPreFontName;
+        Doc.ErrorMessage = toStandardError(Reported);
     }
     bool Allows(std::uint16_t Flags) const { return (Web.options().WebFlags & Flags) == Flags; }
     // Names as links write them ("guide/a.htm") find the stored "GUIDE\A.HTM".
@@ -61,6 +72,7 @@ public:
     store::WebReader Web;
     web::PageGuard Guard;
     TPrintDocument Doc;
+    bool Reported = false;
 };
 
 int printWeb(const Request& R, const std::string& ExeFile) {
@@ -86,7 +98,7 @@ int printWeb(const Request& R, const std::string& ExeFile) {
         return Outline;
     });
     std::cout << "Printed " << Topics << " of " << Names.size() << " pages to " << R.Out << "\n";
-    return 0;
+    return S.Reported ? 1 : 0;
 }
 
 int printFile(const Request& R) {
@@ -95,13 +107,15 @@ int printFile(const Request& R) {
         throw platform::Exception("Can't locate file: " + R.Page);
     TPrintDocument Doc;
     Doc.DefFontSize = WebFontSize(0);
+    bool Reported = false;
+    Doc.ErrorMessage = toStandardError(Reported);
     WritePdf(R.Out, [&](viewer::TPrintJob& Job) {
         return PrintAll(
             {R.Page},
             DocumentLoader(Doc, [&](const std::string& N) { return Doc.LoadFile(N), true; }), Job);
     });
     std::cout << "Printed " << R.Page << " to " << R.Out << "\n";
-    return 0;
+    return Reported ? 1 : 0;
 }
 
 bool carriesWeb(const std::string& ExeFile) {

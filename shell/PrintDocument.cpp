@@ -32,6 +32,7 @@ template <class Parse> void TPrintDocument::Load(const std::string& Folder, Pars
     Doc->FontName = FontName;
     Doc->FixedFaceName = FixedFaceName;
     Doc->ImageRequest = ImageRequest;
+    Doc->ErrorMessage = ErrorMessage;
     Doc->BaseFolder = Folder.empty() ? BaseFolder : Folder;
     try {
         Title = P(*Doc).DocTitle;

@@ -4,6 +4,7 @@
 #include "parser/HtmlParser.h"
 #include "platform/Stream.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     // lines and streams) or beside the file loaded.
     layout::TGetBitmapEvent ImageRequest;
     std::string BaseFolder = ".";
+    // Told of a part of the page that cannot be laid out and is left out
+    // (the viewer's message box); unset: left out silently.
+    std::function<void(const std::string& Message)> ErrorMessage;
 
     void LoadLines(const std::vector<std::string>& Lines);
     void LoadStream(platform::Stream& Stream);

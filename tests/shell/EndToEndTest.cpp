@@ -144,6 +144,43 @@ TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
     EXPECT_FALSE(first->waitForFinished(100)); // the first runs on
 }
 
+// No one answers a message box in the runs for tests and benchmarks: its
+// text goes to standard error and the run fails at once.
+TEST_F(EndToEnd, UnattendedRunsEndOnAMessageInsteadOfWaiting) {
+    QFile wide(path("wide.htm"));
+    ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
+    wide.write("<title>Wide</title><table><tr>");
+    for (int i = 0; i < 40; ++i) wide.write("<td>cell</td>");
+    wide.write("</tr></table><p>After the table");
+    wide.close();
+    // A program file whose last bytes claim a web that is not there.
+    QFile damaged(path("damaged"));
+    QFile program(QP_QUILLPOST);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && program.open(QIODevice::ReadOnly));
+    damaged.write(program.readAll());
+    damaged.write(QByteArray(64, 'x') + QByteArray("\xEF\x51\x2A\x01", 4));
+    damaged.close();
+    const QString table = "Table has too many Columns";
+    const QString noWeb = "This program's web cannot be read";
+    const struct {
+        QString program;
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {QP_QUILLPOST, {path("wide.htm"), "--grab", path("wide.png")}, table},
+        {QP_QUILLPOST, {path("wide.htm"), "--exit-after-paint"}, table},
+        {QP_QUILLPOST, {"--print", path("wide.htm"), path("wide.pdf")}, table},
+        {executable(path("damaged")), {"--grab", path("damaged.png")}, noWeb},
+        {executable(path("damaged")), {"--exit-after-paint"}, noWeb},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const QString out = run(c.program, c.args, &status);
+        EXPECT_EQ(status, 1) << qPrintable(c.args.join(' ') + "\n" + out);
+        EXPECT_TRUE(out.contains("quillpost: " + c.message)) << qPrintable(out);
+    }
+}
+
 TEST_F(EndToEnd, HelpAndVersionNeedNoScreenAndUnknownOptionsAreRefused) {
     // As from a terminal without a display: Qt must not be asked for one.
     env.remove("QT_QPA_PLATFORM");

@@ -527,6 +527,7 @@ TEST(MainForm, AnExpiredWebEndsWithItsMessage) {
     EXPECT_FALSE(form.FormShow());
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_TRUE(form.errors[0].startsWith("This document expired on "));
+    EXPECT_EQ(form.EndStatus(), 1); // a failure, unlike a hand-off
 }
 
 } // namespace
