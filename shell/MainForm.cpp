@@ -45,7 +45,6 @@ namespace {
 // The moves of the toolbar's controls follow from these widths.
 constexpr int ButtonWidth = 52;
 constexpr int ButtonHeight = 44;
-constexpr int SplashMilliseconds = 1500;
 
 // The message that carries a context number from a later start.
 class ContextEvent : public QEvent {
@@ -137,6 +136,12 @@ StartOptions ParseCommandLine(const QStringList& arguments) {
     }
     options.showAbout = !options.unattended();
     return options;
+}
+
+int TestTiming(const char* variable, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && value >= 0 ? value : fallback;
 }
 
 std::int32_t ContextNumber(const QString& argument) {
@@ -531,7 +536,7 @@ void TMainForm::OpenAppendedWeb(const QString& path) {
     std::unique_ptr<platform::FileStream> stream = OpenWebFile(path);
     if (!stream) return;
     startContext_ = ContextNumber(options_.argument);
-    if (startContext_ != -1 && link_.handOff(startContext_)) {
+    if (startContext_ != -1 && link_.handOff(startContext_, options_.handOffMilliseconds)) {
         endAtShow_ = true;
         return;
     }
@@ -656,7 +661,7 @@ void TMainForm::ShowSplash(bool modal) {
     // The splash keeps the window's messages flowing (a later start may
     // hand over its page meanwhile).
     QEventLoop wait;
-    QTimer::singleShot(SplashMilliseconds, &wait, &QEventLoop::quit);
+    QTimer::singleShot(options_.splashMilliseconds, &wait, &QEventLoop::quit);
     wait.exec();
 }
 

@@ -47,6 +47,9 @@ class TFindDialog;
 class TResultsWindowHost;
 class TSearchPanel;
 
+// The milliseconds the environment variable gives, else `fallback`.
+int TestTiming(const char* variable, int fallback);
+
 // How the program was started: the first argument of the command line (a
 // context number or "-1" in web mode, a page in authoring mode) and the
 // options of our own that tests and benchmarks use.
@@ -57,6 +60,11 @@ struct StartOptions {
     bool exitAfterPaint = false; // --exit-after-paint: end after the first painted page
     QString pageLog;             // --log-pages: each page shown is appended to this file
     bool showAbout = true;       // the About box after an authoring start
+    // For tests, which need not wait: the environment's QUILLPOST_SPLASH_MS
+    // and QUILLPOST_HANDOFF_MS set how long a web's splash shows (1.5 s) and
+    // how long a later start waits for the running one (3 s).
+    int splashMilliseconds = TestTiming("QUILLPOST_SPLASH_MS", 1500);
+    int handOffMilliseconds = TestTiming("QUILLPOST_HANDOFF_MS", 3000);
     // No one is at the screen to answer a dialog.
     bool unattended() const { return !grabFile.isEmpty() || exitAfterPaint; }
 };

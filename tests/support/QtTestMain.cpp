@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     // Settings written by a run of the tests never reach the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // A web's splash would hold every window test for 1.5 s.
+    qputenv("QUILLPOST_SPLASH_MS", "0");
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

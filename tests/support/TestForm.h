@@ -19,12 +19,15 @@ protected:
     void ShowError(const QString& text) override { errors << text; }
 };
 
-// The window started on this program file, without the About box of a first run.
+// The window started on this program file, without the About box of a first
+// run. Another window of the test answers no hand-off while the test's one
+// thread waits for it, so a start never waits.
 inline shell::StartOptions start(const QString& program, const QString& argument = {}) {
     shell::StartOptions o;
     o.executable = program;
     o.argument = argument;
     o.showAbout = false;
+    o.handOffMilliseconds = 0;
     return o;
 }
 
