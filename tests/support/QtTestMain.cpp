@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     // Headless unless another platform is asked for, also when the build
     // lists the tests and no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The same fonts on every machine, for this program and the tools it
+    // starts: what a test measures or paints never depends on what else is
+    // installed.
+    qputenv("FONTCONFIG_FILE", QP_TEST_FONTS_CONF);
     // What the program leaves in the temporary folder on purpose (the result
     // file of a call) goes with the run's own folder.
     QTemporaryDir temp;
