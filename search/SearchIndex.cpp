@@ -193,8 +193,13 @@ std::vector<std::uint8_t> SearchIndex::image() {
     // One merged segment and no free pages: the smallest image, and the
     // fastest to query.
     db.exec("INSERT INTO words(words) VALUES('optimize');");
-    SqliteStatement unused(db, "PRAGMA freelist_count");
-    if (unused.step() && unused.integer(0) > 0) db.exec("VACUUM");
+    // VACUUM refuses to run while a statement is under way: the count is
+    // read and its statement ended first.
+    const bool hasFreePages = [&] {
+        SqliteStatement unused(db, "PRAGMA freelist_count");
+        return unused.step() && unused.integer(0) > 0;
+    }();
+    if (hasFreePages) db.exec("VACUUM");
     return db.image();
 }
 

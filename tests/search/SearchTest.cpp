@@ -253,6 +253,34 @@ TEST(CompileIndexerParts, SameEntryOnAnyThreadsAndDamageIsCaught) {
     }
 }
 
+// A part whose words came in two runs is merged on the way to its image,
+// which leaves free pages behind; the image is compacted all the same.
+TEST(SearchImage, APartWithFreePagesIsCompacted) {
+    SearchIndex index;
+    std::map<std::string, std::string> web;
+    const auto addRun = [&](int from) {
+        for (int i = from; i < from + 200; ++i) {
+            std::string html = "<title>Page " + std::to_string(i) + "</title>";
+            for (int w = 0; w < 200; ++w) html += " word" + std::to_string(i * 7 + w);
+            index.add("P" + std::to_string(i) + ".HTM", extractPageText(html));
+            web["P" + std::to_string(i) + ".HTM"] = html;
+        }
+    };
+    MemoryPages pages({});
+    addRun(0);
+    index.search("page", 1, pages); // ends the first run
+    addRun(200);
+    pages.pages_ = web;
+    const auto image = index.image();
+    SearchIndex opened = SearchIndex::fromImage(image);
+    EXPECT_EQ(opened.pageCount(), 400u);
+    EXPECT_EQ(namesOf(opened.search("399", 5, pages)), std::vector<std::string>{"P399.HTM"});
+    search::SqliteDb copy = search::SqliteDb::fromImage(image);
+    search::SqliteStatement unused(copy, "PRAGMA freelist_count");
+    ASSERT_TRUE(unused.step());
+    EXPECT_EQ(unused.integer(0), 0);
+}
+
 TEST(SearchUpdatable, ReplacedAndRemovedPages) {
     MemoryPages pages({{"A.HTM", "alpha"}, {"B.HTM", "beta"}});
     SearchIndex index = indexPages(pages, SearchIndex::Kind::Updatable);
