@@ -7,6 +7,7 @@
 #include "search/PageSource.h"
 #include "search/SearchError.h"
 #include "search/WebIndex.h"
+#include "store/SearchEntry.h"
 #include "store/WebReader.h"
 #include "web/PageAccess.h"
 
@@ -31,9 +32,9 @@ const char* const Usage = R"(Usage: quillpost-search WEB QUERY [--limit N] [--js
   --json prints a JSON array of {"name", "title", "snippet"} objects; a
   snippet is a list of texts in which every second one is a match.
   A compiled web without a stored index is indexed in memory first. Its
-  protected pages are found only when a security library beside this
-  program or in the user's Quillpost data folder grants their level, and
-  otherwise through their alternate pages.
+  protected pages are never in the stored index: they are found only when a
+  security library beside this program or in the user's Quillpost data
+  folder grants their level, and are indexed here first.
   Exit status: 0 (also when nothing is found), 1 on errors.
 )";
 
@@ -114,21 +115,20 @@ int searchCompiled(const Options& options) {
     if (!store::hasWebTrailer(file))
         throw search::ESearchError(options.web + " is neither a web folder nor a compiled web.");
     store::WebReader web(file);
-    search::StorePages pages(web);
-    auto index = search::storedIndex(web);
-    if (!index) {
-        std::cerr << "quillpost-search: " << options.web
-                  << " has no stored index; indexing its pages now\n";
-        index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
-    }
     // Protected pages are judged by the reader's security libraries, as
     // opening them would be.
     const std::int32_t owner = web.options().OwnerNumber;
     const std::vector<std::string> folders = web::securityLibraryFolders();
-    search::StoreAccess access(web.directory(), [&](const store::TCompDef& entry) {
+    const search::StoreAccess::Check granted = [&](const store::TCompDef& entry) {
         return web::CheckPageAccess(entry, owner, folders);
-    });
-    print(index->search(options.query, options.limit, pages, &access), options.json, true);
+    };
+    if (web.FindEntry(store::SearchIndexEntry) < 0)
+        std::cerr << "quillpost-search: " << options.web
+                  << " has no stored index; indexing its pages now\n";
+    search::SearchIndex index = search::readerIndex(web, granted);
+    search::StorePages pages(web);
+    search::StoreAccess access(web.directory(), granted);
+    print(index.search(options.query, options.limit, pages, &access), options.json, true);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "search/CompileIndexer.h"
 
+#include "compiler/SpecialComments.h"
 #include "search/SearchIndex.h"
 #include "search/Tokenizer.h"
 #include "store/SearchEntry.h"
@@ -40,6 +41,12 @@ void CompileIndexer::close(Part& part) {
 }
 
 void CompileIndexer::addPage(const std::string& name, std::vector<std::uint8_t> bytes) {
+    // Every reader has the stored index, so a protected page stays out of
+    // it: the words would tell what the page says. It is indexed on the
+    // machine of a reader whose library opens it.
+    store::TCompDef fields;
+    compiler::scanSpecialComments(bytes, fields);
+    if (!fields.SecurityDLL.empty()) return;
     std::lock_guard lock(mutex_);
     if (parts_.empty() || parts_.back().bytes >= PartBytes) {
         if (!parts_.empty()) close(parts_.back());

@@ -15,7 +15,8 @@ namespace search {
 class Tokenizer;
 
 // Indexes a web's pages while the compiler compresses them, and hands the
-// index over as the web's reserved search entry. The pages are cut, in walk
+// index over as the web's reserved search entry. Protected pages are left
+// out. The pages are cut, in walk
 // order, into runs of about PartBytes; each run is indexed as a part of its
 // own on one of the indexer's threads, imaged and coded there. The runs
 // depend on the pages alone, so the entry is the same on any number of

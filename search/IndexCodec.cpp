@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace search {
@@ -48,39 +49,75 @@ struct PartSpan {
     std::size_t start, size, codeStart, codeSize;
 };
 
-// Where the parts of an expanded entry stand, from its table, which takes
-// the first `known` bytes at most; with `codes` (where the first part's code
+// Where the parts of an expanded entry of `total` bytes stand, from its
+// table at the start of `table`; with `codes` (where the first part's code
 // starts, and the size of all), where their codes stand in the block too.
 // None when there is no table or it does not fit.
-std::vector<PartSpan> partSpans(std::span<const std::uint8_t> plain, std::size_t known,
+std::vector<PartSpan> partSpans(std::span<const std::uint8_t> table, std::size_t total,
                                 std::optional<std::pair<std::size_t, std::size_t>> codes) {
-    if (known < PartsMagic.size() + 4 || !std::equal(PartsMagic.begin(), PartsMagic.end(),
-                                                     reinterpret_cast<const char*>(plain.data())))
+    if (table.size() < PartsMagic.size() + 4 ||
+        !std::equal(PartsMagic.begin(), PartsMagic.end(),
+                    reinterpret_cast<const char*>(table.data())))
         return {};
-    const std::uint64_t count = number(plain, PartsMagic.size(), 4);
+    const std::uint64_t count = number(table, PartsMagic.size(), 4);
     std::size_t at = PartsMagic.size() + 4;
-    if (count == 0 || count > MaxParts || known - at < count * 16) return {};
+    if (count == 0 || count > MaxParts || table.size() - at < count * 16) return {};
     std::uint64_t start = at + count * 16, code = codes ? codes->first : 0;
     const std::uint64_t codeSize = codes ? codes->second : UINT64_MAX;
+    if (start > total) return {};
     std::vector<PartSpan> parts;
     for (std::uint64_t i = 0; i < count; ++i, at += 16) {
-        const std::uint64_t size = number(plain, at, 8), coded = number(plain, at + 8, 8);
-        if (size > plain.size() - start || coded > codeSize - code) return {};
+        const std::uint64_t size = number(table, at, 8), coded = number(table, at + 8, 8);
+        if (size > total - start || coded > codeSize - code) return {};
         parts.push_back({start, size, code, coded});
         start += size;
         code += coded;
     }
-    if (start != plain.size() || (codes && code != codeSize)) return {};
+    if (start != total || (codes && code != codeSize)) return {};
     return parts;
 }
 
-// Expands one zlib stream that must fill `plain` and end with `coded`.
-void inflate(std::span<const std::uint8_t> coded, std::span<std::uint8_t> plain) {
-    uLongf size = static_cast<uLongf>(plain.size());
-    uLong used = static_cast<uLong>(coded.size());
-    if (uncompress2(plain.data(), &size, coded.data(), &used) != Z_OK || size != plain.size() ||
-        used != coded.size())
-        throw store::EBadChecksum();
+// Expands the zlib stream at the start of `coded`, the output growing as it
+// comes: a size stated in the block costs memory only when the data fills
+// it. More than `limit` bytes, or a stream cut short, is damage. `used` is
+// told how many coded bytes the stream took.
+std::vector<std::uint8_t> inflated(std::span<const std::uint8_t> coded, std::size_t limit,
+                                   std::size_t& used) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw platform::Exception("Not enough memory to read the search index");
+    std::vector<std::uint8_t> out;
+    std::size_t produced = 0;
+    int rc = Z_OK;
+    z.next_in = const_cast<Bytef*>(coded.data());
+    while (rc != Z_STREAM_END) {
+        if (produced == out.size()) {
+            // One byte beyond the limit shows a stream that goes on.
+            if (out.size() > limit) break;
+            out.resize(std::min(limit + 1, std::max<std::size_t>(out.size() * 2, 1 << 16)));
+        }
+        const std::size_t in = coded.size() - (z.next_in - coded.data());
+        z.avail_in = static_cast<uInt>(std::min<std::size_t>(in, UINT32_MAX));
+        z.next_out = out.data() + produced;
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, UINT32_MAX));
+        rc = inflate(&z, Z_NO_FLUSH);
+        produced = static_cast<std::size_t>(z.next_out - out.data());
+        if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && in > 0)) break;
+    }
+    used = static_cast<std::size_t>(z.next_in - coded.data());
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || produced > limit) throw store::EBadChecksum();
+    out.resize(produced);
+    return out;
+}
+
+// Expands one zlib stream that must give exactly `size` bytes and end with
+// `coded`.
+std::vector<std::uint8_t> inflatedExactly(std::span<const std::uint8_t> coded, std::size_t size) {
+    std::size_t used = 0;
+    std::vector<std::uint8_t> plain = inflated(coded, size, used);
+    if (plain.size() != size || used != coded.size()) throw store::EBadChecksum();
+    return plain;
 }
 
 std::vector<std::uint8_t> readAll(platform::Stream& source, std::int64_t count) {
@@ -107,30 +144,28 @@ void useIndexCodec(store::TCompress& compressor) {
     compressor.OnExpand = [](platform::Stream& target, platform::Stream& source,
                              std::int64_t sourceSize, std::int64_t destSize, const std::string&,
                              std::uint32_t& checksum) {
-        // zlib codes at most about 1032 to 1: a larger size is damage, not
-        // a reason to allocate.
+        // zlib codes at most about 1032 to 1: a larger size is damage.
         if (destSize < 0 || destSize > 1032 * (sourceSize + 1)) throw store::EBadChecksum();
         const std::vector<std::uint8_t> coded = readAll(source, sourceSize);
-        std::vector<std::uint8_t> plain(static_cast<std::size_t>(destSize));
-        const std::span<std::uint8_t> out(plain);
+        const auto size = static_cast<std::size_t>(destSize);
         // The first stream is the whole index, or the table of its parts,
         // whose streams follow and expand side by side.
-        uLongf first = static_cast<uLongf>(plain.size());
-        uLong used = static_cast<uLong>(coded.size());
-        if (coded.empty() || uncompress2(plain.data(), &first, coded.data(), &used) != Z_OK)
-            throw store::EBadChecksum();
+        std::size_t used = 0;
+        const std::vector<std::uint8_t> first = inflated(coded, size, used);
+        std::vector<std::vector<std::uint8_t>> images;
         if (used != coded.size()) {
             const std::vector<PartSpan> parts =
-                partSpans(plain, first, std::pair{std::size_t{used}, coded.size()});
-            if (parts.empty() || parts.front().start != first) throw store::EBadChecksum();
+                partSpans(first, size, std::pair{used, coded.size()});
+            if (parts.empty() || parts.front().start != first.size()) throw store::EBadChecksum();
+            images.resize(parts.size());
             std::atomic<std::size_t> next = 0;
             std::atomic<bool> damaged = false;
             const auto expand = [&] {
                 for (std::size_t i; (i = next++) < parts.size() && !damaged;) {
                     try {
                         const PartSpan& p = parts[i];
-                        inflate(std::span(coded).subspan(p.codeStart, p.codeSize),
-                                out.subspan(p.start, p.size));
+                        images[i] = inflatedExactly(
+                            std::span(coded).subspan(p.codeStart, p.codeSize), p.size);
                     } catch (const store::EBadChecksum&) {
                         damaged = true;
                     }
@@ -140,15 +175,23 @@ void useIndexCodec(store::TCompress& compressor) {
                 std::vector<std::jthread> threads;
                 const unsigned count = std::min<std::size_t>(
                     parts.size(), std::max(1u, std::thread::hardware_concurrency()));
-                for (unsigned t = 1; t < count; ++t) threads.emplace_back(expand);
+                try {
+                    for (unsigned t = 1; t < count; ++t) threads.emplace_back(expand);
+                } catch (const std::system_error&) {
+                    // Fewer threads than asked expand it all the same.
+                }
                 expand();
             }
             if (damaged) throw store::EBadChecksum();
-        } else if (first != plain.size()) {
+        } else if (first.size() != size) {
             throw store::EBadChecksum();
         }
-        target.write(plain);
-        checksum = sumOf(plain);
+        target.write(first);
+        checksum = sumOf(first);
+        for (const std::vector<std::uint8_t>& image : images) {
+            target.write(image);
+            checksum += sumOf(image);
+        }
     };
 }
 

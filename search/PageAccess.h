@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace store {
@@ -12,29 +11,24 @@ struct TCompDef;
 namespace search {
 
 // Decides which pages a reader may find: a protected page whose security
-// library does not grant its level never shows, not even as a snippet.
+// library does not grant its level is never listed. Its words lead nowhere,
+// not even to its alternate page, which would tell that they stand in it.
 class PageAccess {
 public:
     virtual ~PageAccess() = default;
-    // The page to list for a page that matched: itself, the page shown in
-    // its place, or none.
-    virtual std::optional<std::string> shownAs(const std::string& name) = 0;
+    virtual bool opens(const std::string& name) = 0;
 };
 
-// Protection as the directory of a compiled web records it. A refused page
-// is replaced by its alternate (which may be protected itself), as loading
-// it would do.
+// Protection as the directory of a compiled web records it.
 class StoreAccess : public PageAccess {
 public:
     using Check = std::function<bool(const store::TCompDef&)>;
     StoreAccess(const store::WebDirectory& directory, Check granted)
         : directory_(directory), granted_(std::move(granted)) {}
 
-    std::optional<std::string> shownAs(const std::string& name) override;
-
-    // Alternates followed from one page at most; a longer chain is taken to
-    // loop.
-    static constexpr int MaxAlternates = 16;
+    // The entry of that name is no protected page, or its library grants
+    // its level now.
+    bool opens(const std::string& name) override;
 
 private:
     const store::WebDirectory& directory_;

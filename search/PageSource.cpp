@@ -70,7 +70,8 @@ std::optional<std::string> StorePages::html(const std::string& name) {
 std::vector<std::string> StorePages::names() const {
     std::vector<std::string> result;
     for (const auto& entry : reader_.directory())
-        if (isPageName(entry.name)) result.push_back(entry.name);
+        if (isPageName(entry.name) && (!listed_ || listed_(entry.def)))
+            result.push_back(entry.name);
     return result;
 }
 

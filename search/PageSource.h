@@ -1,13 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace store {
 class WebReader;
-}
+struct TCompDef;
+} // namespace store
 
 namespace search {
 
@@ -37,15 +39,19 @@ private:
     std::filesystem::path root_;
 };
 
-// Pages of a compiled web, named by their entry names.
+// Pages of a compiled web, named by their entry names. names() lists those
+// whose entry `listed` takes (every page without it); html() reads any.
 class StorePages : public PageSource {
 public:
-    explicit StorePages(store::WebReader& reader) : reader_(reader) {}
+    using Listed = std::function<bool(const store::TCompDef&)>;
+    explicit StorePages(store::WebReader& reader, Listed listed = {})
+        : reader_(reader), listed_(std::move(listed)) {}
     std::optional<std::string> html(const std::string& name) override;
     std::vector<std::string> names() const override; // directory order
 
 private:
     store::WebReader& reader_;
+    Listed listed_;
 };
 
 // Files the compiler stores as pages: ".htm", ".html" or no extension, any

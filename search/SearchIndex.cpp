@@ -273,14 +273,6 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
     for (std::size_t p = 0; p < parts_.size(); ++p)
         cursors[p].pageOf = std::make_unique<SqliteStatement>(
             parts_[p].db, "SELECT name, title FROM page WHERE id = ?1");
-    const auto titleOf = [&](const std::string& name) {
-        for (const Part& part : parts_) {
-            SqliteStatement find(part.db, "SELECT title FROM page WHERE name = ?1 COLLATE NOCASE");
-            find.bind(1, name);
-            if (find.step()) return find.text(0);
-        }
-        return std::string();
-    };
 
     std::vector<SearchHit> hits;
     std::set<std::string> listed; // upper case
@@ -309,8 +301,8 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
         }
         const std::string name = pageOf.text(0), title = pageOf.text(1);
         pageOf.reset();
-        const auto shown = access ? access->shownAs(name) : std::optional(name);
-        if (!shown || listed.contains(platform::asciiUpper(*shown))) continue;
+        if ((access && !access->opens(name)) || listed.contains(platform::asciiUpper(name)))
+            continue;
         // The page as it is now: every term must stand in it, in order.
         const auto html = pages.html(name);
         if (!html) continue;
@@ -321,11 +313,8 @@ std::vector<SearchHit> SearchIndex::search(std::string_view text, std::size_t li
                 return s.within(titleWords) || s.within(bodyWords);
             }))
             continue;
-        listed.insert(platform::asciiUpper(*shown));
-        if (*shown == name)
-            hits.push_back({name, title, cutSnippet(page.body, bodyWords, terms, SnippetWords)});
-        else // nothing of the protected page itself is shown
-            hits.push_back({*shown, titleOf(*shown), {}});
+        listed.insert(platform::asciiUpper(name));
+        hits.push_back({name, title, cutSnippet(page.body, bodyWords, terms, SnippetWords)});
     }
     return hits;
 }

@@ -22,7 +22,7 @@ struct SearchHit {
     std::string name;  // the page to show
     std::string title; // UTF-8
     // Alternating plain text and matches, starting with plain text (which
-    // may be empty); empty when a page is listed in place of a protected one.
+    // may be empty).
     std::vector<std::string> snippet;
 
     // The first matched text of the snippet, to select on the page.

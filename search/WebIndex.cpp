@@ -6,20 +6,32 @@
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <new>
+
 namespace search {
 
-SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind, const IndexProgress& progress) {
-    SearchIndex index(kind);
-    const std::vector<std::string> names = pages.names();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (progress && !progress(i, names.size())) throw ESearchError("Indexing was stopped.");
-        if (auto html = pages.html(names[i])) index.add(names[i], extractPageText(*html));
-    }
-    if (progress) progress(names.size(), names.size());
-    return index;
+namespace {
+
+bool isProtected(const store::TCompDef& def) {
+    return !def.SecurityDLL.empty();
 }
 
-std::optional<SearchIndex> storedIndex(store::WebReader& web) {
+// `granted` asked once for each library and level: every check loads the
+// library afresh.
+StoreAccess::Check remembered(const StoreAccess::Check& granted) {
+    auto known = std::make_shared<std::map<std::pair<std::string, std::int32_t>, bool>>();
+    return [granted, known](const store::TCompDef& def) {
+        auto [it, fresh] = known->try_emplace({def.SecurityDLL, def.SecurityLevel}, false);
+        if (fresh) it->second = granted(def);
+        return it->second;
+    };
+}
+
+// The stored index's entry, expanded; none when the web has none.
+std::optional<std::vector<std::uint8_t>> storedEntry(store::WebReader& web) {
     const int entry = web.FindEntry(store::SearchIndexEntry);
     if (entry < 0) return std::nullopt;
     platform::MemoryStream image;
@@ -33,8 +45,53 @@ std::optional<SearchIndex> storedIndex(store::WebReader& web) {
     } catch (const platform::Exception& e) {
         compressor = plain;
         throw EIndexUnreadable(e.what());
+    } catch (const std::bad_alloc&) {
+        compressor = plain;
+        throw EIndexUnreadable("it does not fit in memory");
     }
-    return SearchIndex::fromImages(partImages(image.bytes()));
+    return image.take();
+}
+
+} // namespace
+
+SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind, const IndexProgress& progress) {
+    SearchIndex index(kind);
+    const std::vector<std::string> names = pages.names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (progress && !progress(i, names.size())) throw ESearchError("Indexing was stopped.");
+        if (auto html = pages.html(names[i])) index.add(names[i], extractPageText(*html));
+    }
+    if (progress) progress(names.size(), names.size());
+    return index;
+}
+
+std::optional<SearchIndex> storedIndex(store::WebReader& web) {
+    const auto entry = storedEntry(web);
+    if (!entry) return std::nullopt;
+    return SearchIndex::fromImages(partImages(*entry));
+}
+
+SearchIndex readerIndex(store::WebReader& web, const StoreAccess::Check& granted,
+                        const IndexProgress& progress) {
+    const StoreAccess::Check opens = remembered(granted);
+    const auto stored = storedEntry(web);
+    StorePages here(
+        web, [&](const store::TCompDef& def) { return isProtected(def) ? opens(def) : !stored; });
+    if (stored && here.names().empty()) return SearchIndex::fromImages(partImages(*stored));
+    SearchIndex index = indexPages(here, SearchIndex::Kind::Compact, progress);
+    if (!stored) return index;
+    std::vector<std::span<const std::uint8_t>> images = partImages(*stored);
+    const std::vector<std::uint8_t> image = index.image();
+    images.push_back(image);
+    return SearchIndex::fromImages(images);
+}
+
+bool readerIndexIsStored(store::WebReader& web, const StoreAccess::Check& granted) {
+    if (web.FindEntry(store::SearchIndexEntry) < 0) return false;
+    const StoreAccess::Check opens = remembered(granted);
+    return std::none_of(web.directory().begin(), web.directory().end(), [&](const auto& entry) {
+        return isPageName(entry.name) && isProtected(entry.def) && opens(entry.def);
+    });
 }
 
 } // namespace search

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/PageAccess.h"
 #include "search/SearchIndex.h"
 
 #include <functional>
@@ -25,5 +26,18 @@ SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind,
 // when the web was compiled without one. A damaged index raises
 // EIndexUnreadable.
 std::optional<SearchIndex> storedIndex(store::WebReader& web);
+
+// The index a reader of a compiled web searches. The stored index holds no
+// protected page, so that no reader learns a word of one without its
+// library; the protected pages `granted` opens are indexed here, on the
+// reader's machine, and searched together with it. Without a stored index,
+// every page the reader may open is indexed here. A damaged stored index
+// raises EIndexUnreadable.
+SearchIndex readerIndex(store::WebReader& web, const StoreAccess::Check& granted,
+                        const IndexProgress& progress = {});
+
+// True when readerIndex only opens the stored index: the web has one and
+// `granted` opens none of its protected pages.
+bool readerIndexIsStored(store::WebReader& web, const StoreAccess::Check& granted);
 
 } // namespace search

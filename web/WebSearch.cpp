@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 TWebSearch::TWebSearch(const QString& program, store::WebReader& web,
                        search::StoreAccess::Check granted)
-    : program_(program), web_(&web) {
-    access_.emplace(web.directory(), std::move(granted));
+    : program_(program), web_(&web), granted_(std::move(granted)) {
+    access_.emplace(web.directory(), granted_);
 }
 
 TWebSearch::TWebSearch(fs::path root) : root_(std::move(root)) {}
@@ -29,8 +29,9 @@ void TWebSearch::start() {
     started_ = true;
     if (web_) {
         try {
-            if (auto stored = search::storedIndex(*web_)) {
-                index_ = std::make_unique<search::SearchIndex>(std::move(*stored));
+            if (search::readerIndexIsStored(*web_, granted_)) {
+                index_ =
+                    std::make_unique<search::SearchIndex>(search::readerIndex(*web_, granted_));
                 emit finished();
                 return;
             }
@@ -60,9 +61,8 @@ void TWebSearch::indexInBackground() {
                 // the program file through a reader of its own.
                 platform::FileStream file(program_.toStdString(), platform::FileStream::Mode::Read);
                 store::WebReader web(file);
-                search::StorePages pages(web);
                 index = std::make_shared<search::SearchIndex>(
-                    search::indexPages(pages, search::SearchIndex::Kind::Compact, report));
+                    search::readerIndex(web, granted_, report));
             } else {
                 search::FolderPages pages(root_);
                 index = std::make_shared<search::SearchIndex>(

@@ -20,9 +20,10 @@ class WebReader;
 namespace web {
 
 // The search index of the web the window shows, made when first wanted:
-// a compiled web's stored index is opened at once; a web on disk, or a
-// compiled web without an index, is indexed on a thread of its own while
-// the reader goes on reading, with progress reported.
+// a compiled web's stored index is opened at once; a web on disk, a
+// compiled web without an index, or the protected pages the reader's
+// libraries open, are indexed on a thread of its own while the reader goes
+// on reading, with progress reported.
 class TWebSearch : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ private:
 
     QString program_;
     store::WebReader* web_ = nullptr;
+    search::StoreAccess::Check granted_;
     std::optional<search::StoreAccess> access_;
     std::filesystem::path root_;
     std::unique_ptr<search::SearchIndex> index_;

@@ -1,3 +1,4 @@
+#include "compiler/SpecialComments.h"
 #include "search/CompileIndexer.h"
 #include "search/IndexCodec.h"
 #include "search/PageAccess.h"
@@ -300,52 +301,80 @@ TEST(SearchQueryParse, TermsPhrasesAndPrefixes) {
     EXPECT_EQ(terms, expected);
 }
 
-// A compiled web with protected pages: SECRET needs level 5 of "secure" and
-// shows PUBLIC.HTM instead; HIDDEN has no alternate; CHAIN's alternate is
-// itself refused and leads on to PUBLIC.HTM.
+// A compiled web with protected pages, its index made as a compile makes
+// it: SECRET needs level 5 of "secure" and shows PUBLIC.HTM instead; HIDDEN
+// has no alternate; CHAIN's alternate is itself refused and leads on to
+// PUBLIC.HTM.
 class ProtectedWeb : public testing::Test {
 protected:
-    void SetUp() override {
+    static constexpr const char* Secure = "<!--SecurityDLL=secure--><!--SecurityLevel=5-->";
+
+    void SetUp() override { compile(true); }
+
+    void compile(bool withIndex) {
+        add("SECRET.HTM", std::string(Secure) + "<!--SecurityAlternate=public.htm-->"
+                                                "<title>Secret plans</title>The treasure lies "
+                                                "under the oak.");
+        add("HIDDEN.HTM", std::string(Secure) + "<title>Hidden</title>More treasure here.");
+        add("CHAIN.HTM",
+            std::string(Secure) +
+                "<!--SecurityAlternate=hidden2.htm--><title>Chain</title>treasure again");
+        add("HIDDEN2.HTM", std::string(Secure) + "<!--SecurityAlternate=public.htm-->"
+                                                 "<title>Hidden two</title>nothing");
+        add("PUBLIC.HTM", "<title>Public page</title>Ask for access.");
+        add("OPEN.HTM", "<title>Open</title>A treasure map for all.");
         platform::MemoryStream out;
         store::TCompress compressor;
         store::WebWriter writer(out, compressor);
-        auto add = [&](const std::string& name, const std::string& html, store::TCompDef def) {
-            platform::MemoryStream source(std::vector<std::uint8_t>(html.begin(), html.end()));
+        CompileIndexer indexer(2);
+        for (const auto& [name, html] : pages.pages_) {
+            const std::vector<std::uint8_t> bytes(html.begin(), html.end());
+            store::TCompDef def;
+            compiler::scanSpecialComments(bytes, def);
+            platform::MemoryStream source(bytes);
             writer.addFile(name, source, def);
-            pages.pages_[name] = html;
-        };
-        store::TCompDef secret;
-        secret.SecurityDLL = "secure";
-        secret.SecurityLevel = 5;
-        secret.SecurityAlternate = "public.htm";
-        store::TCompDef hidden = secret;
-        hidden.SecurityAlternate.clear();
-        store::TCompDef chain = secret;
-        chain.SecurityAlternate = "hidden2.htm";
-        store::TCompDef hidden2 = secret;
-        add("SECRET.HTM", "<title>Secret plans</title>The treasure lies under the oak.", secret);
-        add("HIDDEN.HTM", "<title>Hidden</title>More treasure here.", hidden);
-        add("CHAIN.HTM", "<title>Chain</title>treasure again", chain);
-        add("HIDDEN2.HTM", "<title>Hidden two</title>nothing", hidden2);
-        add("PUBLIC.HTM", "<title>Public page</title>Ask for access.", {});
-        add("OPEN.HTM", "<title>Open</title>A treasure map for all.", {});
-        SearchIndex built = indexPages(pages, SearchIndex::Kind::Compact);
-        const auto image = built.image();
-        platform::MemoryStream source(image);
-        writer.addFile(std::string(store::SearchIndexEntry), source);
+            indexer.addPage(name, bytes);
+        }
+        if (auto entry = indexer.finish({}); entry && withIndex)
+            writer.addBlock(entry->name, entry->block);
         writer.finish({});
         web = std::make_unique<platform::MemoryStream>(out.take());
         reader = std::make_unique<store::WebReader>(*web);
     }
 
-    std::vector<SearchHit> find(std::string query, int grantedLevel) {
-        StoreAccess access(reader->directory(), [&](const store::TCompDef& def) {
-            return grantedLevel >= def.SecurityLevel;
-        });
+    void add(const std::string& name, const std::string& html) { pages.pages_[name] = html; }
+
+    static StoreAccess::Check level(int granted) {
+        return [granted](const store::TCompDef& def) { return granted >= def.SecurityLevel; };
+    }
+
+    // What a reader whose library grants `indexedFor` finds, judged when the
+    // search runs by a library granting `searchedWith`.
+    std::vector<SearchHit> find(std::string query, int indexedFor, int searchedWith) {
+        SearchIndex index = readerIndex(*reader, level(indexedFor));
+        StoreAccess access(reader->directory(), level(searchedWith));
         StorePages stored(*reader);
-        auto index = storedIndex(*reader);
-        EXPECT_TRUE(index);
-        return index ? index->search(query, 20, stored, &access) : std::vector<SearchHit>{};
+        return index.search(query, 20, stored, &access);
+    }
+    std::vector<std::string> found(std::string query, int granted) {
+        auto names = namesOf(find(query, granted, granted));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The stored index entry, expanded.
+    std::string storedBytes() {
+        store::TCompress compressor;
+        useIndexCodec(compressor);
+        const auto& entry =
+            reader
+                ->directory()[static_cast<std::size_t>(reader->FindEntry(store::SearchIndexEntry))];
+        platform::MemoryStream block(
+            std::vector<std::uint8_t>(web->bytes().begin() + entry.def.Offset,
+                                      web->bytes().begin() + entry.def.Offset + entry.def.Size));
+        platform::MemoryStream plain;
+        compressor.ExpandStream(plain, block);
+        return plain.str();
     }
 
     MemoryPages pages{{}};
@@ -353,24 +382,50 @@ protected:
     std::unique_ptr<store::WebReader> reader;
 };
 
-TEST_F(ProtectedWeb, RefusedPagesShowOnlyTheirAlternate) {
-    const auto refused = find("treasure", 4);
-    auto names = namesOf(refused);
-    std::sort(names.begin(), names.end());
-    ASSERT_EQ(names, (std::vector<std::string>{"OPEN.HTM", "PUBLIC.HTM"}));
-    for (const auto& hit : refused) {
-        if (hit.name != "PUBLIC.HTM") continue;
-        EXPECT_EQ(hit.title, "Public page");
-        EXPECT_TRUE(hit.snippet.empty());
-    }
-    EXPECT_TRUE(find("oak", 4).size() == 1 && find("oak", 4)[0].name == "PUBLIC.HTM");
-    // HIDDEN has no alternate; HIDDEN2 has one.
-    EXPECT_EQ(namesOf(find("hidden", 4)), std::vector<std::string>{"PUBLIC.HTM"});
-    EXPECT_TRUE(find("more", 4).empty());
+// A reader without the library finds neither a protected page nor, through
+// its words, its alternate; the alternate's own words find the alternate.
+TEST_F(ProtectedWeb, RefusedPagesAreNotFoundByTheirWords) {
+    for (bool withIndex : {true, false}) {
+        if (!withIndex) compile(false);
+        const std::string how = withIndex ? "stored index" : "no stored index";
+        const std::vector<Case> refused = {
+            {"treasure", {"OPEN.HTM"}},
+            {"oak", {}},
+            {"\"secret plans\"", {}},
+            {"hidden", {}},
+            {"nothing", {}},
+            {"access", {"PUBLIC.HTM"}},
+        };
+        for (const Case& c : refused)
+            EXPECT_EQ(found(c.query, 4), c.found) << c.query << ", " << how;
+        const auto alternate = find("access", 4, 4);
+        ASSERT_EQ(alternate.size(), 1u);
+        EXPECT_EQ(alternate[0].title, "Public page");
+        EXPECT_EQ(alternate[0].firstMatch(), "access");
 
-    const auto granted = find("treasure", 5);
-    EXPECT_EQ(granted.size(), 4u);
-    EXPECT_EQ(namesOf(find("oak", 5)), std::vector<std::string>{"SECRET.HTM"});
+        // The library's reader finds every page it opens, with its snippet.
+        EXPECT_EQ(found("treasure", 5),
+                  (std::vector<std::string>{"CHAIN.HTM", "HIDDEN.HTM", "OPEN.HTM", "SECRET.HTM"}))
+            << how;
+        const auto oak = find("oak", 5, 5);
+        ASSERT_EQ(namesOf(oak), std::vector<std::string>{"SECRET.HTM"}) << how;
+        EXPECT_EQ(oak[0].title, "Secret plans");
+        EXPECT_EQ(oak[0].firstMatch(), "oak");
+        // A library gone since the index was made opens nothing more.
+        EXPECT_TRUE(find("oak", 5, 4).empty()) << how;
+    }
+}
+
+TEST_F(ProtectedWeb, TheStoredIndexHoldsNothingOfAProtectedPage) {
+    const std::string stored = storedBytes();
+    EXPECT_NE(stored.find("OPEN.HTM"), std::string::npos) << "the entry is read as it is stored";
+    for (const char* word : {"SECRET", "HIDDEN", "CHAIN", "Secret plans", "oak", "lies", "again"})
+        EXPECT_EQ(stored.find(word), std::string::npos) << word;
+    // With nothing to index here, the reader opens the stored index alone.
+    EXPECT_TRUE(readerIndexIsStored(*reader, level(4)));
+    EXPECT_FALSE(readerIndexIsStored(*reader, level(5)));
+    compile(false);
+    EXPECT_FALSE(readerIndexIsStored(*reader, level(4)));
 }
 
 TEST_F(ProtectedWeb, StoreWithoutOrWithDamagedIndex) {
@@ -399,6 +454,61 @@ TEST_F(ProtectedWeb, StoreWithoutOrWithDamagedIndex) {
     platform::MemoryStream open;
     damaged.ExpandEntry(damaged.FindEntry("OPEN.HTM"), open);
     EXPECT_EQ(open.str(), pages.pages_["OPEN.HTM"]);
+}
+
+// The block header states the size the entry expands to, which is only a
+// claim: one the entry does not fill is damage, found without allocating it.
+void stateSize(std::vector<std::uint8_t>& block, std::uint32_t size) {
+    for (int i = 0; i < 4; ++i) block[8 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+}
+
+TEST_F(ProtectedWeb, AStatedSizeTheEntryDoesNotFillIsDamage) {
+    const auto& entry =
+        reader->directory()[static_cast<std::size_t>(reader->FindEntry(store::SearchIndexEntry))];
+    const auto actual = static_cast<std::uint32_t>(storedBytes().size());
+    for (std::uint32_t size : {actual - 1, actual + 1, actual * 100, std::uint32_t{INT32_MAX}}) {
+        auto bytes = web->bytes();
+        std::vector<std::uint8_t> block(bytes.begin() + entry.def.Offset,
+                                        bytes.begin() + entry.def.Offset + entry.def.Size);
+        stateSize(block, size);
+        std::copy(block.begin(), block.end(), bytes.begin() + entry.def.Offset);
+        platform::MemoryStream damagedWeb(bytes);
+        store::WebReader damaged(damagedWeb);
+        EXPECT_THROW(storedIndex(damaged), EIndexUnreadable) << size;
+    }
+}
+
+TEST(StoredIndex, AHugeStatedSizeIsNotAllocated) {
+    if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
+    // 600 KB that zlib halves, stated to expand to 256 MB: a size zlib
+    // could reach, in an address space with 64 MB to spare.
+    std::vector<std::uint8_t> image(600'000);
+    std::uint32_t seed = 1;
+    for (auto& byte : image)
+        byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
+    std::vector<std::uint8_t> block = indexBlock(image);
+    ASSERT_EQ(std::string(block.begin() + 5, block.begin() + 8), IndexCodecId);
+    stateSize(block, 256u << 20);
+    platform::MemoryStream out;
+    store::TCompress compressor;
+    store::WebWriter writer(out, compressor);
+    writer.addBlock(std::string(store::SearchIndexEntry), block);
+    writer.finish({});
+    platform::MemoryStream web(out.take());
+    store::WebReader reader(web);
+    auto narrowedSearch = [&] {
+        testsupport::narrowAddressSpace(64 << 20);
+        try {
+            storedIndex(reader);
+        } catch (const EIndexUnreadable& e) {
+            // The damage is what is found, not a want of memory.
+            ::_exit(std::string(e.what()).find("memory") == std::string::npos ? 3 : 6);
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(5);
+    };
+    EXPECT_EXIT(narrowedSearch(), testing::ExitedWithCode(3), "");
 }
 
 TEST(CompileIndexer, AThreadTheSystemRefusesIsAnErrorOfTheCompile) {

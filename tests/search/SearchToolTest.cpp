@@ -1,5 +1,6 @@
 // Runs quillpost-search on the demonstration web, as a folder and compiled.
 
+#include "search/IndexCodec.h"
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
 #include "tests/support/Command.h"
@@ -97,20 +98,33 @@ TEST_F(SearchTool, ProtectedPagesNeedTheirLibrary) {
                                         (dir_ / "web.qpw").string() + "' --stub '" +
                                         (dir_ / "stub").string() + "'"),
               0);
-    auto search = [&] {
+    auto search = [&](const std::string& query) {
         const std::string cmd = env + "'" + QP_SEARCH_TOOL + "' '" + (dir_ / "web.qpw").string() +
-                                "' treasure >'" + (dir_ / "out").string() + "' 2>&1";
+                                "' '" + query + "' >'" + (dir_ / "out").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         const std::string out = slurp(dir_ / "out");
         return out.substr(0, out.find('\t'));
     };
-    EXPECT_EQ(search(), "PUBLIC.HTM");
-    for (const auto& [level, shown] : {std::pair{"5", "SECRET.HTM"}, {"4", "PUBLIC.HTM"}}) {
+    // Without the library the secret's words find nothing, not even its
+    // alternate; the alternate's own words find it.
+    EXPECT_EQ(search("treasure"), "");
+    EXPECT_EQ(search("access"), "PUBLIC.HTM");
+    for (const auto& [level, shown] : {std::pair{"5", "SECRET.HTM"}, {"4", ""}}) {
         ASSERT_EQ(tool(QP_COMPILE_TOOL, std::string("--make-security secure ") + level + " -o '" +
                                             (data / "secure.so").string() + "'"),
                   0);
-        EXPECT_EQ(search(), shown) << "a library of level " << level;
+        EXPECT_EQ(search("treasure"), shown) << "a library of level " << level;
+        EXPECT_EQ(search("access"), "PUBLIC.HTM");
     }
+    // The index every reader has holds nothing of the secret.
+    platform::FileStream file((dir_ / "web.qpw").string(), platform::FileStream::Mode::Read);
+    store::WebReader reader(file);
+    search::useIndexCodec(reader.compressor());
+    platform::MemoryStream index;
+    reader.ExpandEntry(reader.FindEntry(store::SearchIndexEntry), index);
+    ASSERT_NE(index.str().find("PUBLIC.HTM"), std::string::npos);
+    for (const char* word : {"SECRET", "Secret", "treasure", "oak"})
+        EXPECT_EQ(index.str().find(word), std::string::npos) << word;
 }
 
 TEST_F(SearchTool, AFolderLeavesOutWhatTheCompilerLeavesOut) {

@@ -103,16 +103,23 @@ TEST(SearchWeb, AChapterShownStillSearchesTheWholeWebOpened) {
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
 }
 
-// A program file with a web, its index stored or damaged.
+// A program file with a web, its index stored or damaged. The index holds
+// every page, as webs compiled before protected pages were left out of it
+// did: SECRET.HTM needs a library the reader does not have.
 std::string compiledWeb(bool damaged) {
-    const std::vector<std::pair<std::string, std::string>> pages = {
+    store::TCompDef secret;
+    secret.SecurityDLL = "secure";
+    secret.SecurityLevel = 5;
+    secret.SecurityAlternate = "INDEX.HTM";
+    const std::vector<webtest::StoredFile> pages = {
         {"INDEX.HTM", "<title>Index</title><p>Welcome to the web."},
-        {"GUIDE\\ZEBRA.HTM", "<title>Zebra</title><p>Stripes of a zebra."}};
+        {"GUIDE\\ZEBRA.HTM", "<title>Zebra</title><p>Stripes of a zebra."},
+        {"SECRET.HTM", "<title>Secret</title><p>The treasure lies under the oak.", secret}};
     search::SearchIndex index;
     std::vector<webtest::StoredFile> files;
-    for (const auto& [name, html] : pages) {
-        index.add(name, search::extractPageText(html));
-        files.push_back({name, html});
+    for (const auto& page : pages) {
+        index.add(page.name, search::extractPageText(page.data));
+        files.push_back(page);
     }
     auto image = index.image();
     if (damaged) image.resize(image.size() / 3);
@@ -143,6 +150,9 @@ TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
             EXPECT_EQ(form.Viewer()->PageTitle(), "Zebra");
             continue;
         }
+        // Neither the secret nor its alternate is found by the secret's words.
+        EXPECT_EQ(search(form, "treasure")->count(), 0);
+        EXPECT_EQ(search(form, "welcome")->count(), 1);
         search(form, "zebra");
         ASSERT_EQ(panel->count(), 1);
         form.action("mNextResult")->trigger();
