@@ -193,8 +193,9 @@ void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::stri
     const std::string name = dir != pageDirectory_.end() && !rootRelative(full)
                                  ? dir->second + full
                                  : web::WebImageName(full, viewer_->HotSpotURL(), currentPage_);
-    int entry = web::FindImageEntry(web_->directory(), name);
-    if (entry < 0 && name != full) entry = web::FindImageEntry(web_->directory(), full);
+    const web::StoredNames names(web_->directory());
+    int entry = names.image(name);
+    if (entry < 0 && name != full) entry = names.image(full);
     if (entry < 0) return;
     statusLine_->setText("Processing graphic " + local(src));
     statusLine_->repaint();

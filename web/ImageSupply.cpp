@@ -57,15 +57,6 @@ std::string WebImageName(const std::string& fullName, const std::string& hotSpot
     return dir + fullName;
 }
 
-int FindImageEntry(const store::WebDirectory& web, const std::string& name) {
-    const std::string upper = platform::asciiUpper(name);
-    int index = web.FindEntry(upper);
-    if (index < 0 && !upper.empty() && (upper.front() == '\\' || upper.front() == '/'))
-        index = web.FindEntry(upper.substr(1));
-    if (index < 0) index = FindByPathSuffix(web, upper);
-    return index;
-}
-
 SuppliedImage ImageFromStore(store::WebReader& web, int index, platform::ImageDecoder* decoder) {
     SuppliedImage image;
     image.color = web.directory()[index].def.TransparentColor;

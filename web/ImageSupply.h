@@ -25,10 +25,6 @@ SuppliedImage ImageFromDisk(const std::string& fileName, platform::ImageDecoder*
 std::string WebImageName(const std::string& fullName, const std::string& hotSpotURL,
                          const std::string& currentPage);
 
-// The entry for an image name (upper-cased, without a leading separator,
-// by path suffix), or -1.
-int FindImageEntry(const store::WebDirectory& web, const std::string& name);
-
 // The stored image decoded by decoder straight from its expanded bytes,
 // with the entry's transparent colour.
 SuppliedImage ImageFromStore(store::WebReader& web, int index, platform::ImageDecoder* decoder);

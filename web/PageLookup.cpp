@@ -70,60 +70,70 @@ int FindByPathSuffix(const store::WebDirectory& web, std::string_view name) {
     return lastEndingIn(web, sep == std::string::npos ? upper : upper.substr(sep + 1));
 }
 
-namespace {
-
-int findStored(const store::WebDirectory& web, std::string_view name,
-               std::string_view currentPage) {
-    int index = web.FindEntry(name);
-    if (index < 0 && endsWithUpper(name, ".HTM")) index = web.FindEntry(std::string(name) + "l");
-    if (index >= 0) return index;
-    std::string relative = DirectoryPart(currentPage) + std::string(name);
-    if ((index = web.FindEntry(relative)) >= 0) return index;
-    if (startsWith(relative, "\\") && (index = web.FindEntry(relative.substr(1))) >= 0)
-        return index;
-    if (startsWith(name, "\\")) name.remove_prefix(1);
-    if ((index = web.FindEntry(name)) >= 0) return index;
-    if ((index = FindByFileName(web, name)) >= 0) return index;
-    return FindByPathSuffix(web, name);
-}
-
-} // namespace
-
-int FindPage(const store::WebDirectory& web, std::string_view name, std::string_view currentPage) {
-    const int index = findStored(web, name, currentPage);
+int StoredNames::page(std::string_view name, std::string_view currentPage) const {
+    const int index = stored(name, currentPage);
     // The search index is stored like a file but is no page, whatever a link
     // names.
-    return index >= 0 && web[static_cast<std::size_t>(index)].name == store::SearchIndexEntry
+    return index >= 0 && directory_[static_cast<std::size_t>(index)].name == store::SearchIndexEntry
                ? -1
                : index;
 }
 
-bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
-                 const PageGuard& guard, platform::Stream& target, int* found) {
+int StoredNames::stored(std::string_view name, std::string_view currentPage) const {
+    int index = directory_.FindEntry(name);
+    if (index < 0 && endsWithUpper(name, ".HTM"))
+        index = directory_.FindEntry(std::string(name) + "l");
+    if (index >= 0) return index;
+    std::string relative = DirectoryPart(currentPage) + std::string(name);
+    if ((index = directory_.FindEntry(relative)) >= 0) return index;
+    if (startsWith(relative, "\\") && (index = directory_.FindEntry(relative.substr(1))) >= 0)
+        return index;
+    if (startsWith(name, "\\")) name.remove_prefix(1);
+    if ((index = directory_.FindEntry(name)) >= 0) return index;
+    if ((index = FindByFileName(directory_, name)) >= 0) return index;
+    return FindByPathSuffix(directory_, name);
+}
+
+int StoredNames::image(std::string_view name) const {
+    const std::string upper = asciiUpper(name);
+    int index = directory_.FindEntry(upper);
+    if (index < 0 && (startsWith(upper, "\\") || startsWith(upper, "/")))
+        index = directory_.FindEntry(upper.substr(1));
+    if (index < 0) index = FindByPathSuffix(directory_, upper);
+    return index;
+}
+
+int StoredNames::shown(std::string_view name, std::string_view currentPage,
+                       const PageGuard& guard) const {
     std::string wanted(name);
     std::set<int> seen;
     for (int step = 0; step <= MaxAlternates; ++step) {
-        const int index = FindPage(web.directory(), wanted, currentPage);
-        if (index < 0) return false;
+        const int index = page(wanted, currentPage);
+        if (index < 0) return -1;
+        const store::WebDirectory::Entry& entry = directory_[static_cast<std::size_t>(index)];
         if (!seen.insert(index).second) {
             // A chain of alternates that comes back to a page ends as that
             // page's refusal, which the guard tells the reader.
-            store::WebDirectory::Entry last = web.directory()[index];
+            store::WebDirectory::Entry last = entry;
             last.def.SecurityAlternate.clear();
             if (guard) guard(last);
-            return false;
+            return -1;
         }
-        const PageAccess access = guard ? guard(web.directory()[index]) : PageAccess{};
-        if (access.kind == PageAccess::Refused) return false;
-        if (access.kind == PageAccess::Alternate) {
-            wanted = access.alternate;
-            continue;
-        }
-        web.ExpandEntry(index, target);
-        if (found) *found = index;
-        return true;
+        const PageAccess access = guard ? guard(entry) : PageAccess{};
+        if (access.kind == PageAccess::Refused) return -1;
+        if (access.kind == PageAccess::Granted) return index;
+        wanted = access.alternate;
     }
-    return false;
+    return -1;
+}
+
+bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
+                 const PageGuard& guard, platform::Stream& target, int* found) {
+    const int index = StoredNames(web.directory()).shown(name, currentPage, guard);
+    if (index < 0) return false;
+    web.ExpandEntry(index, target);
+    if (found) *found = index;
+    return true;
 }
 
 } // namespace web

@@ -29,11 +29,6 @@ int FindByFileName(const store::WebDirectory& web, std::string_view name);
 // Internet addresses and when nothing matches.
 int FindByPathSuffix(const store::WebDirectory& web, std::string_view name);
 
-// Every fall-back a page link may need to find its stored file: the exact
-// name, ".HTM" also as ".HTML", relative to the current page, without a
-// leading "\", by file name and by path suffix. -1 when none matches.
-int FindPage(const store::WebDirectory& web, std::string_view name, std::string_view currentPage);
-
 // What the protection of a page allows.
 struct PageAccess {
     enum Kind { Granted, Alternate, Refused };
@@ -43,10 +38,37 @@ struct PageAccess {
 // Decides on a found entry; a refusal tells the user itself.
 using PageGuard = std::function<PageAccess(const store::WebDirectory::Entry&)>;
 
-// Finds the page with FindPage, lets the guard judge it (following alternate
-// pages), and expands it into target. False when no page could be found or
-// access was refused. `found` receives the index of the entry expanded.
-// Expansion errors propagate.
+// Which stored file a name means. The window's pages, map files and
+// templates, the viewer's pictures, print-all, the search of a web and the
+// check of a compile all ask here, so they never disagree about a name.
+class StoredNames {
+public:
+    explicit StoredNames(const store::WebDirectory& directory) : directory_(directory) {}
+
+    // A page, map file or template named by a link of currentPage, through
+    // every fall-back: the exact name, ".HTM" also as ".HTML", relative to
+    // the current page, without a leading "\", by file name and by path
+    // suffix. Never the search index; -1 when none matches.
+    int page(std::string_view name, std::string_view currentPage) const;
+    // A picture: the exact name (upper-cased), without a leading "\" or
+    // "/", by path suffix; -1 when none matches.
+    int image(std::string_view name) const;
+    // The page shown for name once the guard has judged every page found:
+    // a refused page with an alternate gives way to it (looked up afresh,
+    // from the same current page, and judged in turn). -1 when a page is
+    // missing or refused; a chain that comes back to a page ends as that
+    // page's refusal.
+    int shown(std::string_view name, std::string_view currentPage, const PageGuard& guard) const;
+
+private:
+    int stored(std::string_view name, std::string_view currentPage) const;
+
+    const store::WebDirectory& directory_;
+};
+
+// The page StoredNames::shown finds, expanded into target. False when no
+// page could be found or access was refused. `found` receives the index of
+// the entry expanded. Expansion errors propagate.
 bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
                  const PageGuard& guard, platform::Stream& target, int* found = nullptr);
 

@@ -129,7 +129,7 @@ std::string fileText(const std::filesystem::path& path) {
 
 class Checker {
 public:
-    explicit Checker(const compiler::CompileReport& web) : web_(web) {}
+    explicit Checker(const compiler::CompileReport& web) : web_(web), names_(web.directory) {}
 
     std::vector<CheckFinding> run() {
         for (std::size_t i = 0; i < web_.files.size(); ++i)
@@ -138,7 +138,7 @@ public:
             if (endsWithUpper(web_.files[i].name, ".MAP")) checkMap(i);
         for (const auto& [name, def] : web_.directory) {
             if (!def.SecurityDLL.empty() && !def.SecurityAlternate.empty() &&
-                FindPage(web_.directory, def.SecurityAlternate, name) < 0)
+                names_.page(def.SecurityAlternate, name) < 0)
                 report(name, 0,
                        "protected page's alternate " + def.SecurityAlternate +
                            " is not in the web");
@@ -162,7 +162,7 @@ private:
             if (!isInsideTheWeb(r.target) || (r.what == "link" && !isStoredLink(r.target)))
                 continue;
             std::string name = lookupName(r.target);
-            int found = FindPage(web_.directory, name, page);
+            int found = names_.page(name, page);
             if (found < 0) {
                 report(page, r.line, r.what + " " + r.target + " is not in the web");
             } else if (endsWithUpper(web_.directory[static_cast<std::size_t>(found)].name,
@@ -187,7 +187,7 @@ private:
                 continue;
             }
             if (target && isInsideTheWeb(*target) && isStoredLink(*target) &&
-                FindPage(web_.directory, lookupName(*target), from) < 0)
+                names_.page(lookupName(*target), from) < 0)
                 report(map, number, "map target " + *target + " is not in the web");
         }
     }
@@ -197,6 +197,7 @@ private:
     }
 
     const compiler::CompileReport& web_;
+    const StoredNames names_;
     std::map<std::size_t, std::string> mapUsers_; // map entry -> first page linking it
     std::vector<CheckFinding> findings_;
 };

@@ -37,7 +37,7 @@ class FindPageTest : public ::testing::TestWithParam<LookupCase> {};
 TEST_P(FindPageTest, FindsTheStoredFile) {
     const LookupCase& c = GetParam();
     const auto& dir = sampleWeb().directory();
-    const int index = FindPage(dir, c.name, c.currentPage);
+    const int index = StoredNames(dir).page(c.name, c.currentPage);
     if (!c.found) {
         EXPECT_EQ(index, -1) << c.what;
     } else {

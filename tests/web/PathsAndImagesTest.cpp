@@ -1,4 +1,5 @@
 #include "web/ImageSupply.h"
+#include "web/PageLookup.h"
 #include "web/ShortPathName.h"
 
 #include "WebFixture.h"
@@ -65,7 +66,7 @@ TEST_F(StoreImages, DecodedFromTheExpandedBytesWithTheEntrysColour) {
         {"PICS\\PHOTO.PNG", encoded("PNG", Qt::blue)},
         {"PICS\\BROKEN.PNG", "not an image"},
     });
-    const int logo = FindImageEntry(web.directory(), "docs\\..\\pics\\logo.gif");
+    const int logo = StoredNames(web.directory()).image("docs\\..\\pics\\logo.gif");
     ASSERT_GE(logo, 0);
     const SuppliedImage gif = ImageFromStore(web.reader(), logo, &decoder);
     ASSERT_TRUE(gif.bitmap);
@@ -73,15 +74,15 @@ TEST_F(StoreImages, DecodedFromTheExpandedBytesWithTheEntrysColour) {
     EXPECT_EQ(gif.bitmap->pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(gif.color, 0x00FF00);
 
-    const int photo = FindImageEntry(web.directory(), "\\pics\\photo.png");
+    const int photo = StoredNames(web.directory()).image("\\pics\\photo.png");
     ASSERT_GE(photo, 0);
     EXPECT_EQ(ImageFromStore(web.reader(), photo, &decoder).color, -1);
     EXPECT_TRUE(ImageFromStore(web.reader(), photo, &decoder).bitmap);
 
-    const int broken = FindImageEntry(web.directory(), "pics\\broken.png");
+    const int broken = StoredNames(web.directory()).image("pics\\broken.png");
     ASSERT_GE(broken, 0);
     EXPECT_FALSE(ImageFromStore(web.reader(), broken, &decoder).bitmap);
-    EXPECT_EQ(FindImageEntry(web.directory(), "none.gif"), -1);
+    EXPECT_EQ(StoredNames(web.directory()).image("none.gif"), -1);
 }
 
 TEST_F(StoreImages, DiskBitmapsHaveNoTransparentColour) {
