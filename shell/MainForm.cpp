@@ -669,10 +669,11 @@ bool TMainForm::FormShow() {
     for (const QString& error : std::exchange(pendingErrors_, {})) ShowError(error);
     if (endAtShow_) return false;
     if (!webMode_) {
+        // Home leads to the demonstration page on every run; only the first
+        // run shows it at once.
+        startPage_ = (QFileInfo(options_.executable).absolutePath() + "/demoweb/quillpost.htm")
+                         .toStdString();
         if (!web::Settings::firstRunDone()) {
-            const QString demo =
-                QFileInfo(options_.executable).absolutePath() + "/demoweb/quillpost.htm";
-            startPage_ = demo.toStdString();
             Guarded([&] { LoadPage(startPage_, viewer_); });
             web::Settings::setFirstRunDone();
         }

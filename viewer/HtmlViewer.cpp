@@ -177,6 +177,13 @@ void THTMLViewer::StartDocument() {
     AnchorNames.clear();
     Caret = 0;
     AnchorPos = -1;
+    // The mouse may rest where a link of the old page was: nothing of the new
+    // one is under it until it moves.
+    if (!HotSpotURLText.empty()) {
+        HotSpotURLText.clear();
+        Panel->setCursor(cursor().shape());
+        if (OnHotSpotCovered) OnHotSpotCovered(this, HotSpotURLText);
+    }
 }
 
 template <class Parse> void THTMLViewer::LoadWith(const std::string& FileName, Parse&& Run) {
@@ -638,7 +645,8 @@ void THTMLViewer::AutoScrollStep() {
 
 bool THTMLViewer::HotSpotClickHandled() {
     bool Handled = false;
-    if (OnHotSpotClick) OnHotSpotClick(this, HotSpotURLText, Handled);
+    // A copy: the handler may load a page, which forgets the link.
+    if (OnHotSpotClick) OnHotSpotClick(this, std::string(HotSpotURLText), Handled);
     return Handled;
 }
 

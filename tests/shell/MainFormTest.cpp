@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -403,6 +404,24 @@ TEST(MainForm, APageNamedOnTheCommandLineThatIsMissingIsReported) {
         if (!c.title.empty()) {
             EXPECT_EQ(form.Viewer()->PageTitle(), c.title);
         }
+    }
+}
+
+// Only the first run shows the demonstration page; Home leads to it on a
+// later run too, instead of nowhere.
+TEST(MainForm, HomeOfALaterAuthoringStartIsTheDemonstrationPage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("demoweb"));
+    std::ofstream(dir.filePath("demoweb/quillpost.htm").toStdString()) << "<title>Demo</title>";
+    std::ofstream(dir.filePath("program").toStdString()) << "MZ";
+    web::Settings::setFirstRunDone();
+    {
+        Form form(testsupport::start(dir.filePath("program")));
+        ASSERT_TRUE(form.FormShow());
+        EXPECT_EQ(form.Viewer()->PageTitle(), "");
+        form.action("mStart")->trigger();
+        EXPECT_EQ(form.Viewer()->PageTitle(), "Demo");
+        EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
     }
 }
 

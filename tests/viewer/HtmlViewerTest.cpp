@@ -202,6 +202,23 @@ TEST_F(ViewerTest, RealMouseEventsReachThePanel) {
     EXPECT_EQ(V.LoadedFile(), Path("other.htm"));
 }
 
+// The mouse stays where the link was: the new page has no link there yet, so
+// the target shown for the old one must go.
+TEST_F(ViewerTest, ANewPageForgetsTheLinkUnderTheMouse) {
+    V.LoadFile(Path("long.htm"));
+    std::vector<std::string> Covered;
+    V.OnHotSpotCovered = [&](THTMLViewer*, const std::string& SRC) { Covered.push_back(SRC); };
+    Click(FindLink("other.htm"));
+    ASSERT_EQ(V.LoadedFile(), Path("other.htm"));
+    EXPECT_EQ(V.HotSpotURL(), "");
+    ASSERT_FALSE(Covered.empty());
+    EXPECT_EQ(Covered.back(), "");
+    FindLink("long.htm#sec2"); // a move finds the new page's links
+    V.LoadLines({"<P>Plain text"});
+    EXPECT_EQ(Covered.back(), "");
+    EXPECT_NE(V.PaintPanel()->cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST_F(ViewerTest, ResolveNameMatchesBackslashesAndCase) {
     V.LoadFile(Path("long.htm"));
     for (const char* Name : {"Guide/Viewer.htm", "guide\\VIEWER.HTM", " GUIDE/viewer.html ",
