@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace shell {
 
@@ -60,6 +61,21 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::Page
     return true;
 }
 
+namespace {
+
+// The mode a PDF gets: an existing file keeps its own; a new one gets what
+// the user's umask leaves, as when the printer writes it from the window.
+std::filesystem::perms pdfPermissions(const std::string& OutFile) {
+    std::error_code Missing;
+    const std::filesystem::file_status Old = std::filesystem::status(OutFile, Missing);
+    if (!Missing && std::filesystem::is_regular_file(Old)) return Old.permissions();
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return static_cast<std::filesystem::perms>(0666 & ~Mask);
+}
+
+} // namespace
+
 void WritePdf(const std::string& OutFile,
               const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print) {
     const QFileInfo Target(QString::fromStdString(OutFile));
@@ -78,6 +94,7 @@ void WritePdf(const std::string& OutFile,
     }
     web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
     std::error_code Failed;
+    std::filesystem::permissions(Temp.fileName().toStdString(), pdfPermissions(OutFile), Failed);
     std::filesystem::rename(Temp.fileName().toStdString(), OutFile, Failed);
     if (Failed) throw platform::EStreamError("Cannot write " + OutFile + ": " + Failed.message());
     Temp.setAutoRemove(false);

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 namespace {
 
 struct Page {
@@ -143,6 +147,32 @@ TEST_F(PrintAllRun, AFailedRunLeavesTheTargetAlone) {
         shell::WritePdf((Dir.path() + "/no/folder.pdf").toStdString(),
                         [](viewer::TPrintJob&) { return std::vector<web::TOutlineItem>{}; }),
         platform::Exception);
+}
+
+// A PDF is made as the user's other files are: a new one by the umask, an
+// existing one keeps its mode.
+TEST_F(PrintAllRun, ThePdfsModeFollowsTheUmaskOrTheFileReplaced) {
+    build({{"A.HTM", 1, "Ay"}});
+    namespace fs = std::filesystem;
+    const struct {
+        mode_t Umask;
+        int Existing; // -1: none
+        unsigned Mode;
+    } Cases[] = {{022, -1, 0644}, {077, -1, 0600}, {027, -1, 0640}, {077, 0604, 0604}};
+    for (const auto& C : Cases) {
+        fs::remove(Out);
+        if (C.Existing >= 0) {
+            QFile F(QString::fromStdString(Out));
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            F.close();
+            fs::permissions(Out, static_cast<fs::perms>(C.Existing));
+        }
+        const mode_t Old = ::umask(C.Umask);
+        printAll();
+        ::umask(Old);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(Out).permissions()), C.Mode)
+            << "umask " << std::oct << C.Umask;
+    }
 }
 
 } // namespace
