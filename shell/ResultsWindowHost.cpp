@@ -3,6 +3,7 @@
 #include "shell/PrintDocument.h"
 
 #include "mail/Email.h"
+#include "platform/Exception.h"
 #include "viewer/Printing.h"
 
 #include <QApplication>
@@ -43,7 +44,11 @@ void TResultsWindowHost::MailResults(const std::string& Recipient, const web::TR
     Email.MailBody = Body;
     Email.MailSource = CurrentPage();
     if (const std::string Server = ServerAddr(); !Server.empty()) Email.ServerAddr = Server;
-    Email.exec();
+    // The failure is told once, with what keeps the answers, by the window.
+    Email.ShowError = [](const QString&) {};
+    if (Email.exec() == QDialog::Accepted) return;
+    throw platform::Exception("The message was not sent: " + Email.LastError().toStdString() +
+                              "\nYour answers are kept, so you can send them again.");
 }
 
 void TResultsWindowHost::ShowMessage(const std::string& Text) {

@@ -23,7 +23,9 @@ public:
     // The file the user chose in the save dialog, none when cancelled.
     virtual std::optional<std::string> AskResultsFile(const std::string& Proposed) = 0;
     virtual bool SocketsAvailable() const { return true; }
-    // Sends the lines to the recipient through the transmission dialog.
+    // Sends the lines to the recipient through the transmission dialog. A
+    // message that is not sent raises, as a failed save does, so the answers
+    // stay stacked and the next page is not shown.
     virtual void MailResults(const std::string& Recipient, const TResults& Body) = 0;
     // A plain message box with an OK button; an error box.
     virtual void ShowMessage(const std::string& Text) = 0;
@@ -42,7 +44,8 @@ public:
     explicit TFormResults(TResultsHost& Host) : Host(Host) {}
 
     // Errors of a handler (a template that cannot be read, a file that
-    // cannot be written) propagate; the stack then stays as it is.
+    // cannot be written, a message not sent) propagate; the stack then stays
+    // as it is.
     void ViewerFormSubmit(const std::string& Action, const std::string& Method, TResults Results);
 
     // None until the first submission is stacked and after a clearing action.
