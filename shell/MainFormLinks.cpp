@@ -81,17 +81,19 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
 }
 
 void TMainForm::OpenDocument(const std::string& name, const std::string& params) {
-    // Documents linked from a compiled web lie beside the program.
-    std::string file = web::ShortPathName(name);
-    if (file.empty() && !rootRelative(name) && !(name.size() > 1 && name[1] == ':')) {
-        if (webMode_) {
-            std::string relative = WebName(name, viewer_);
-            if (rootRelative(relative)) relative.erase(0, 1);
-            file = web::ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() +
-                                      "/" + relative);
-        } else {
-            file = web::ShortPathName(viewer_->ResolveName(name));
-        }
+    // Documents linked from a compiled web lie beside the program, those of
+    // a page on disk beside the page; never in the folder the reader started
+    // the program from, where anyone might have left a file of that name.
+    std::string file;
+    if (name.size() > 1 && name[1] == ':') {
+        file = web::ShortPathName(name);
+    } else if (webMode_) {
+        std::string relative = WebName(name, viewer_);
+        if (rootRelative(relative)) relative.erase(0, 1);
+        file = web::ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() +
+                                  "/" + relative);
+    } else {
+        file = web::ShortPathName(viewer_->ResolveName(name));
     }
     if (file.empty()) {
         if (hasScheme(name))

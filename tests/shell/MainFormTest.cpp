@@ -2,6 +2,7 @@
 
 #include "shell/Pictures.h"
 #include "shell/SmallForms.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestForm.h"
 #include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
@@ -79,6 +80,7 @@ public:
     shell::StartOptions start(const QString& argument = {}) const {
         return testsupport::start(path_, argument);
     }
+    std::filesystem::path folder() const { return dir_.path().toStdString(); }
 
 private:
     static std::string bmp() {
@@ -468,6 +470,34 @@ TEST(MainForm, ExternalProgramsThatCannotRunAreReported) {
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_EQ(form.errors[0],
               "Failed to launch your Web Browser - use File/Register Web Browser to locate it");
+}
+
+// A program linked from a compiled web is the one beside the program, never
+// one left in the folder the reader started the web from.
+TEST(MainForm, ALinkedProgramRunsFromBesideTheProgramOnly) {
+    WebFile file;
+    const std::filesystem::path ran = file.folder() / "ran";
+    const auto script = [&](const std::filesystem::path& path, const std::string& who) {
+        testsupport::spit(path, "#!/bin/sh\necho " + who + " \"$1\" > '" + ran.string() + "'\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    QTemporaryDir started;
+    script(started.filePath("setup.sh").toStdString(), "planted");
+    struct CurrentFolder {
+        QString previous = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(previous); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    Form form(file.start());
+    bool handled = false;
+    form.ViewerHotSpotClick(form.Viewer(), "setup.sh x", handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form.StatusLine()->text(), "Cannot find setup.sh");
+
+    script(file.folder() / "setup.sh", "beside");
+    form.ViewerHotSpotClick(form.Viewer(), "setup.sh x", handled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::slurp(ran) == "beside x\n"; }, 10000))
+        << testsupport::slurp(ran);
 }
 
 TEST(MainForm, EditHtmlWithoutAnEditorSaysSo) {
