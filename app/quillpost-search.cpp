@@ -119,7 +119,7 @@ int searchCompiled(const Options& options) {
     // opening them would be.
     const std::int32_t owner = web.options().OwnerNumber;
     const std::vector<std::string> folders = web::securityLibraryFolders();
-    const search::StoreAccess::Check granted = [&](const store::TCompDef& entry) {
+    const search::AccessCheck granted = [&](const store::TCompDef& entry) {
         return web::CheckPageAccess(entry, owner, folders);
     };
     if (web.FindEntry(store::SearchIndexEntry) < 0)
@@ -127,7 +127,7 @@ int searchCompiled(const Options& options) {
                   << " has no stored index; indexing its pages now\n";
     search::SearchIndex index = search::readerIndex(web, granted);
     search::StorePages pages(web);
-    search::StoreAccess access(web.directory(), granted);
+    web::SearchAccess access(web.directory(), granted);
     print(index.search(options.query, options.limit, pages, &access), options.json, true);
     return 0;
 }

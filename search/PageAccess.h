@@ -4,7 +4,6 @@
 #include <string>
 
 namespace store {
-class WebDirectory;
 struct TCompDef;
 } // namespace store
 
@@ -13,26 +12,15 @@ namespace search {
 // Decides which pages a reader may find: a protected page whose security
 // library does not grant its level is never listed. Its words lead nowhere,
 // not even to its alternate page, which would tell that they stand in it.
+// The reader's side of the web decides, by the rules that load its pages.
 class PageAccess {
 public:
     virtual ~PageAccess() = default;
+    // The stored page of that name shows as itself.
     virtual bool opens(const std::string& name) = 0;
 };
 
-// Protection as the directory of a compiled web records it.
-class StoreAccess : public PageAccess {
-public:
-    using Check = std::function<bool(const store::TCompDef&)>;
-    StoreAccess(const store::WebDirectory& directory, Check granted)
-        : directory_(directory), granted_(std::move(granted)) {}
-
-    // The entry of that name is no protected page, or its library grants
-    // its level now.
-    bool opens(const std::string& name) override;
-
-private:
-    const store::WebDirectory& directory_;
-    Check granted_;
-};
+// Whether a reader's security library grants a protected page's level.
+using AccessCheck = std::function<bool(const store::TCompDef&)>;
 
 } // namespace search

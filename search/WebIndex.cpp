@@ -21,7 +21,7 @@ bool isProtected(const store::TCompDef& def) {
 
 // `granted` asked once for each library and level: every check loads the
 // library afresh.
-StoreAccess::Check remembered(const StoreAccess::Check& granted) {
+AccessCheck remembered(const AccessCheck& granted) {
     auto known = std::make_shared<std::map<std::pair<std::string, std::int32_t>, bool>>();
     return [granted, known](const store::TCompDef& def) {
         auto [it, fresh] = known->try_emplace({def.SecurityDLL, def.SecurityLevel}, false);
@@ -71,9 +71,9 @@ std::optional<SearchIndex> storedIndex(store::WebReader& web) {
     return SearchIndex::fromImages(partImages(*entry));
 }
 
-SearchIndex readerIndex(store::WebReader& web, const StoreAccess::Check& granted,
+SearchIndex readerIndex(store::WebReader& web, const AccessCheck& granted,
                         const IndexProgress& progress) {
-    const StoreAccess::Check opens = remembered(granted);
+    const AccessCheck opens = remembered(granted);
     const auto stored = storedEntry(web);
     StorePages here(
         web, [&](const store::TCompDef& def) { return isProtected(def) ? opens(def) : !stored; });
@@ -86,9 +86,9 @@ SearchIndex readerIndex(store::WebReader& web, const StoreAccess::Check& granted
     return SearchIndex::fromImages(images);
 }
 
-bool readerIndexIsStored(store::WebReader& web, const StoreAccess::Check& granted) {
+bool readerIndexIsStored(store::WebReader& web, const AccessCheck& granted) {
     if (web.FindEntry(store::SearchIndexEntry) < 0) return false;
-    const StoreAccess::Check opens = remembered(granted);
+    const AccessCheck opens = remembered(granted);
     return std::none_of(web.directory().begin(), web.directory().end(), [&](const auto& entry) {
         return isPageName(entry.name) && isProtected(entry.def) && opens(entry.def);
     });

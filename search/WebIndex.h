@@ -33,11 +33,11 @@ std::optional<SearchIndex> storedIndex(store::WebReader& web);
 // reader's machine, and searched together with it. Without a stored index,
 // every page the reader may open is indexed here. A damaged stored index
 // raises EIndexUnreadable.
-SearchIndex readerIndex(store::WebReader& web, const StoreAccess::Check& granted,
+SearchIndex readerIndex(store::WebReader& web, const AccessCheck& granted,
                         const IndexProgress& progress = {});
 
 // True when readerIndex only opens the stored index: the web has one and
 // `granted` opens none of its protected pages.
-bool readerIndexIsStored(store::WebReader& web, const StoreAccess::Check& granted);
+bool readerIndexIsStored(store::WebReader& web, const AccessCheck& granted);
 
 } // namespace search

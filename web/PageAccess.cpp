@@ -53,20 +53,13 @@ bool CheckPageAccess(const store::TCompDef& entry, std::int32_t owner,
     return false;
 }
 
-PageAccess protectionStep(const store::TCompDef& entry, std::int32_t owner,
-                          const std::vector<std::string>& folders,
-                          const std::function<void()>& refused) {
-    if (entry.SecurityDLL.empty() || CheckPageAccess(entry, owner, folders)) return {};
-    if (!entry.SecurityAlternate.empty()) return {PageAccess::Alternate, entry.SecurityAlternate};
-    if (refused) refused();
-    return {PageAccess::Refused, {}};
-}
-
 PageGuard pageGuard(std::int32_t owner, std::vector<std::string> folders,
                     std::function<void()> refused) {
-    return [=](const store::WebDirectory::Entry& e) {
-        return protectionStep(e.def, owner, folders, refused);
-    };
+    return pageGuard(
+        [owner, folders = std::move(folders)](const store::TCompDef& def) {
+            return CheckPageAccess(def, owner, folders);
+        },
+        std::move(refused));
 }
 
 } // namespace web

@@ -27,13 +27,8 @@ std::vector<std::string> securityLibraryFolders();
 bool CheckPageAccess(const store::TCompDef& entry, std::int32_t owner,
                      const std::vector<std::string>& folders);
 
-// The protection step of a page look-up: granted, the alternate page to try
-// instead, or refused (after `refused` has told the reader).
-PageAccess protectionStep(const store::TCompDef& entry, std::int32_t owner,
-                          const std::vector<std::string>& folders,
-                          const std::function<void()>& refused);
-
-// The guard ExtractPage asks for every page found.
+// The guard of a web for the reader's security libraries in `folders` and
+// the web's `owner`.
 PageGuard pageGuard(std::int32_t owner, std::vector<std::string> folders,
                     std::function<void()> refused);
 

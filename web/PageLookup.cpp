@@ -136,4 +136,20 @@ bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view 
     return true;
 }
 
+PageGuard pageGuard(search::AccessCheck granted, std::function<void()> refused) {
+    return [granted = std::move(granted),
+            refused = std::move(refused)](const store::WebDirectory::Entry& e) -> PageAccess {
+        if (e.def.SecurityDLL.empty() || granted(e.def)) return {};
+        if (!e.def.SecurityAlternate.empty())
+            return {PageAccess::Alternate, e.def.SecurityAlternate};
+        if (refused) refused();
+        return {PageAccess::Refused, {}};
+    };
+}
+
+bool SearchAccess::opens(const std::string& name) {
+    const int index = directory_.FindEntry(name);
+    return index >= 0 && StoredNames(directory_).shown(name, {}, guard_) == index;
+}
+
 } // namespace web

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Stream.h"
+#include "search/PageAccess.h"
 #include "store/WebDirectory.h"
 #include "store/WebReader.h"
 
@@ -71,5 +72,24 @@ private:
 // the entry expanded. Expansion errors propagate.
 bool ExtractPage(store::WebReader& web, std::string_view name, std::string_view currentPage,
                  const PageGuard& guard, platform::Stream& target, int* found = nullptr);
+
+// The guard StoredNames asks for every page found: granted when the page is
+// unprotected or `granted` says so, else its alternate page to try instead,
+// else refused (after `refused` has told the reader).
+PageGuard pageGuard(search::AccessCheck granted, std::function<void()> refused);
+
+// The pages the search of a compiled web may list: those the window shows
+// as themselves when asked for them by name, under the same guard, so a
+// protected page the reader's library refuses is never listed.
+class SearchAccess : public search::PageAccess {
+public:
+    SearchAccess(const store::WebDirectory& directory, search::AccessCheck granted)
+        : directory_(directory), guard_(pageGuard(std::move(granted), {})) {}
+    bool opens(const std::string& name) override;
+
+private:
+    const store::WebDirectory& directory_;
+    PageGuard guard_;
+};
 
 } // namespace web

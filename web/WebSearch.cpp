@@ -11,8 +11,7 @@ namespace web {
 
 namespace fs = std::filesystem;
 
-TWebSearch::TWebSearch(const QString& program, store::WebReader& web,
-                       search::StoreAccess::Check granted)
+TWebSearch::TWebSearch(const QString& program, store::WebReader& web, search::AccessCheck granted)
     : program_(program), web_(&web), granted_(std::move(granted)) {
     access_.emplace(web.directory(), granted_);
 }

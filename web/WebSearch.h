@@ -2,6 +2,7 @@
 
 #include "search/PageAccess.h"
 #include "search/SearchIndex.h"
+#include "web/PageLookup.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,7 @@ class TWebSearch : public QObject {
 public:
     // A compiled web, read by `web` on the window's thread; a background
     // index reads the program file anew. `granted` judges protected pages.
-    TWebSearch(const QString& program, store::WebReader& web, search::StoreAccess::Check granted);
+    TWebSearch(const QString& program, store::WebReader& web, search::AccessCheck granted);
     // A web folder on disk.
     explicit TWebSearch(std::filesystem::path root);
     ~TWebSearch() override; // stops an indexing under way
@@ -59,8 +60,8 @@ private:
 
     QString program_;
     store::WebReader* web_ = nullptr;
-    search::StoreAccess::Check granted_;
-    std::optional<search::StoreAccess> access_;
+    search::AccessCheck granted_;
+    std::optional<SearchAccess> access_;
     std::filesystem::path root_;
     std::unique_ptr<search::SearchIndex> index_;
     std::map<std::string, std::filesystem::file_time_type> stamps_; // folder pages as indexed

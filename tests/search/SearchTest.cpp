@@ -344,7 +344,25 @@ protected:
 
     void add(const std::string& name, const std::string& html) { pages.pages_[name] = html; }
 
-    static StoreAccess::Check level(int granted) {
+    // Protection as the window judges it, reduced to a level: a page opens
+    // when it is unprotected or the level suffices.
+    class LevelAccess : public PageAccess {
+    public:
+        LevelAccess(const store::WebDirectory& directory, AccessCheck granted)
+            : directory_(directory), granted_(std::move(granted)) {}
+        bool opens(const std::string& name) override {
+            const int index = directory_.FindEntry(name);
+            if (index < 0) return false;
+            const store::TCompDef& def = directory_[static_cast<std::size_t>(index)].def;
+            return def.SecurityDLL.empty() || granted_(def);
+        }
+
+    private:
+        const store::WebDirectory& directory_;
+        AccessCheck granted_;
+    };
+
+    static AccessCheck level(int granted) {
         return [granted](const store::TCompDef& def) { return granted >= def.SecurityLevel; };
     }
 
@@ -352,7 +370,7 @@ protected:
     // search runs by a library granting `searchedWith`.
     std::vector<SearchHit> find(std::string query, int indexedFor, int searchedWith) {
         SearchIndex index = readerIndex(*reader, level(indexedFor));
-        StoreAccess access(reader->directory(), level(searchedWith));
+        LevelAccess access(reader->directory(), level(searchedWith));
         StorePages stored(*reader);
         return index.search(query, 20, stored, &access);
     }

@@ -161,4 +161,59 @@ TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
     }
 }
 
+// The search lists a page exactly when the window shows that page for its
+// name. SECRET's alternate is named by its bare file name, which only the
+// file-name fall-back of loading finds in DOCS; the index holds every page,
+// as webs compiled before protected pages were left out of it did.
+TEST(SearchWeb, TheSearchListsWhatTheWindowShows) {
+    auto guarded = [](const char* alternate) {
+        store::TCompDef d;
+        d.SecurityDLL = "secure";
+        d.SecurityLevel = 5;
+        d.SecurityAlternate = alternate;
+        return d;
+    };
+    struct Page {
+        const char* name;
+        const char* title;
+        const char* word; // only this page holds it
+        store::TCompDef def;
+        const char* shown; // the title the window shows for the name, "" for none
+    };
+    const std::vector<Page> pages = {
+        {"INDEX.HTM", "Index", "start", {}, "Index"},
+        {"DOCS\\WELCOME.HTM", "Welcome", "welcome", {}, "Welcome"},
+        {"SECRET.HTM", "Secret", "treasure", guarded("welcome.htm"), "Welcome"},
+        {"CLOSED.HTM", "Closed", "vault", guarded(""), ""},
+        {"LOOP.HTM", "Loop", "circle", guarded("loop.htm"), ""},
+    };
+    search::SearchIndex index;
+    std::vector<webtest::StoredFile> files;
+    for (const Page& p : pages) {
+        const std::string html = std::string("<title>") + p.title + "</title><p>" + p.word;
+        index.add(p.name, search::extractPageText(html));
+        files.push_back({p.name, html, p.def});
+    }
+    const auto image = index.image();
+    files.push_back(
+        {std::string(store::SearchIndexEntry), std::string(image.begin(), image.end())});
+    store::WebOptions options;
+    options.StartPage = "INDEX.HTM";
+    options.WebFlags = store::WebFlags::ToolbarShown;
+    webtest::Web web(files, options);
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("web.exe").toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(web.bytes().data()),
+               static_cast<std::streamsize>(web.bytes().size()));
+
+    Form form(start(dir.filePath("web.exe")));
+    for (const Page& p : pages) {
+        const bool listed = search(form, p.word)->count() == 1;
+        const std::string title =
+            form.LoadPage(p.name, form.Viewer()) ? form.Viewer()->PageTitle() : "";
+        EXPECT_EQ(title, p.shown) << p.name;
+        EXPECT_EQ(listed, title == p.title) << p.name << " shows as " << title;
+    }
+}
+
 } // namespace
