@@ -113,19 +113,27 @@ Options ParseOptions(int argc, char** argv) {
     return O;
 }
 
-// --submit N: submits form N (0 is the first) with its initial values and
-// prints Action, Method and the result lines, as the viewer hands them over.
+// Errors go to standard error; a submission prints Action, Method and the
+// result lines, as the viewer hands them over.
+class RenderHost : public layout::TDocumentHost {
+public:
+    void ShowError(const std::string& Message) override {
+        std::cerr << "quillpost-render: " << Message << "\n";
+    }
+    void Submit(const std::string& Action, const std::string& Method,
+                std::vector<std::string> Results) override {
+        std::cout << "Action: " << Action << "\n"
+                  << "Method: " << Method << "\n";
+        for (const std::string& L : Results) std::cout << L << "\n";
+    }
+};
+
+// --submit N: submits form N (0 is the first) with its initial values.
 int SubmitForm(layout::TSectionList& Doc, int N) {
     if (N < 0 || N >= static_cast<int>(Doc.DocForms.size()))
         throw platform::Exception("--submit " + std::to_string(N) + ": the page has " +
                                   std::to_string(Doc.DocForms.size()) + " forms");
     auto& Form = dynamic_cast<layout::ThtmlForm&>(*Doc.DocForms[static_cast<std::size_t>(N)]);
-    Doc.SubmitNotify = [](const void*, const std::string& Action, const std::string& Method,
-                          std::vector<std::string> Results) {
-        std::cout << "Action: " << Action << "\n"
-                  << "Method: " << Method << "\n";
-        for (const std::string& L : Results) std::cout << L << "\n";
-    };
     Form.DoSubmit(std::string());
     return 0;
 }
@@ -146,7 +154,8 @@ int Run(int argc, char** argv) {
     std::unique_ptr<viewer::FormPanel> Panel;
     if (O.Png && !O.TestMetrics) Panel = std::make_unique<viewer::FormPanel>();
 
-    layout::TSectionList Doc;
+    RenderHost Host;
+    layout::TSectionList Doc(&Host);
     viewer::InstallImageDecoder(Doc);
     if (Panel) Doc.PaintPanel = Panel->Surface();
     Doc.FontSize = O.FontSize;
@@ -155,9 +164,8 @@ int Run(int argc, char** argv) {
     Doc.FontColor = 0;
     Doc.BaseFolder = std::filesystem::path(O.File).parent_path().string();
     if (Doc.BaseFolder.empty()) Doc.BaseFolder = ".";
-    Doc.ErrorMessage = [](const std::string& M) { std::cerr << "quillpost-render: " << M << "\n"; };
-    html::TAnchorNames Anchors;
-    const html::TParsedDocument Parsed = html::ParseHtmlFile(Doc, Anchors, O.File);
+    parser::TAnchorNames Anchors;
+    const parser::TParsedDocument Parsed = parser::ParseHtmlFile(Doc, Anchors, O.File);
 
     viewer::TLaidOut L;
     if (O.TestMetrics) {

@@ -44,7 +44,7 @@ std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, 
             ++I;
         } catch (const EProcessError& E) {
             // The section can never be laid out: say so once and drop it.
-            if (OwnerDoc && OwnerDoc->ErrorMessage) OwnerDoc->ErrorMessage(E.what());
+            if (OwnerDoc && OwnerDoc->Host) OwnerDoc->Host->ShowError(E.what());
             Sections.erase(Sections.begin() + static_cast<std::ptrdiff_t>(I));
         }
     }
@@ -108,11 +108,10 @@ bool TCell::PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& 
     return false;
 }
 
-void TCell::CopySelectedText(html::ClipBuffer& Buffer) {
-    if (!OwnerDoc) return;
-    for (auto& S : Sections) {
-        if (S->FirstCursor >= OwnerDoc->SelTo) break;
-        if (S->FirstCursor + S->Len > OwnerDoc->SelFrom) S->CopySelectedText(Buffer);
+void TCell::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From, std::int32_t To) const {
+    for (const auto& S : Sections) {
+        if (S->FirstCursor >= To) break;
+        if (S->FirstCursor + S->Len > From) S->CopySelectedText(Buffer, From, To);
     }
 }
 

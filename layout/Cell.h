@@ -43,9 +43,8 @@ public:
                             std::int32_t& YR, int& CaretHt, TCell*& SCell);
     std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase);
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X, std::int32_t& Y);
-    // Adds the selected text of the sections that overlap the document's
-    // selection.
-    void CopySelectedText(html::ClipBuffer& Buffer);
+    // Adds the text of the sections that overlap the selection From to To.
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From, std::int32_t To) const;
     void RefreshFonts();
 };
 

@@ -474,13 +474,13 @@ std::vector<std::string> ThtmlForm::SubmissionResults() const {
 }
 
 void ThtmlForm::DoSubmit(const std::string& ButtonSubmission) {
-    if (!OwnerDoc->SubmitNotify) return;
+    TDocumentHost* host = OwnerDoc->Host;
+    if (!host) return;
     std::vector<std::string> results = SubmissionResults();
     if (!ButtonSubmission.empty())
         results.push_back(std::string(platform::utf8Prefix(ButtonSubmission, MaxResultLine)));
-    // The handler may clear the document (and this form): copy what it needs.
-    TFormSubmitEvent notify = OwnerDoc->SubmitNotify;
-    notify(OwnerDoc->OwnerViewer, std::string(Action), std::string(Method), std::move(results));
+    // The host may clear the document (and this form): it gets copies.
+    host->Submit(std::string(Action), std::string(Method), std::move(results));
 }
 
 void ThtmlForm::UncheckGroup(const TRadioButtonFormControlObj& Sender) {

@@ -205,7 +205,7 @@ public:
     std::vector<TFormControlBase*> Controls() const override;
     void ResetForm();
     // Collects the value lines and hands them with Action and Method to the
-    // document's SubmitNotify; ButtonSubmission (when not empty) comes last.
+    // document's host; ButtonSubmission (when not empty) comes last.
     void DoSubmit(const std::string& ButtonSubmission);
     void UncheckGroup(const TRadioButtonFormControlObj& Sender);
     // Enter in an edit submits when it is the form's only field (hidden

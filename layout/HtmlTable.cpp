@@ -226,7 +226,7 @@ int ThtmlTable::ColumnsWidth(int From, int Span) const {
     return w;
 }
 
-template <class F> void ThtmlTable::ForEachPart(F f) {
+template <class F> void ThtmlTable::ForEachPart(F f) const {
     if (CaptionAbove && f(*Caption)) return;
     for (const auto& row : Rows)
         for (const auto& cell : *row)
@@ -495,9 +495,10 @@ bool ThtmlTable::PositionToPoint(Canvas& Canvas, std::int32_t Cursor, int& X, st
     return found;
 }
 
-void ThtmlTable::CopySelectedText(html::ClipBuffer& Buffer) {
+void ThtmlTable::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                  std::int32_t To) const {
     ForEachPart([&](TCellObj& c) {
-        c.Cell.CopySelectedText(Buffer);
+        c.Cell.CopySelectedText(Buffer, From, To);
         return false;
     });
 }

@@ -107,7 +107,8 @@ public:
     int CellOverhead() const { return 2 * CellPadding + CellSpacing; }
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
-    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                          std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                              int& MaxWidth, std::int32_t& NextPos) override;
     std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
@@ -132,7 +133,7 @@ private:
     };
     Hit CellAt(int X, std::int32_t Y);
     // Every content cell in document order: top caption, rows, bottom caption.
-    template <class F> void ForEachPart(F f);
+    template <class F> void ForEachPart(F f) const;
     void ColumnMinMax(platform::Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW);
     void ComputeWidths(platform::Canvas& Canvas, int NewWidth);
     void LayOutRows(platform::Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos);

@@ -45,13 +45,10 @@ private:
 TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::string_view Href,
                    TJustify AJustify)
     : TSectionBase(&Doc), Level(ALevel), Indent(ALevel * 35), Justify(AJustify) {
-    Doc.SubSup = TSubSup::None;
-    TMyFont F = AFont;
-    F.AddStyles(Doc.StyleSet);
-    auto Run = std::make_unique<TFontObj>(F, 0);
+    auto Run = std::make_unique<TFontObj>(AFont, 0);
     if (!Href.empty()) Run->RunLink = std::string(Href);
     Fonts.Add(std::move(Run));
-    SectionFont = F;
+    SectionFont = AFont;
 }
 
 TSection::TSection(TSectionList* NewOwner, const TSection& Source)
@@ -92,7 +89,7 @@ void TSection::AppendText(std::string_view S) {
     if (!S.empty()) AppendRaw(S);
 }
 
-void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont) {
+void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont, TSubSup Shift) {
     TFontObj* Run = &Fonts.Last();
     if (Run->Pos == Len) {
         Run->RunFont.Assign(NewFont);
@@ -102,15 +99,14 @@ void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont) {
         Fonts.Add(std::move(New));
         Run = &Fonts.Last();
     }
-    Run->RunFont.AddStyles(List.StyleSet);
-    Run->ScriptShift = List.SubSup;
-    if (List.SubSup != TSubSup::None)
+    Run->ScriptShift = Shift;
+    if (Shift != TSubSup::None)
         Run->RunFont.SetNominalSize(List, platform::mulDiv(Run->RunFont.NominalSize, 3, 4));
 }
 
 void TSection::SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
-                       const std::string& Target) {
-    SwitchFont(List, NewFont);
+                       const std::string& Target, TSubSup Shift) {
+    SwitchFont(List, NewFont, Shift);
     TFontObj& Run = Fonts.Last();
     Run.RunLink.reset();
     if (Sym == html::syHref) Run.RunLink = Target;
@@ -716,9 +712,9 @@ std::int32_t TSection::SearchFrom(std::int32_t From, std::u16string_view ToFind,
     return -1;
 }
 
-void TSection::CopySelectedText(html::ClipBuffer& Buffer) {
-    if (!OwnerDoc) return;
-    const int SelA = OwnerDoc->SelFrom - FirstCursor, SelB = OwnerDoc->SelTo - FirstCursor;
+void TSection::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                std::int32_t To) const {
+    const int SelA = From - FirstCursor, SelB = To - FirstCursor;
     for (const LineRec& Line : Lines) {
         const int A = std::max(Line.Start, SelA), B = std::min(Line.Start + Line.CharCount, SelB);
         if (A >= B) continue;

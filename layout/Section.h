@@ -69,9 +69,11 @@ public:
 
     // S is UTF-8, as the scanner hands text on.
     virtual void AppendText(std::string_view S);
-    void SwitchFont(TSectionList& List, const TMyFont& NewFont);
+    // NewFont carries the builder's styles; Shift sets the run below or
+    // above the line, in three quarters of its size.
+    void SwitchFont(TSectionList& List, const TMyFont& NewFont, TSubSup Shift = TSubSup::None);
     void SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
-                 const std::string& Target);
+                 const std::string& Target, TSubSup Shift = TSubSup::None);
     void InsertImage(const html::TAttributeList& Attributes);
     // Creates INPUT, SELECT or TEXTAREA at the end of the text; it joins
     // OpenForm, the form the builder has open (see CreateFormControl).
@@ -83,7 +85,8 @@ public:
     void ApplyClear(const html::TAttributeList& Attributes);
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
-    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                          std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                              int& MaxWidth, std::int32_t& NextPos) override;
     std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,

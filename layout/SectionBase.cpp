@@ -9,7 +9,7 @@ std::unique_ptr<TSectionBase> TSectionBase::Duplicate(TSectionList* NewOwner) co
     return std::make_unique<TSectionBase>(NewOwner, *this);
 }
 
-void TSectionBase::CopySelectedText(html::ClipBuffer&) {}
+void TSectionBase::CopySelectedText(html::ClipBuffer&, std::int32_t, std::int32_t) const {}
 
 std::int32_t TSectionBase::FormatBlock(platform::Canvas&, std::int32_t Y, IndentManager& Margins,
                                        int& MaxWidth, std::int32_t& NextPos) {

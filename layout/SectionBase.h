@@ -39,7 +39,8 @@ public:
     std::int32_t Len = 0;
 
     virtual std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const;
-    virtual void CopySelectedText(html::ClipBuffer& Buffer);
+    virtual void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                  std::int32_t To) const;
     virtual std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y,
                                      IndentManager& Margins, int& MaxWidth, std::int32_t& NextPos);
     virtual std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect,

@@ -13,14 +13,14 @@
 
 namespace layout {
 
-TSectionList::TSectionList(const void* Owner, platform::FormSurface* APaintPanel)
-    : TCell(this), OwnerViewer(Owner), PaintPanel(APaintPanel),
+TSectionList::TSectionList(TDocumentHost* AHost, platform::FormSurface* APaintPanel)
+    : TCell(this), Host(AHost), PaintPanel(APaintPanel),
       ImageCache(std::make_unique<html::TStringBitmapList>()) {}
 
 TSectionList::~TSectionList() = default;
 
 std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source) {
-    auto Copy = std::make_unique<TSectionList>(Source.OwnerViewer, Source.PaintPanel);
+    auto Copy = std::make_unique<TSectionList>(Source.Host, Source.PaintPanel);
     Copy->ImageCache.reset(); // images keep the bitmaps they fetched
     // The base size travels too, so gaps and fonts scale as on screen.
     Copy->FontSize = Source.FontSize;
@@ -34,14 +34,11 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
     Copy->FixedFaceName = Source.FixedFaceName;
     Copy->FontColor = Source.FontColor;
     Copy->HotSpotColor = Source.HotSpotColor;
-    Copy->ImageRequest = Source.ImageRequest;
     Copy->Decoder = Source.Decoder;
     // The same pictures: a broken image is told by its picture.
     Copy->BuiltinPictures = Source.BuiltinPictures;
     Copy->Background = Source.Background;
     Copy->BaseFolder = Source.BaseFolder;
-    Copy->ImageFileName = Source.ImageFileName;
-    Copy->ErrorMessage = Source.ErrorMessage;
     Copy->Sections.reserve(Source.Sections.size());
     for (const auto& S : Source.Sections) Copy->Sections.push_back(S->Duplicate(Copy.get()));
     return Copy;
@@ -65,7 +62,7 @@ void TSectionList::RefreshFonts() {
 
 void TSectionList::ApplyBackColor(platform::Colour Color) {
     Background = Color;
-    if (BackColorNotify) BackColorNotify(*this);
+    if (Host) Host->BackgroundChanged(Color);
 }
 
 void TSectionList::ApplyBackImage(const std::string& Name) {
@@ -102,32 +99,26 @@ platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& S
             return Picture;
         }
     }
-    platform::BitmapPtr Picture;
-    if (ImageRequest) {
-        platform::Colour Color = -1;
-        ImageRequest(OwnerViewer, *Source, Picture, Color);
-        if (Picture) {
-            if (Color != -1) {
-                Mask = html::MakeMask(*Picture, true, Color, Decoder);
-                Transparent = 2;
-            } else if (Transparent == 1) {
-                Mask = html::MakeMask(*Picture, false, 0, Decoder);
-            }
-        }
-    } else {
+    std::optional<TDocumentHost::TImage> Served = Host ? Host->ImageFor(*Source) : std::nullopt;
+    if (!Served) {
+        // Webs written for DOS name their pictures with backslashes and in
+        // any case.
         std::string File = *Source;
-        if (ImageFileName) {
-            File = ImageFileName(File);
-        } else {
-            // Webs written for DOS name their pictures with backslashes and
-            // in any case.
-            std::replace(File.begin(), File.end(), '\\', '/');
-            if (!BaseFolder.empty() && (File.empty() || File[0] != '/'))
-                File = BaseFolder + "/" + File;
-            File = platform::LocalPath(File);
+        std::replace(File.begin(), File.end(), '\\', '/');
+        if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
+        Served = TDocumentHost::TImage{nullptr, -1, platform::LocalPath(File)};
+    }
+    platform::BitmapPtr Picture = Served->Bitmap;
+    if (Picture) {
+        if (Served->Transparent != -1) {
+            Mask = html::MakeMask(*Picture, true, Served->Transparent, Decoder);
+            Transparent = 2;
+        } else if (Transparent == 1) {
+            Mask = html::MakeMask(*Picture, false, 0, Decoder);
         }
+    } else if (!Served->File.empty()) {
         std::uint8_t Mode = Transparent == 1 ? html::tmRequested : html::tmNone;
-        Picture = html::LoadImageFile(File, Decoder, Mode, Mask);
+        Picture = html::LoadImageFile(Served->File, Decoder, Mode, Mask);
         if (Mode == html::tmKnown) Transparent = 2;
     }
     if (Picture && ImageCache) {
@@ -186,16 +177,11 @@ void TSectionList::SetScrollTop(std::int32_t Y) {
         for (TFormControlBase* C : Form->Controls()) C->IsDisplayed = false;
 }
 
-void TSectionList::CopySelectedText() {
-    if (SelFrom >= SelTo) return;
+std::u16string TSectionList::CopySelectedText(std::int32_t From, std::int32_t To) const {
+    if (From >= To) return {};
     html::ClipBuffer Buffer;
-    ClipBuffer = &Buffer;
-    struct Release {
-        TSectionList& L;
-        ~Release() { L.ClipBuffer = nullptr; }
-    } Guard{*this};
-    TCell::CopySelectedText(Buffer);
-    if (PutOnClipboard) PutOnClipboard(Buffer.Text());
+    TCell::CopySelectedText(Buffer, From, To);
+    return Buffer.Text();
 }
 
 std::int32_t TSectionList::SectionTopFor(int N) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/Cell.h"
+#include "layout/DocumentHost.h"
 #include "layout/Fonts.h"
 #include "layout/FormControlBase.h"
 #include "layout/LayoutPass.h"
@@ -10,7 +11,6 @@
 #include "platform/Colour.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,38 +23,26 @@ class FormSurface;
 namespace html {
 class TStringBitmapList;
 class TMapItem;
-class ClipBuffer;
 } // namespace html
 
 namespace layout {
 
 class TSection;
 
-// The host's image supply: given the SRC as written, it may hand back a
-// bitmap and a colour to draw transparent (-1 for none).
-using TGetBitmapEvent = std::function<void(const void* Sender, const std::string& Source,
-                                           platform::BitmapPtr& Bitmap, platform::Colour& Color)>;
-// A form submission: ACTION, METHOD and the "name=value" lines, which pass
-// to the handler.
-using TFormSubmitEvent =
-    std::function<void(const void* Sender, const std::string& Action, const std::string& Method,
-                       std::vector<std::string> Results)>;
-
 // The document: the top cell plus everything that belongs to the whole page.
 //
 // How a builder fills it. Create the document, then for each block create a
 // section (TSection, TPreFormated, a list item, a gap or a rule), fill a
-// paragraph with AppendText, SwitchFont (after changing StyleSet or SubSup,
-// which every new font reads), SetLink(syHref / syAEnd), InsertImage and
-// InsertControl, and close it by handing it to TCell::Add of the cell that
-// receives it (the document, or a table cell). A section is never laid out or
-// queried before it is added. A line break asks the open paragraph for
-// MarkBreak, closes it, and calls ApplyClear on the paragraph that follows.
-// Fonts are TMyFont copies; call SetNominalSize with the document so the
-// point size follows FontSize. Nothing is measured until Reflow.
+// paragraph with AppendText, SwitchFont (with the builder's styles added to
+// the font), SetLink(syHref / syAEnd), InsertImage and InsertControl, and close it by handing it to
+// TCell::Add of the cell that receives it (the document, or a table cell). A section is never laid
+// out or queried before it is added. A line break asks the open paragraph for MarkBreak, closes it,
+// and calls ApplyClear on the paragraph that follows. Fonts are TMyFont copies; call SetNominalSize
+// with the document so the point size follows FontSize. Nothing is measured until Reflow.
 class TSectionList : public TCell {
 public:
-    TSectionList(const void* Owner = nullptr, platform::FormSurface* APaintPanel = nullptr);
+    explicit TSectionList(TDocumentHost* AHost = nullptr,
+                          platform::FormSurface* APaintPanel = nullptr);
     ~TSectionList() override;
 
     int FontSize = 12;
@@ -67,21 +55,19 @@ public:
     std::string FixedFaceName = "Courier New";
     platform::Colour FontColor = platform::clWindowText;
     platform::Colour HotSpotColor = platform::PaletteRelative | platform::rgb(0, 0, 255);
-    const void* OwnerViewer = nullptr;
+    // Serves pictures and hears of errors, submissions and the background;
+    // none: pictures are files in BaseFolder.
+    TDocumentHost* Host = nullptr;
     // The window the form controls live in; none: controls without windows.
     platform::FormSurface* PaintPanel = nullptr;
-    TGetBitmapEvent ImageRequest;
     // Reads this document's picture files and the built-in pictures; none:
     // images fail to load.
     platform::ImageDecoder* Decoder = nullptr;
     platform::Colour Background = platform::clWindow;
     std::unique_ptr<html::TStringBitmapList> ImageCache;
-    std::function<void(TSectionList& Sender)> BackColorNotify;
     platform::BitmapPtr BackImage;
     std::optional<std::string> BackImageName;
     std::vector<std::unique_ptr<ThtmlFormBase>> DocForms;
-    TFormSubmitEvent SubmitNotify;
-    html::ClipBuffer* ClipBuffer = nullptr; // only while CopySelectedText runs
     std::int32_t PrintPageBottom = 0;
     std::vector<std::unique_ptr<html::TMapItem>> ClientMaps;
 
@@ -90,19 +76,9 @@ public:
 
     html::TBuiltinPictures BuiltinPictures;
 
-    // Builder state every new or changed font reads.
-    TFontStyles StyleSet = 0;
-    TSubSup SubSup = TSubSup::None;
-
-    // Without an ImageRequest handler images are files relative to this
-    // folder (the page's), unless ImageFileName names them (the viewer
-    // resolves them as it resolves links).
+    // The folder relative pictures are read from (the page's), unless the
+    // host serves them.
     std::string BaseFolder;
-    std::function<std::string(const std::string& Source)> ImageFileName;
-    // Shows a layout error to the user (one OK button); unset: not shown.
-    std::function<void(const std::string& Message)> ErrorMessage;
-    // Takes the copied text; unset: the text is dropped.
-    std::function<void(const std::u16string& Text)> PutOnClipboard;
 
     // A copy for printing: sections, fonts, colours, scroll and selection,
     // without cache, background bitmap or forms.
@@ -128,7 +104,9 @@ public:
     std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, int VisibleWidth,
                       int X, std::int32_t Y) override;
     void SetScrollTop(std::int32_t Y);
-    void CopySelectedText();
+    // The text of the selection From (included) to To (excluded), lines
+    // ended by CR LF; empty when From is not below To.
+    std::u16string CopySelectedText(std::int32_t From, std::int32_t To) const;
     std::int32_t SectionTopFor(int N) const;
     TSectionBase* FindLineTop(std::int32_t Y, std::int32_t& Top, int& Index) const;
 };

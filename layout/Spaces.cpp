@@ -17,16 +17,16 @@ int BaseSize(const TSectionList* Doc) {
 
 // Gaps and rules take one line end in a copy when they lie inside the
 // selection.
-void CopyLineEnd(const TSectionBase& S, html::ClipBuffer& Buffer) {
-    const TSectionList* Doc = S.OwnerDoc;
-    if (Doc && S.FirstCursor > Doc->SelFrom && S.FirstCursor < Doc->SelTo)
-        Buffer.AppendText(u"\r\n");
+void CopyLineEnd(const TSectionBase& S, html::ClipBuffer& Buffer, std::int32_t From,
+                 std::int32_t To) {
+    if (S.FirstCursor > From && S.FirstCursor < To) Buffer.AppendText(u"\r\n");
 }
 
 } // namespace
 
-void TParagraphSpace::CopySelectedText(html::ClipBuffer& Buffer) {
-    CopyLineEnd(*this, Buffer);
+void TParagraphSpace::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                       std::int32_t To) const {
+    CopyLineEnd(*this, Buffer, From, To);
 }
 
 void TParagraphSpace::UpdateHeight() {
@@ -41,8 +41,9 @@ std::unique_ptr<TSectionBase> THeadingSpace::Duplicate(TSectionList* NewOwner) c
     return std::make_unique<THeadingSpace>(NewOwner, *this);
 }
 
-void THeadingSpace::CopySelectedText(html::ClipBuffer& Buffer) {
-    CopyLineEnd(*this, Buffer);
+void THeadingSpace::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                     std::int32_t To) const {
+    CopyLineEnd(*this, Buffer, From, To);
 }
 
 void THeadingSpace::UpdateHeight() {
@@ -73,8 +74,9 @@ std::unique_ptr<TSectionBase> THorzLine::Duplicate(TSectionList* NewOwner) const
     return std::make_unique<THorzLine>(NewOwner, *this);
 }
 
-void THorzLine::CopySelectedText(html::ClipBuffer& Buffer) {
-    CopyLineEnd(*this, Buffer);
+void THorzLine::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                                 std::int32_t To) const {
+    CopyLineEnd(*this, Buffer, From, To);
 }
 
 void THorzLine::UpdateHeight() {

@@ -11,7 +11,8 @@ class TParagraphSpace : public TSectionBase {
 public:
     TParagraphSpace() = default;
     using TSectionBase::TSectionBase;
-    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                          std::int32_t To) const override;
     void UpdateHeight() override;
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
     const char* ClassName() const override { return "TParagraphSpace"; }
@@ -27,7 +28,8 @@ public:
     int HeadingLevel = 0;
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
-    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                          std::int32_t To) const override;
     void UpdateHeight() override;
     const char* ClassName() const override { return "THeadingSpace"; }
 };
@@ -43,7 +45,8 @@ public:
     bool IsPercent = false;
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
-    void CopySelectedText(html::ClipBuffer& Buffer) override;
+    void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
+                          std::int32_t To) const override;
     std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
                       int X, std::int32_t Y) override;
     void UpdateHeight() override;

@@ -18,7 +18,9 @@
 #include <optional>
 #include <unordered_set>
 
-namespace html {
+namespace parser {
+
+using namespace html;
 
 namespace {
 
@@ -53,6 +55,17 @@ THtmlParser::THtmlParser(layout::TSectionList& ADocument, TAnchorNames& AAnchorN
     : Document(ADocument), AnchorNames(AAnchorNames) {}
 
 THtmlParser::~THtmlParser() = default;
+
+layout::TMyFont THtmlParser::Styled(const layout::TMyFont& F) const {
+    layout::TMyFont Result = F;
+    Result.AddStyles(StyleSet);
+    return Result;
+}
+
+layout::TMyFont THtmlParser::SectionFont(const layout::TMyFont& F) {
+    SubSup = layout::TSubSup::None;
+    return Styled(F);
+}
 
 // --- Driver ----------------------------------------------------------------
 
@@ -91,14 +104,14 @@ void THtmlParser::Parse() {
     DocTitle.clear();
     DocBase.clear();
     Justify = layout::TJustify::Left;
-    Document.StyleSet = 0;
-    Document.SubSup = layout::TSubSup::None;
+    StyleSet = 0;
+    SubSup = layout::TSubSup::None;
     ExtraListDepth = 0;
     TableDepth = 0;
     PreLine.clear();
     OpenForm = nullptr;
-    CurrentSection =
-        std::make_unique<layout::TSection>(Document, 0, base, "", layout::TJustify::Left);
+    CurrentSection = std::make_unique<layout::TSection>(Document, 0, SectionFont(base), "",
+                                                        layout::TJustify::Left);
     S.Attributes.Clear();
     try {
         S.Advance();
@@ -161,8 +174,8 @@ void THtmlParser::CloseSection() {
 }
 
 void THtmlParser::NewSection(int Level, layout::TJustify Align) {
-    CurrentSection =
-        std::make_unique<layout::TSection>(Document, Level, TopFont(), LinkTarget, Align);
+    CurrentSection = std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
+                                                        LinkTarget, Align);
 }
 
 void THtmlParser::EnsureSection(int Level) {
@@ -188,7 +201,7 @@ void THtmlParser::PopFont() {
 }
 
 void THtmlParser::ApplyFont() {
-    if (CurrentSection) CurrentSection->SwitchFont(Document, TopFont());
+    if (CurrentSection) CurrentSection->SwitchFont(Document, Styled(TopFont()), SubSup);
 }
 
 std::optional<layout::TJustify> THtmlParser::AlignOf() const {
@@ -204,9 +217,9 @@ std::optional<layout::TJustify> THtmlParser::AlignOf() const {
 
 void THtmlParser::SetStyle(layout::TFontStyles Style, bool On) {
     if (On)
-        Document.StyleSet |= Style;
+        StyleSet |= Style;
     else
-        Document.StyleSet &= static_cast<layout::TFontStyles>(~Style);
+        StyleSet &= static_cast<layout::TFontStyles>(~Style);
     ApplyFont();
 }
 
@@ -295,8 +308,8 @@ void THtmlParser::DoBody() {
             break;
         }
     }
-    CurrentSection =
-        std::make_unique<layout::TSection>(Document, 0, FontStack.front(), "", Justify);
+    CurrentSection = std::make_unique<layout::TSection>(Document, 0, SectionFont(FontStack.front()),
+                                                        "", Justify);
     for (auto& [name, section] : AnchorNames)
         if (old && section == old) section = CurrentSection.get();
 }
@@ -360,9 +373,9 @@ bool THtmlParser::HandleTag(int Level) {
     case sySup:
     case sySubEnd:
     case sySupEnd:
-        Document.SubSup = sym == sySub   ? layout::TSubSup::Subscript
-                          : sym == sySup ? layout::TSubSup::Superscript
-                                         : layout::TSubSup::None;
+        SubSup = sym == sySub   ? layout::TSubSup::Subscript
+                 : sym == sySup ? layout::TSubSup::Superscript
+                                : layout::TSubSup::None;
         ApplyFont();
         break;
     case syBR: {
@@ -485,7 +498,8 @@ void THtmlParser::DoAnchor(int Level, bool InPre) {
                 TopFont().underline = true;
                 TopFont().colour = Document.HotSpotColor;
             }
-            if (CurrentSection) CurrentSection->SetLink(syHref, Document, TopFont(), LinkTarget);
+            if (CurrentSection)
+                CurrentSection->SetLink(syHref, Document, Styled(TopFont()), LinkTarget, SubSup);
         }
     }
 }
@@ -497,7 +511,7 @@ void THtmlParser::DoAnchorEnd(bool InPre) {
         InLink = false;
         PopFont();
     }
-    if (CurrentSection) CurrentSection->SetLink(syAEnd, Document, TopFont(), "");
+    if (CurrentSection) CurrentSection->SetLink(syAEnd, Document, Styled(TopFont()), "", SubSup);
 }
 
 // --- Lists -----------------------------------------------------------------
@@ -538,11 +552,11 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
         } else if (sym == syLI) {
             CloseSection();
             if (ListSym == syOL) {
-                CurrentSection = std::make_unique<layout::TOListItem>(Document, Level, number++,
-                                                                      TopFont(), LinkTarget);
+                CurrentSection = std::make_unique<layout::TOListItem>(
+                    Document, Level, number++, SectionFont(TopFont()), LinkTarget);
             } else {
-                auto item =
-                    std::make_unique<layout::TUListItem>(Document, Level, TopFont(), LinkTarget);
+                auto item = std::make_unique<layout::TUListItem>(
+                    Document, Level, SectionFont(TopFont()), LinkTarget);
                 item->Plain = ListSym == syUL && plain;
                 CurrentSection = std::move(item);
             }
@@ -551,8 +565,8 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
         } else if (sym == syDD || sym == syDT) {
             CloseSection();
             itemLevel = sym == syDD ? Level : Level - 1;
-            CurrentSection =
-                std::make_unique<layout::TDListItem>(Document, itemLevel, TopFont(), LinkTarget);
+            CurrentSection = std::make_unique<layout::TDListItem>(
+                Document, itemLevel, SectionFont(TopFont()), LinkTarget);
             Next();
         } else if (sym == syTable) {
             if (CurrentSection) CurrentSection->MarkBreak();
@@ -574,8 +588,8 @@ void THtmlParser::BuildPre(int Level) {
     CloseSection();
     PushFixedFont();
     auto newLine = [&] {
-        CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, TopFont(),
-                                                                LinkTarget, layout::TJustify::Left);
+        CurrentSection = std::make_unique<layout::TPreFormated>(
+            Document, Level, SectionFont(TopFont()), LinkTarget, layout::TJustify::Left);
     };
     auto endLine = [&] {
         FlushPre();
@@ -747,4 +761,4 @@ TParsedDocument ParseHtmlStream(layout::TSectionList& Document, TAnchorNames& An
     return Run(Document, AnchorNames, [&](THtmlParser& p) { p.ParseStream(Stream); });
 }
 
-} // namespace html
+} // namespace parser

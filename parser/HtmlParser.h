@@ -20,7 +20,7 @@ class TSectionList;
 class ThtmlForm;
 } // namespace layout
 
-namespace html {
+namespace parser {
 
 // Anchor names (upper case) and the section where each stands.
 using TAnchorNames = std::map<std::string, layout::TSectionBase*>;
@@ -66,11 +66,11 @@ private:
     // Builds what the current tag stands for, if it is one of the tags every
     // flow of text shares; false, with nothing read, when it is not.
     bool HandleTag(int Level);
-    void BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& StopSet);
+    void BuildList(int Level, html::THtmlSymbol ListSym, const SymbolSet& StopSet);
     void BuildPre(int Level);
     void BuildMap();
-    bool FontAttributes(THtmlSymbol Sym, bool InPre);
-    bool StepFontSize(THtmlSymbol Sym);
+    bool FontAttributes(html::THtmlSymbol Sym, bool InPre);
+    bool StepFontSize(html::THtmlSymbol Sym);
     void DoAnchor(int Level, bool InPre);
     void DoAnchorEnd(bool InPre);
     void FlushPre();
@@ -102,8 +102,12 @@ private:
     // The ALIGN attribute of the tag in hand, when it names a known side.
     std::optional<layout::TJustify> AlignOf() const;
     void SetStyle(layout::TFontStyles Style, bool On);
+    // F with the styles in force added.
+    layout::TMyFont Styled(const layout::TMyFont& F) const;
+    // The font of a new section: F styled; a new section starts on the line.
+    layout::TMyFont SectionFont(const layout::TMyFont& F);
 
-    THtmlScanner S;
+    html::THtmlScanner S;
     layout::TSectionList& Document;
     TAnchorNames& AnchorNames;
     layout::TCell* CurrentCell = nullptr;
@@ -120,6 +124,10 @@ private:
     // The form that new controls join: set at FORM, cleared at its end tag
     // (a FORM without one stays open to the end of the page).
     layout::ThtmlForm* OpenForm = nullptr;
+    // The styles in force (B, I, U and the like) and SUB or SUP, which every
+    // new or changed font takes.
+    layout::TFontStyles StyleSet = 0;
+    layout::TSubSup SubSup = layout::TSubSup::None;
 };
 
 // The entry points the viewer calls.
@@ -135,4 +143,4 @@ inline constexpr int FontSizes[7] = {8, 10, 12, 14, 18, 24, 36};
 inline constexpr int PreFontSizes[7] = {7, 8, 10, 12, 15, 20, 30};
 int HeadingSize(int Level);
 
-} // namespace html
+} // namespace parser

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace html {
+namespace parser {
+
+using namespace html;
 
 namespace {
 
@@ -67,7 +69,7 @@ void THtmlParser::BuildTable() {
     CloseSection();
     layout::TCell* outer = CurrentCell;
     const layout::TJustify savedJustify = Justify;
-    const layout::TFontStyles savedStyle = Document.StyleSet;
+    const layout::TFontStyles savedStyle = StyleSet;
     CurrentCell = nullptr;
 
     auto table = std::make_unique<layout::ThtmlTable>(&Document, S.Attributes, Justify);
@@ -108,9 +110,9 @@ void THtmlParser::BuildTable() {
             Justify = AlignOf().value_or(
                 rowAlign.value_or(head ? layout::TJustify::Centre : layout::TJustify::Left));
             if (head)
-                Document.StyleSet |= layout::fsBold;
+                StyleSet |= layout::fsBold;
             else
-                Document.StyleSet &= static_cast<layout::TFontStyles>(~layout::fsBold);
+                StyleSet &= static_cast<layout::TFontStyles>(~layout::fsBold);
             cell = std::make_unique<layout::TCellObj>(&Document, vAlignOf(S.Attributes, rowVAlign),
                                                       S.Attributes);
             CurrentCell = &cell->Cell;
@@ -155,7 +157,7 @@ void THtmlParser::BuildTable() {
     table->Rows.push_back(std::move(row));
     CurrentCell = outer;
     CurrentCell->Add(std::move(table));
-    Document.StyleSet = savedStyle;
+    StyleSet = savedStyle;
     Justify = savedJustify;
     Next();
 }
@@ -251,4 +253,4 @@ void THtmlParser::BuildTextArea(layout::TFormControlBase* Control) {
     if (area) area->RestoreDefault();
 }
 
-} // namespace html
+} // namespace parser

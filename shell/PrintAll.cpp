@@ -48,8 +48,8 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::Page
     const std::string File = web::SplitAnchor(Name).file;
     if (File.empty() || !web::ExtractPage(Web, File, {}, Guard, Page)) return false;
     Page.seek(0);
-    Doc.ImageRequest = [&Web, &Doc, File](const void*, const std::string& Source,
-                                          platform::BitmapPtr& Bitmap, platform::Colour& Color) {
+    Doc.ImageRequest = [&Web, &Doc, File](const std::string& Source, platform::BitmapPtr& Bitmap,
+                                          platform::Colour& Color) {
         const int Index = web::StoredNames(Web.directory())
                               .image(web::WebImageName(html::WebToDosPath(Source), {}, File));
         if (Index < 0) return;

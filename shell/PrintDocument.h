@@ -15,6 +15,11 @@ class TPrintJob;
 
 namespace shell {
 
+// Hands over the picture a page's SRC names and its transparent colour
+// (-1 none); no bitmap: the picture cannot be had.
+using TImageRequest = std::function<void(const std::string& Source, platform::BitmapPtr& Bitmap,
+                                         platform::Colour& Color)>;
+
 // A page held only to be printed: the never-shown viewer of print-all and of
 // printed form results. Loading replaces the page; what a damaged page
 // built before its error is kept and printed.
@@ -29,7 +34,7 @@ public:
     std::string FixedFaceName = "Courier New";
     // Where the page's images come from; unset: files in BaseFolder (for
     // lines and streams) or beside the file loaded.
-    layout::TGetBitmapEvent ImageRequest;
+    TImageRequest ImageRequest;
     std::string BaseFolder = ".";
     // Told of a part of the page that cannot be laid out and is left out
     // (the viewer's message box); unset: left out silently.
@@ -47,10 +52,12 @@ public:
     int PrintRange(viewer::TPrintJob& Job, int FromPage, int ToPage) const;
 
 private:
+    class THost;
     template <class Parse> void Load(const std::string& Folder, Parse&& P);
 
+    std::unique_ptr<THost> Host;
     std::unique_ptr<layout::TSectionList> Doc;
-    html::TAnchorNames Anchors;
+    parser::TAnchorNames Anchors;
     std::string Title;
 };
 

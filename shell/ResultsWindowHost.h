@@ -2,7 +2,7 @@
 
 #include "web/FormResults.h"
 
-#include "layout/SectionList.h"
+#include "shell/PrintDocument.h"
 
 #include <functional>
 
@@ -29,7 +29,7 @@ public:
     // print document of its own on the program's printer.
     std::function<void(const std::vector<std::string>& Lines)> PrintLines;
     // For that print document: the template's images and their folder.
-    layout::TGetBitmapEvent ImageRequest;
+    TImageRequest ImageRequest;
     std::function<std::string()> TemplateFolder = [] { return std::string("."); };
 
     std::optional<std::vector<std::string>> LoadTemplate(const std::string& Name) override;

@@ -103,6 +103,36 @@ private:
     THTMLViewer& Owner;
 };
 
+// What the document asks of the viewer.
+class THTMLViewer::THost : public layout::TDocumentHost {
+public:
+    explicit THost(THTMLViewer& V) : Viewer(V) {}
+
+    std::optional<TImage> ImageFor(const std::string& Source) override {
+        TImage Image;
+        if (Viewer.BitmapRequest)
+            Viewer.BitmapRequest(&Viewer, Source, Image.Bitmap, Image.Transparent);
+        else
+            Image.File = Viewer.ResolveName(Source);
+        return Image;
+    }
+    void ShowError(const std::string& Message) override {
+        Viewer.SectionsDropped = true;
+        Viewer.ShowError(Message);
+    }
+    void Submit(const std::string& Action, const std::string& Method,
+                std::vector<std::string> Results) override {
+        Viewer.FormSubmitted(Action, Method, std::move(Results));
+    }
+    void BackgroundChanged(platform::Colour Colour) override {
+        Viewer.PanelColour = Colour | platform::PaletteRelative;
+        Viewer.Panel->update();
+    }
+
+private:
+    THTMLViewer& Viewer;
+};
+
 // Processing on and the hourglass shown for the life of a load.
 struct THTMLViewer::LoadGuard {
     THTMLViewer& Viewer;
@@ -138,20 +168,9 @@ THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
     ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VBar);
 
     Surface = std::make_unique<platform::QtFormSurface>(Panel);
-    Document = std::make_unique<layout::TSectionList>(this, Surface.get());
+    DocumentHost = std::make_unique<THost>(*this);
+    Document = std::make_unique<layout::TSectionList>(DocumentHost.get(), Surface.get());
     InstallImageDecoder(*Document);
-    Document->BackColorNotify = [this](layout::TSectionList& Doc) {
-        PanelColour = Doc.Background | platform::PaletteRelative;
-        Panel->update();
-    };
-    Document->ErrorMessage = [this](const std::string& Message) {
-        SectionsDropped = true;
-        ShowError(Message);
-    };
-    Document->PutOnClipboard = [](const std::u16string& Text) {
-        QGuiApplication::clipboard()->setText(QString::fromStdU16String(Text));
-    };
-    Document->ImageFileName = [this](const std::string& Source) { return ResolveName(Source); };
     Document->ApplyFonts(DefFontNameText, DefPreFontNameText, DefFontSizeValue, DefFontColour,
                          DefHotSpotColour, DefBackgroundColour);
     Document->ImageCache->SetCacheLimit(ImageCacheCountValue);
@@ -188,7 +207,7 @@ void THTMLViewer::StartDocument() {
 
 template <class Parse> void THTMLViewer::LoadWith(const std::string& FileName, Parse&& Run) {
     StartDocument();
-    html::THtmlParser Parser(*Document, AnchorNames);
+    parser::THtmlParser Parser(*Document, AnchorNames);
     std::exception_ptr Error;
     try {
         Run(Parser);
@@ -218,7 +237,7 @@ void THTMLViewer::LoadFile(const std::string& FileName) {
             throw platform::EInOutError("Can't locate file: " + Name);
         std::exception_ptr Error;
         try {
-            LoadWith(Name, [&](html::THtmlParser& Parser) { Parser.ParseFile(Name); });
+            LoadWith(Name, [&](parser::THtmlParser& Parser) { Parser.ParseFile(Name); });
         } catch (...) {
             Error = std::current_exception();
         }
@@ -238,14 +257,14 @@ void THTMLViewer::LoadFile(const std::string& FileName) {
 }
 
 void THTMLViewer::LoadLines(const std::vector<std::string>& Lines) {
-    LoadParsed([&](html::THtmlParser& Parser) { Parser.ParseLines(Lines); });
+    LoadParsed([&](parser::THtmlParser& Parser) { Parser.ParseLines(Lines); });
 }
 
 void THTMLViewer::LoadStream(platform::Stream& Stream) {
-    LoadParsed([&](html::THtmlParser& Parser) { Parser.ParseStream(Stream); });
+    LoadParsed([&](parser::THtmlParser& Parser) { Parser.ParseStream(Stream); });
 }
 
-void THTMLViewer::LoadParsed(const std::function<void(html::THtmlParser&)>& Run) {
+void THTMLViewer::LoadParsed(const std::function<void(parser::THtmlParser&)>& Run) {
     if (Processing) return;
     LoadGuard Busy(*this);
     struct Finish {
@@ -734,20 +753,13 @@ void THTMLViewer::SelectAllText() {
 }
 
 void THTMLViewer::CopySelection() {
-    Document->CopySelectedText();
+    if (Document->SelFrom >= Document->SelTo) return; // the clipboard keeps what it has
+    const std::u16string Text = Document->CopySelectedText(Document->SelFrom, Document->SelTo);
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(Text));
 }
 
 std::string THTMLViewer::SelectedText() const {
-    std::u16string Text;
-    auto Clipboard = std::exchange(Document->PutOnClipboard,
-                                   [&Text](const std::u16string& Copied) { Text = Copied; });
-    struct Restore {
-        layout::TSectionList& Doc;
-        decltype(Clipboard)& Saved;
-        ~Restore() { Doc.PutOnClipboard = std::move(Saved); }
-    } Back{*Document, Clipboard};
-    Document->CopySelectedText();
-    return platform::utf8FromUtf16(Text);
+    return platform::utf8FromUtf16(Document->CopySelectedText(Document->SelFrom, Document->SelTo));
 }
 
 bool THTMLViewer::SearchText(const std::string& Text, bool MatchCase) {
@@ -874,25 +886,10 @@ void THTMLViewer::SetScrollBars(TScrollStyle Value) {
 
 void THTMLViewer::SetOnBitmapRequest(TGetBitmapEvent Handler) {
     BitmapRequest = std::move(Handler);
-    if (BitmapRequest)
-        Document->ImageRequest = [this](const void*, const std::string& Source,
-                                        platform::BitmapPtr& Bitmap, platform::Colour& Color) {
-            if (BitmapRequest) BitmapRequest(this, Source, Bitmap, Color);
-        };
-    else
-        Document->ImageRequest = nullptr;
 }
 
 void THTMLViewer::SetOnFormSubmit(TFormSubmitEvent Handler) {
     FormSubmit = std::move(Handler);
-    if (FormSubmit)
-        Document->SubmitNotify = [this](const void*, const std::string& Action,
-                                        const std::string& Method,
-                                        std::vector<std::string> Results) {
-            FormSubmitted(Action, Method, std::move(Results));
-        };
-    else
-        Document->SubmitNotify = nullptr;
 }
 
 // --- Form submission -------------------------------------------------------

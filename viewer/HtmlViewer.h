@@ -211,10 +211,11 @@ protected:
 
 private:
     friend class TBorderBox;
+    class THost;
 
     struct LoadGuard;
     template <class Parse> void LoadWith(const std::string& FileName, Parse&& Run);
-    void LoadParsed(const std::function<void(html::THtmlParser&)>& Run);
+    void LoadParsed(const std::function<void(parser::THtmlParser&)>& Run);
     void StartDocument();
     void DoLayout();
     // Lays out again and shows Position (read before anything changed).
@@ -246,8 +247,9 @@ private:
     QScrollBar* VBar = nullptr;
     QScrollBar* HBar = nullptr;
     std::unique_ptr<platform::QtFormSurface> Surface;
+    std::unique_ptr<THost> DocumentHost;
     std::unique_ptr<layout::TSectionList> Document;
-    html::TAnchorNames AnchorNames;
+    parser::TAnchorNames AnchorNames;
 
     std::string PageTitleText, HotSpotURLText, BaseRefText, LoadedFileName;
     std::vector<THistoryEntry> HistoryList;

@@ -67,8 +67,8 @@ void BM_Parse(benchmark::State& state) {
     for (auto _ : state) {
         auto stream = StreamOf(page);
         layout::TSectionList doc;
-        html::TAnchorNames anchors;
-        html::ParseHtmlStream(doc, anchors, stream);
+        parser::TAnchorNames anchors;
+        parser::ParseHtmlStream(doc, anchors, stream);
         benchmark::DoNotOptimize(doc.Count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -83,8 +83,8 @@ void ParseAndLayout(benchmark::State& state, platform::Canvas& canvas) {
         auto stream = StreamOf(page);
         layout::TSectionList doc;
         doc.BaseFolder = folder.string();
-        html::TAnchorNames anchors;
-        html::ParseHtmlStream(doc, anchors, stream);
+        parser::TAnchorNames anchors;
+        parser::ParseHtmlStream(doc, anchors, stream);
         int scrollWidth = 0;
         std::int32_t next = 0;
         benchmark::DoNotOptimize(doc.Reflow(canvas, 0, 780, scrollWidth, next));

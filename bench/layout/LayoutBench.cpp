@@ -102,9 +102,9 @@ template <class MakeCanvas> void ParseAndLayout(benchmark::State& State, MakeCan
             // NOIMG=1 lays out with images off: no picture is read.
             const char* NoImg = std::getenv("NOIMG");
             Doc.ImagesShown = !NoImg || !*NoImg;
-            html::TAnchorNames Anchors;
+            parser::TAnchorNames Anchors;
             const auto T0 = Clock::now();
-            html::ParseHtmlFile(Doc, Anchors, File);
+            parser::ParseHtmlFile(Doc, Anchors, File);
             const auto T1 = Clock::now();
             ParsePeak = Peak.load() - Base;
             ModelBytes = Live.load() - Base;

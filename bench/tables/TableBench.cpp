@@ -1,7 +1,7 @@
 // Parse and layout of big and deeply nested tables with QtCanvas, on the
 // pages bench/compare/genpage.py writes for every engine compared.
-#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 #include "platform/QtCanvas.h"
 
 #include <QGuiApplication>
@@ -77,8 +77,8 @@ void parseAndLayOut(benchmark::State& state, const std::string& path) {
     Surface s;
     for (auto _ : state) {
         auto doc = std::make_unique<layout::TSectionList>();
-        html::TAnchorNames anchors;
-        html::ParseHtmlFile(*doc, anchors, path);
+        parser::TAnchorNames anchors;
+        parser::ParseHtmlFile(*doc, anchors, path);
         benchmark::DoNotOptimize(layOut(*doc, s.canvas));
         state.PauseTiming();
         doc.reset();
@@ -89,8 +89,8 @@ void parseAndLayOut(benchmark::State& state, const std::string& path) {
 void layOutOnly(benchmark::State& state, const std::string& path) {
     Surface s;
     layout::TSectionList doc;
-    html::TAnchorNames anchors;
-    html::ParseHtmlFile(doc, anchors, path);
+    parser::TAnchorNames anchors;
+    parser::ParseHtmlFile(doc, anchors, path);
     for (auto _ : state) benchmark::DoNotOptimize(layOut(doc, s.canvas));
 }
 

@@ -40,12 +40,15 @@ struct Submission {
 // A document whose submissions are recorded.
 class Forms : public ::testing::Test {
 public:
-    Forms() {
-        doc.SubmitNotify = [this](const void*, const std::string& action, const std::string& method,
-                                  std::vector<std::string> results) {
-            submitted.push_back({action, method, std::move(results)});
-        };
-    }
+    // Records the submissions.
+    struct Host : TDocumentHost {
+        Forms& owner;
+        explicit Host(Forms& f) : owner(f) {}
+        void Submit(const std::string& action, const std::string& method,
+                    std::vector<std::string> results) override {
+            owner.submitted.push_back({action, method, std::move(results)});
+        }
+    };
     ThtmlForm& form(std::initializer_list<std::pair<THtmlSymbol, const char*>> a = {}) {
         OpenForm = &ThtmlForm::Create(doc, attrs(a));
         return *OpenForm;
@@ -72,7 +75,8 @@ public:
         return submitted.empty() ? std::vector<std::string>{"<nothing>"} : submitted.back().results;
     }
 
-    TSectionList doc;
+    Host host{*this};
+    TSectionList doc{&host};
     ThtmlForm* OpenForm = nullptr; // as the builder keeps it
     std::vector<Submission> submitted;
     int pos = 0;
@@ -255,8 +259,8 @@ TEST_F(Forms, EnterAndButtons) {
     EXPECT_EQ(plain.Value, "Submit");
 }
 
-TEST_F(Forms, NoHandlerNoSubmission) {
-    doc.SubmitNotify = nullptr;
+TEST_F(Forms, NoHostNoSubmission) {
+    doc.Host = nullptr;
     form();
     edit("q", "cats").Edit().onEnter();
     EXPECT_TRUE(submitted.empty());

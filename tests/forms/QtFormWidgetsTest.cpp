@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include "tests/support/RecordingHost.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -252,10 +254,8 @@ TEST_F(QtFormWidgets, EmptyTextAreaHasNoLinesAndWidgetsLeaveThePanel) {
 }
 
 TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
-    layout::TSectionList doc(nullptr, static_cast<platform::FormSurface*>(&surface));
-    std::vector<std::vector<std::string>> results;
-    doc.SubmitNotify = [&](const void*, const std::string&, const std::string&,
-                           std::vector<std::string> r) { results.push_back(std::move(r)); };
+    testsupport::RecordingHost host;
+    layout::TSectionList doc(&host, static_cast<platform::FormSurface*>(&surface));
     layout::ThtmlForm* form = nullptr;
     auto attr = [](html::THtmlSymbol s, const char* t) {
         html::TAttributeList a;
@@ -282,8 +282,8 @@ TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
     ASSERT_EQ(buttons.size(), 2);
     click(buttons[0]); // the radio button
     click(buttons[1]); // submit
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0], (std::vector<std::string>{"n=typed", "n=v", "n=v"}));
+    ASSERT_EQ(host.Submissions.size(), 1u);
+    EXPECT_EQ(host.Submissions[0].Results, (std::vector<std::string>{"n=typed", "n=v", "n=v"}));
     doc.Clear();
     EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
 }

@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes as a page, parsed, laid out and painted.
-#include "parser/HtmlParser.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
 
 #include <cstddef>
@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     layout::TSectionList doc;
-    html::TAnchorNames anchors;
+    parser::TAnchorNames anchors;
     platform::MemoryStream stream(std::vector<std::uint8_t>(Data, Data + Size));
     try {
-        html::ParseHtmlStream(doc, anchors, stream);
+        parser::ParseHtmlStream(doc, anchors, stream);
     } catch (const html::EParseError&) {
     }
     platform::TestCanvas canvas;

@@ -208,15 +208,11 @@ TEST(Cell, BackgroundImageIsFetchedOnceWhileImagesAreShown) {
     EXPECT_EQ(D.Requests["w4h4"], 1);
 }
 
-TEST(Cell, BackColorNotifies) {
+TEST(Cell, BackColorTellsTheHost) {
     Doc D;
-    int Calls = 0;
-    D.List.BackColorNotify = [&](TSectionList& L) {
-        ++Calls;
-        EXPECT_EQ(L.Background, 0x123456);
-    };
     D.List.ApplyBackColor(0x123456);
-    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(D.List.Background, 0x123456);
+    EXPECT_EQ(D.Host.Backgrounds, std::vector<platform::Colour>{0x123456});
 }
 
 } // namespace

@@ -23,12 +23,12 @@ const std::string Pages = QP_LAYOUT_PAGES;
 
 struct Page {
     layout::TSectionList Doc;
-    html::TAnchorNames Anchors;
+    parser::TAnchorNames Anchors;
     std::string Title;
 
     explicit Page(const std::string& Name) {
         Doc.BaseFolder = Pages;
-        Title = html::ParseHtmlFile(Doc, Anchors, Pages + "/" + Name).DocTitle;
+        Title = parser::ParseHtmlFile(Doc, Anchors, Pages + "/" + Name).DocTitle;
     }
     std::string LaidOut(int Width) {
         platform::TestCanvas Canvas;

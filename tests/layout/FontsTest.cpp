@@ -61,31 +61,17 @@ TEST(Fonts, SubscriptAndSuperscriptShrinkToThreeQuarters) {
     F.SetNominalSize(D.List, 12);
     auto S = std::make_unique<TSection>(D.List, 0, F, "", TJustify::Left);
     S->AppendText("H");
-    D.List.SubSup = TSubSup::Subscript;
-    S->SwitchFont(D.List, F);
+    S->SwitchFont(D.List, F, TSubSup::Subscript);
     S->AppendText("2");
-    D.List.SubSup = TSubSup::Superscript;
-    S->SwitchFont(D.List, F);
+    S->SwitchFont(D.List, F, TSubSup::Superscript);
     S->AppendText("x");
+    S->SwitchFont(D.List, F);
+    S->AppendText("y");
     EXPECT_EQ(S->Fonts[1].RunFont.NominalSize, 9);
     EXPECT_EQ(S->Fonts[1].ScriptShift, TSubSup::Subscript);
     EXPECT_EQ(S->Fonts[2].ScriptShift, TSubSup::Superscript);
-    // A new section starts without either.
-    TSection Next(D.List, 0, F, "", TJustify::Left);
-    EXPECT_EQ(D.List.SubSup, TSubSup::None);
-}
-
-TEST(Fonts, StyleSetIsAddedToEveryNewFont) {
-    Doc D;
-    D.List.StyleSet = fsBold | fsUnderline;
-    auto S = D.Open();
-    EXPECT_TRUE(S->Fonts[0].RunFont.bold);
-    EXPECT_TRUE(S->SectionFont.underline);
-    S->AppendText("a");
-    D.List.StyleSet = fsItalic;
-    S->SwitchFont(D.List, D.Font);
-    EXPECT_TRUE(S->Fonts[1].RunFont.italic);
-    EXPECT_FALSE(S->Fonts[1].RunFont.bold);
+    EXPECT_EQ(S->Fonts[3].ScriptShift, TSubSup::None);
+    EXPECT_EQ(S->Fonts[3].RunFont.NominalSize, 12);
 }
 
 TEST(Fonts, LinkTargetSurvivesFontChangesUntilTheEnd) {

@@ -126,10 +126,9 @@ TEST(Images, SourcesDifferingInCaseAndBlanksShareACacheEntry) {
 
 TEST(Images, HostColourIsDrawnTransparent) {
     Doc D;
-    D.List.ImageRequest = [](const void*, const std::string&, platform::BitmapPtr& B,
-                             platform::Colour& Color) {
-        B = std::make_shared<platform::SolidBitmap>(8, 8, 0x00FF00);
-        Color = 0x00FF00;
+    D.Host.Images = [](const std::string&) {
+        return TDocumentHost::TImage{
+            std::make_shared<platform::SolidBitmap>(8, 8, 0x00FF00), 0x00FF00, {}};
     };
     Para P = ImagePara(D, Attrs({{html::sySrc, "any"}}));
     D.Layout(800);
@@ -144,7 +143,7 @@ TEST(Images, HostColourIsDrawnTransparent) {
 
 TEST(Images, WithoutAHandlerPicturesAreFilesBesideThePage) {
     Doc D;
-    D.List.ImageRequest = nullptr;
+    D.Host.Images = nullptr;
     D.List.BaseFolder = "/nonexistent-folder";
     Para P = ImagePara(D, Attrs({{html::sySrc, "pic.gif"}}));
     D.Layout(800);

@@ -7,6 +7,7 @@
 #include "layout/Spaces.h"
 
 #include "html/Attributes.h"
+#include "tests/support/RecordingHost.h"
 
 #include "platform/TestCanvas.h"
 #include "platform/Unicode.h"
@@ -39,31 +40,30 @@ Attrs(std::initializer_list<std::pair<html::THtmlSymbol, std::string>> L) {
 // 20 high with descent 5. Images are served by name: "wWhH" gives a W x H
 // bitmap, anything else none; every request is counted.
 struct Doc {
-    TSectionList List;
+    testsupport::RecordingHost Host;
+    TSectionList List{&Host};
     platform::TestCanvas Canvas;
     TMyFont Font;
     std::map<std::string, int> Requests;
-    std::string Copied;
-    bool CopiedSet = false;
-    std::vector<std::string> Errors;
+    std::vector<std::string>& Errors = Host.Errors;
 
     Doc() {
         Font.name = "Serif";
         Font.SetNominalSize(List, 10);
         List.Background = 0xFFFFFF;
         List.FontColor = 0;
-        List.ImageRequest = [this](const void*, const std::string& Src, platform::BitmapPtr& B,
-                                   platform::Colour&) {
+        Host.Images = [this](const std::string& Src) {
             ++Requests[Src];
+            TDocumentHost::TImage Image;
             int W = 0, H = 0;
             if (std::sscanf(Src.c_str(), "w%dh%d", &W, &H) == 2)
-                B = std::make_shared<platform::SolidBitmap>(W, H, 0x00FF00);
+                Image.Bitmap = std::make_shared<platform::SolidBitmap>(W, H, 0x00FF00);
+            return Image;
         };
-        List.PutOnClipboard = [this](const std::u16string& T) {
-            Copied = platform::utf8FromUtf16(T);
-            CopiedSet = true;
-        };
-        List.ErrorMessage = [this](const std::string& M) { Errors.push_back(M); };
+    }
+    // The selected text as copying hands it over, UTF-8.
+    std::string Copy(std::int32_t From, std::int32_t To) const {
+        return platform::utf8FromUtf16(List.CopySelectedText(From, To));
     }
 
     template <class T = TSection, class... A> T& Add(std::string_view Text, A&&... Args) {

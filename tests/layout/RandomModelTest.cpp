@@ -86,8 +86,7 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
                 case 1: {
                     TMyFont F = D.Font;
                     F.SetNominalSize(D.List, 1 + R.Below(40));
-                    D.List.SubSup = static_cast<TSubSup>(R.Below(3));
-                    S->SwitchFont(D.List, F);
+                    S->SwitchFont(D.List, F, static_cast<TSubSup>(R.Below(3)));
                     break;
                 }
                 case 2:
@@ -123,7 +122,7 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
         D.List.SelFrom = R.Below(Total + 1);
         D.List.SelTo = D.List.SelFrom + R.Below(Total + 1);
         D.Draw(std::max(Width, 1), Height + 10);
-        D.List.CopySelectedText();
+        D.List.CopySelectedText(D.List.SelFrom, D.List.SelTo);
         for (int Q = 0; Q < 20; ++Q) {
             const int X = R.Below(1000) - 50;
             const std::int32_t Y = R.Below(Height + 50) - 10;

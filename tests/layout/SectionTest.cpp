@@ -225,11 +225,9 @@ TEST(Section, SubAndSuperscriptsShiftTheirBaseline) {
     Doc D;
     auto S = D.Open();
     S->AppendText("x");
-    D.List.SubSup = TSubSup::Superscript;
-    S->SwitchFont(D.List, D.Font);
+    S->SwitchFont(D.List, D.Font, TSubSup::Superscript);
     S->AppendText("2");
-    D.List.SubSup = TSubSup::Subscript;
-    S->SwitchFont(D.List, D.Font);
+    S->SwitchFont(D.List, D.Font, TSubSup::Subscript);
     S->AppendText("i");
     D.List.Add(std::move(S));
     D.Layout(800);
@@ -312,24 +310,17 @@ TEST(Section, CopyAddsLinesWithIndentOnlyFromALineStart) {
                                            {7, 9, "de\r\n"},
                                            {5, 9, "      inde\r\n"},
                                            {1, 3, "ir\r\n"}}) {
-        D.List.SelFrom = C.From;
-        D.List.SelTo = C.To;
-        D.CopiedSet = false;
-        D.List.CopySelectedText();
-        ASSERT_TRUE(D.CopiedSet);
-        EXPECT_EQ(D.Copied, C.Text) << C.From << ".." << C.To;
+        EXPECT_EQ(D.Copy(C.From, C.To), C.Text) << C.From << ".." << C.To;
     }
     EXPECT_EQ(Item.FirstCursor, 5);
-    EXPECT_EQ(D.List.ClipBuffer, nullptr);
 }
 
-TEST(Section, EmptySelectionLeavesTheClipboardAlone) {
+TEST(Section, AnEmptySelectionCopiesNothing) {
     Doc D;
     D.Para("text");
     D.Layout(800);
-    D.List.SelFrom = D.List.SelTo = 2;
-    D.List.CopySelectedText();
-    EXPECT_FALSE(D.CopiedSet);
+    EXPECT_EQ(D.Copy(2, 2), "");
+    EXPECT_EQ(D.Copy(3, 1), "");
 }
 
 TEST(ClipBuffer, DropsMarkersAndStopsAtItsCapacity) {

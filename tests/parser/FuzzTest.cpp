@@ -10,6 +10,7 @@
 #include <random>
 
 using namespace html;
+using namespace parser;
 
 namespace {
 

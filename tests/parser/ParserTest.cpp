@@ -17,6 +17,7 @@
 #include <sstream>
 
 using namespace html;
+using namespace parser;
 
 namespace {
 
@@ -231,6 +232,23 @@ TEST(Parser, Fonts) {
     for (const auto& c : cases) EXPECT_EQ(RunsOf(c.html), c.runs) << c.html;
 }
 
+TEST(Parser, SubAndSupHoldTillTheirEndOrTheNextParagraph) {
+    Parsed p("H<SUB>2</SUB>O x<SUP>2<B>b</B></SUP>y <SUP>open<P>next");
+    std::vector<std::pair<std::string, layout::TSubSup>> shifts;
+    for (int i = 0; i < p.Doc.Count(); ++i)
+        if (auto* s = p.Section(i))
+            for (const auto& r : s->Fonts.Items)
+                if (r->Pos < s->Len)
+                    shifts.emplace_back(platform::utf8FromUtf16(s->Chars.substr(r->Pos, 1)),
+                                        r->ScriptShift);
+    using layout::TSubSup;
+    const std::vector<std::pair<std::string, TSubSup>> expected{
+        {"H", TSubSup::None},        {"2", TSubSup::Subscript},   {"O", TSubSup::None},
+        {"2", TSubSup::Superscript}, {"b", TSubSup::Superscript}, {"y", TSubSup::None},
+        {"o", TSubSup::Superscript}, {"n", TSubSup::None}};
+    EXPECT_EQ(shifts, expected);
+}
+
 TEST(Parser, FontStackIsBounded) {
     // 30 FONT tags push at most 24 fonts over the base; as many end tags
     // then bring back the base font, never below it.
@@ -407,12 +425,7 @@ TEST(Parser, UnicodePageRoundTrips) {
 
     // Wide: one line a paragraph, copied back as written.
     p.Doc.Reflow(canvas, 0, 2000, scrollWidth, next);
-    std::u16string copied;
-    p.Doc.PutOnClipboard = [&](const std::u16string& t) { copied = t; };
-    p.Doc.SelFrom = 0;
-    p.Doc.SelTo = next;
-    p.Doc.CopySelectedText();
-    EXPECT_EQ(platform::utf8FromUtf16(copied), expected);
+    EXPECT_EQ(platform::utf8FromUtf16(p.Doc.CopySelectedText(0, next)), expected);
 
     EXPECT_GT(p.Doc.SearchFrom(0, u"ΚΑΛΗΜΈΡΑ", false), 0);
     EXPECT_GT(p.Doc.SearchFrom(0, u"СЪЕШЬ", false), 0);

@@ -22,6 +22,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "tests/support/RecordingHost.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,14 +38,13 @@ std::string demo(const std::string& Name) {
 // it, with some fields typed in.
 std::pair<std::string, Lines> submit(const std::string& Page, std::size_t Form,
                                      const std::map<std::string, std::string>& Typed = {}) {
-    layout::TSectionList Doc;
-    html::TAnchorNames Anchors;
-    html::ParseHtmlFile(Doc, Anchors, demo(Page));
-    std::pair<std::string, Lines> Sent;
-    Doc.SubmitNotify = [&](const void*, const std::string& Action, const std::string&, Lines R) {
-        Sent = {Action, std::move(R)};
-    };
+    testsupport::RecordingHost Host;
+    layout::TSectionList Doc(&Host);
+    parser::TAnchorNames Anchors;
+    parser::ParseHtmlFile(Doc, Anchors, demo(Page));
     dynamic_cast<layout::ThtmlForm&>(*Doc.DocForms.at(Form)).DoSubmit({});
+    if (Host.Submissions.size() != 1) return {};
+    std::pair<std::string, Lines> Sent{Host.Submissions[0].Action, Host.Submissions[0].Results};
     for (std::string& L : Sent.second) {
         const auto It = Typed.find(L.substr(0, L.find('=')));
         if (It != Typed.end()) L = It->first + "=" + It->second;

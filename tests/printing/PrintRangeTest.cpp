@@ -30,10 +30,10 @@ protected:
     QTemporaryDir Dir;
     viewer::FormPanel Panel;
     layout::TSectionList Doc{nullptr, Panel.Surface()};
-    html::TAnchorNames Anchors;
+    parser::TAnchorNames Anchors;
 
     void load(const std::vector<std::string>& Lines) {
-        html::ParseHtmlLines(Doc, Anchors, Lines);
+        parser::ParseHtmlLines(Doc, Anchors, Lines);
         QImage Screen(800, 600, QImage::Format_RGB32);
         QPainter P(&Screen);
         platform::QtCanvas Canvas(P);

@@ -6,6 +6,8 @@
 #include "html/HtmlScanner.h"
 #include "platform/TestCanvas.h"
 
+#include "tests/support/RecordingHost.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,10 +45,7 @@ using Grid = std::vector<std::vector<CellSpec>>;
 // 12 pixels wide and lines 24 high.
 class Tables : public ::testing::Test {
 public:
-    Tables() {
-        font.SetNominalSize(doc, 12);
-        doc.ErrorMessage = [this](const std::string& m) { errors.push_back(m); };
-    }
+    Tables() { font.SetNominalSize(doc, 12); }
     std::unique_ptr<TSection> paragraph(const std::string& text, TJustify justify = TJustify::Left,
                                         std::string_view href = "") {
         auto s = std::make_unique<TSection>(doc, 0, font, href, justify);
@@ -85,10 +84,11 @@ public:
     }
     ThtmlTable& first() { return dynamic_cast<ThtmlTable&>(doc[0]); }
 
-    TSectionList doc;
+    testsupport::RecordingHost host;
+    TSectionList doc{&host};
     TMyFont font;
     platform::TestCanvas canvas;
-    std::vector<std::string> errors;
+    std::vector<std::string>& errors = host.Errors;
     int scrollWidth = 0;
 };
 
@@ -457,11 +457,8 @@ TEST_F(Tables, CopyTakesCellsInDocumentOrder) {
     tp->CaptionAbove = false;
     add(std::move(tp));
     reflow();
-    std::string copied;
-    doc.PutOnClipboard = [&](const std::u16string& t) { copied = platform::utf8FromUtf16(t); };
-    doc.SelFrom = 1; // from the "b" of the first cell into the caption's "ca"
-    doc.SelTo = 8;
-    doc.CopySelectedText();
+    // From the "b" of the first cell into the caption's "ca".
+    const std::string copied = platform::utf8FromUtf16(doc.CopySelectedText(1, 8));
     std::string flat;
     for (char c : copied)
         if (c != '\r' && c != '\n')

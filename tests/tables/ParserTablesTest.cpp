@@ -19,11 +19,11 @@ namespace {
 
 struct Parsed {
     TSectionList doc;
-    html::TAnchorNames anchors;
+    parser::TAnchorNames anchors;
     // Parsed as a byte stream, so long lines stay whole.
     explicit Parsed(const std::string& html) {
         platform::MemoryStream in(std::vector<std::uint8_t>(html.begin(), html.end()));
-        html::ParseHtmlStream(doc, anchors, in);
+        parser::ParseHtmlStream(doc, anchors, in);
     }
     std::vector<ThtmlTable*> tables() const { return tablesOf(doc); }
     static std::vector<ThtmlTable*> tablesOf(const TCell& c) {
@@ -157,7 +157,6 @@ TEST(ParserTables, NestedAndHostileTables) {
         platform::TestCanvas canvas;
         int sw = 0;
         std::int32_t next = 0;
-        p.doc.ErrorMessage = [](const std::string&) {};
         EXPECT_GE(p.doc.Reflow(canvas, 0, 780, sw, next), 0);
     }
 }

@@ -1,9 +1,9 @@
 // Random tag soup of tables and forms through parser, layout, drawing,
 // printing copies and submission: nothing may crash, hang or grow without
 // bound. Seeds are fixed, so a failure repeats.
-#include "parser/HtmlParser.h"
 #include "layout/FormControls.h"
 #include "layout/SectionList.h"
+#include "parser/HtmlParser.h"
 #include "platform/Stream.h"
 #include "platform/TestCanvas.h"
 
@@ -77,15 +77,12 @@ std::string soup(std::mt19937& rng, int pieces) {
 
 void roundTrip(const std::string& html) {
     layout::TSectionList doc;
-    html::TAnchorNames anchors;
+    parser::TAnchorNames anchors;
     platform::MemoryStream in(std::vector<std::uint8_t>(html.begin(), html.end()));
     try {
-        html::ParseHtmlStream(doc, anchors, in);
+        parser::ParseHtmlStream(doc, anchors, in);
     } catch (const html::EParseError&) {
     }
-    doc.ErrorMessage = [](const std::string&) {};
-    doc.SubmitNotify = [](const void*, const std::string&, const std::string&,
-                          std::vector<std::string>) {};
     platform::TestCanvas canvas;
     canvas.recording = false;
     for (int width : {780, 40}) {

@@ -27,8 +27,8 @@ struct Page {
         Doc.PaintPanel = Panel.Surface();
         Doc.Background = 0xFFFFFF;
         platform::MemoryStream Stream(std::vector<std::uint8_t>(Html.begin(), Html.end()));
-        html::TAnchorNames Anchors;
-        html::ParseHtmlStream(Doc, Anchors, Stream);
+        parser::TAnchorNames Anchors;
+        parser::ParseHtmlStream(Doc, Anchors, Stream);
         QImage Probe(1, 1, QImage::Format_RGB32);
         QPainter Painter(&Probe);
         platform::QtCanvas Canvas(Painter);
