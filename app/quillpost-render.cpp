@@ -160,8 +160,10 @@ int Run(int argc, char** argv) {
     if (Panel) Doc.PaintPanel = Panel->Surface();
     Doc.FontSize = O.FontSize;
     Doc.ImagesShown = O.Images;
-    Doc.Background = 0xFFFFFF;
-    Doc.FontColor = 0;
+    // The colours the program's window starts a page with, so a picture
+    // shows what a reader sees.
+    Doc.Background = platform::clWindow;
+    Doc.FontColor = platform::clBtnText;
     Doc.BaseFolder = std::filesystem::path(O.File).parent_path().string();
     if (Doc.BaseFolder.empty()) Doc.BaseFolder = ".";
     parser::TAnchorNames Anchors;

@@ -24,6 +24,7 @@ void DumpCellObj(const layout::TCellObj& C, JsonWriter& Json) {
     Json.Field("CellWidth", std::int64_t{C.CellWidth});
     Json.Field("CellHeight", std::int64_t{C.CellHeight});
     Json.Field("ValignOffset", std::int64_t{C.ValignOffset});
+    if (C.NoWrap) Json.Field("NoWrap", true);
     if (!C.IsFiller()) DumpSections(C.Cell, Json);
     Json.EndObject();
 }
@@ -83,6 +84,9 @@ void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
     Json.Field("Justify", static_cast<std::int64_t>(S.Justify));
     Json.Field("ListKind", static_cast<std::int64_t>(S.ListKind));
     Json.Field("ItemNumber", std::int64_t{S.ItemNumber});
+    // Written only where set, so dumps of pages without them stay as they were.
+    if (S.ListStyle != layout::TListStyle::Default)
+        Json.Field("ListStyle", static_cast<std::int64_t>(S.ListStyle));
     Json.BeginArray("Lines");
     for (const layout::LineRec& L : S.Lines) {
         Json.BeginObject();
@@ -128,6 +132,8 @@ void DumpSections(const layout::TCell& Cell, JsonWriter& Json, std::string_view 
         } else if (const auto* R = dynamic_cast<const layout::THorzLine*>(&S)) {
             Json.Field("ContentHeight", std::int64_t{R->ContentHeight});
             Json.Field("RuleWidth", std::int64_t{R->RuleWidth});
+            if (R->Align != layout::TJustify::Centre)
+                Json.Field("Align", static_cast<std::int64_t>(R->Align));
         } else if (const auto* H = dynamic_cast<const layout::THeadingSpace*>(&S)) {
             Json.Field("HeadingLevel", std::int64_t{H->HeadingLevel});
         } else {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace html {
 
@@ -27,12 +28,13 @@ bool IsDigit(char C) {
 bool IsHexDigit(char Upper) {
     return IsDigit(Upper) || (Upper >= 'A' && Upper <= 'F');
 }
+// Tabs reach the scanner only inside PRE, where they are white space too.
 bool IsBlankOrLineEnd(char C) {
-    return C == ' ' || C == CR;
+    return C == ' ' || C == CR || C == '\t';
 }
 bool IsControl(char C) {
     auto u = static_cast<unsigned char>(C);
-    return u < 32 && u != 13;
+    return u < 32 && u != 13 && u != 9;
 }
 int HexValue(char Upper) {
     return IsDigit(Upper) ? Upper - '0' : Upper - 'A' + 10;
@@ -65,13 +67,16 @@ struct LimitedText {
     bool Taking = true;
 };
 
-// The character a numeric reference stands for; nothing for the control
-// characters other than tab and line feed, which stay literal text. The
-// codes 128 to 159 are read as Windows-1252, as pages written for it mean
-// them; codes no character can have give U+FFFD.
-std::optional<char32_t> ReferencedChar(char32_t Code) {
-    if (Code == 9 || Code == 10) return Code;
-    if (Code < 32) return std::nullopt;
+// The character a numeric reference stands for. Tab, line feed and
+// carriage return are white space: a blank, or inside PRE a tab and a line
+// end; the other control characters and zero cannot be shown and give
+// U+FFFD, as browsers show them. The codes 128 to 159 are read as
+// Windows-1252, as pages written for it mean them; codes no character can
+// have give U+FFFD too.
+char32_t ReferencedChar(char32_t Code, bool InPre) {
+    if (Code == 9) return InPre ? U'\t' : U' ';
+    if (Code == 10 || Code == 13) return InPre ? U'\r' : U' ';
+    if (Code < 32) return platform::ReplacementChar;
     if (Code >= 0x80 && Code < 0xA0)
         return platform::windows1252ToUnicode(static_cast<unsigned char>(Code));
     if (Code > 0x10FFFF || (Code >= 0xD800 && Code < 0xE000)) return platform::ReplacementChar;
@@ -236,7 +241,7 @@ void THtmlScanner::TakeChar() {
         const char next = ReadChar();
         if (next != pair) PushedBack = static_cast<unsigned char>(next);
         c = CR;
-    } else if (c == '\t') {
+    } else if (c == '\t' && !InPre) {
         c = ' ';
     }
     CurChar = c;
@@ -299,7 +304,7 @@ void THtmlScanner::NextSymbol() {
     }
     if (CurChar == EofChar) {
         CurSym = syEof;
-    } else if (CurChar == '<') {
+    } else if (AtTag()) {
         ScanTag();
     } else if (CurChar == '&') {
         ScanEntity();
@@ -311,6 +316,7 @@ void THtmlScanner::NextSymbol() {
 }
 
 void THtmlScanner::ScanTag() {
+    TagId.clear();
     Advance();
     bool endTag = false;
     if (CurCharUpper == '/') {
@@ -343,8 +349,9 @@ void THtmlScanner::ScanTag() {
     while (ScanAttribute(taking)) {
     }
     while (CurChar != '>' && CurChar != EofChar) Advance();
-    if (!endTag && (name == "SCRIPT" || name == "STYLE"))
-        SkipRawText(name);
+    const bool rawText = CurSym == syXmp || CurSym == syListing;
+    if (!endTag && (name == "SCRIPT" || name == "STYLE" || rawText))
+        SkipRawText(name, rawText);
     else if (CurChar == '>')
         Advance();
 }
@@ -381,7 +388,8 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
             text = text.substr(b, e - b);
             std::string_view number = text;
             if (!number.empty() && number.back() == '%') number.remove_suffix(1);
-            if (!StrToInt(number, value)) value = 0;
+            // BORDER="" is a border, as BORDER alone is.
+            if (!StrToInt(number, value)) value = which == syBorder && text.empty() ? 1 : 0;
         } else if (CurChar == '+' || CurChar == '-' || IsDigit(CurChar)) {
             if (!IsDigit(CurChar)) {
                 text.push_back(CurChar);
@@ -404,6 +412,7 @@ bool THtmlScanner::ScanAttribute(bool Keep) {
             }
         }
     }
+    if (which == syId && TagId.empty()) TagId = text;
     if (Keep) Attributes.Add(TAttribute(which, value, std::move(text)));
     return true;
 }
@@ -463,31 +472,34 @@ void THtmlScanner::ScanNumericReference() {
     }
     const bool semicolon = CurChar == ';';
     if (semicolon) Advance();
-    const auto c = any ? ReferencedChar(code) : std::nullopt;
-    if (!c) {
+    if (!any) {
         if (semicolon) TokenText.push_back(';');
         return;
     }
     TokenText.clear();
-    platform::appendUtf8(TokenText, *c);
+    platform::appendUtf8(TokenText, ReferencedChar(code, InPre));
 }
 
-void THtmlScanner::SkipRawText(std::string_view Name) {
+void THtmlScanner::SkipRawText(std::string_view Name, bool Keep) {
     // Read raw, without removing comments: scripts hold "<!--" and "-->" in
     // any order, and only the end tag ends them.
     const std::string endTag = "</" + std::string(Name);
     std::size_t matched = 0;
+    const bool wasPre = std::exchange(InPre, InPre || Keep); // kept text keeps its tabs
     while (CurChar != EofChar) {
         TakeChar();
         if (matched == endTag.size()) {
             if (!IsLetter(CurCharUpper)) break;
             matched = 0; // a longer name such as "</SCRIPTS"
         }
+        if (Keep && CurChar != EofChar) TokenText.push_back(CurChar);
         if (CurCharUpper == endTag[matched])
             ++matched;
         else
             matched = CurChar == '<' ? 1 : 0;
     }
+    if (Keep) TokenText.resize(TokenText.size() - std::min(TokenText.size(), matched));
+    InPre = wasPre;
     while (CurChar != '>' && CurChar != EofChar) TakeChar();
     if (CurChar == '>') Advance();
 }
@@ -509,7 +521,7 @@ bool THtmlScanner::ScanText() {
 void THtmlScanner::CollectText() {
     for (std::size_t chars = 0;;) {
         const char c = CurChar;
-        if (IsControl(c) || c == '&' || c == '<' || c == '>') break;
+        if (IsControl(c) || c == '&' || (c == '<' && AtTag())) break;
         if (platform::startsUtf8Char(c) && chars++ == MaxTextRun) break;
         if (IsBlankOrLineEnd(c) && !InPre) {
             TokenText.push_back(' ');

@@ -40,8 +40,10 @@ inline constexpr PlainTable Plain{};
 // taken from a byte-order mark, else from a META declaration near its start,
 // else it is UTF-8 when its bytes are valid UTF-8 with multi-byte sequences
 // and Windows-1252 otherwise. Line ends arrive as a single carriage return,
-// tabs as blanks, comments are removed wherever they stand, and the contents
-// of SCRIPT and STYLE elements are skipped. The builder pulls one symbol at a
+// tabs as blanks (inside PRE as tabs), comments are removed wherever they
+// stand, the contents of SCRIPT and STYLE elements are skipped and those of
+// XMP and LISTING read raw. A "<" that cannot start a tag is text, and so
+// is a ">" outside a tag, as browsers read them. The builder pulls one symbol at a
 // time with NextSymbol and steps through single characters with Advance
 // inside PRE, SELECT and TEXTAREA.
 class THtmlScanner {
@@ -76,6 +78,14 @@ public:
         AdvanceSlow();
     }
     void SkipBlanks();
+    // CurChar is a "<" that starts a tag, a comment or a declaration: a
+    // letter, "/", "!" or "?" follows it. Any other "<" is text.
+    bool AtTag() const {
+        if (CurChar != '<' || PushedBack < 0) return false;
+        const char Next = static_cast<char>(PushedBack);
+        return (Next >= 'a' && Next <= 'z') || (Next >= 'A' && Next <= 'Z') || Next == '/' ||
+               Next == '!' || Next == '?';
+    }
     // Reads the next symbol into CurSym, TokenText, HeadingLevel and, for
     // attribute-taking tags, Attributes.
     void NextSymbol();
@@ -86,6 +96,8 @@ public:
     std::string TokenText;
     int HeadingLevel = 0;
     TAttributeList Attributes;
+    // The ID of the last start tag read, of any kind; empty when it had none.
+    std::string TagId;
     bool InPre = false;
 
     static constexpr std::size_t MaxTokenText = 150;
@@ -108,7 +120,9 @@ private:
     bool ScanAttribute(bool Keep);
     void ScanEntity();
     void ScanNumericReference();
-    void SkipRawText(std::string_view Name);
+    // Reads up to the end tag of Name; the text read is kept in TokenText
+    // when Keep is set.
+    void SkipRawText(std::string_view Name, bool Keep = false);
     bool ScanText();
     void CollectText();
     void Reset();

@@ -5,7 +5,7 @@
 
 namespace html {
 
-const TagRow TagTable[54] = {
+const TagRow TagTable[TagCount] = {
     {"HTML", syHtml, syHtmlEnd},
     {"TITLE", syTitle, syTitleEnd},
     {"BODY", syBody, syBodyEnd},
@@ -60,9 +60,23 @@ const TagRow TagTable[54] = {
     {"SELECTED", sySelected, std::nullopt},
     {"BASEFONT", syBaseFont, std::nullopt},
     {"AREA", syArea, std::nullopt},
+    {"DIV", syDiv, syDivEnd},
+    {"SECTION", syDiv, syDivEnd},
+    {"ARTICLE", syDiv, syDivEnd},
+    {"HEADER", syDiv, syDivEnd},
+    {"FOOTER", syDiv, syDivEnd},
+    {"NAV", syDiv, syDivEnd},
+    {"MAIN", syDiv, syDivEnd},
+    {"ASIDE", syDiv, syDivEnd},
+    {"FIGURE", syDiv, syDivEnd},
+    {"FIGCAPTION", syDiv, syDivEnd},
+    {"STRIKE", syStrike, syStrikeEnd},
+    {"S", syStrike, syStrikeEnd},
+    {"XMP", syXmp, std::nullopt},
+    {"LISTING", syListing, std::nullopt},
 };
 
-const AttributeRow AttributeTable[43] = {
+const AttributeRow AttributeTable[AttributeCount] = {
     {"HREF", syHref},
     {"NAME", syName},
     {"SRC", sySrc},
@@ -106,6 +120,9 @@ const AttributeRow AttributeTable[43] = {
     {"NOHREF", syNoHref},
     {"HEIGHT", syHeight},
     {"PLAIN", syPlain},
+    {"ID", syId},
+    {"NOWRAP", syNoWrap},
+    {"NOSHADE", syNoShade},
 };
 
 const ColourRow ColorTable[16] = {
@@ -153,6 +170,8 @@ bool IsAttrTaking(THtmlSymbol Sym) {
     case syBaseFont:
     case syMap:
     case syArea:
+    case syDiv:
+    case syLI:
         return true;
     default:
         return false;

@@ -101,6 +101,13 @@ enum THtmlSymbol : std::uint8_t {
     syPEnd,
     syMap,
     syMapEnd,
+    // The later vocabulary of real pages (rows past 54).
+    syDiv, // DIV and the sectioning elements of HTML5
+    syDivEnd,
+    syStrike, // STRIKE and S
+    syStrikeEnd,
+    syXmp, // the scanner reads the contents of XMP and LISTING raw into TokenText
+    syListing,
 
     // Tags without an end symbol (rows 42 to 54).
     syLI,
@@ -158,8 +165,12 @@ enum THtmlSymbol : std::uint8_t {
     syNoHref,
     syHeight,
     syPlain,
+    // Attributes past row 43.
+    syId,
+    syNoWrap,
+    syNoShade,
 
-    syLastSymbol = syPlain
+    syLastSymbol = syNoShade
 };
 
 struct TagRow {
@@ -181,9 +192,12 @@ struct ColourRow {
 inline constexpr int MaxTagNameLength = 12;
 inline constexpr int MaxAttributeNameLength = 11;
 
-// The tables in their fixed search order.
-extern const TagRow TagTable[54];
-extern const AttributeRow AttributeTable[43];
+// The tables in their fixed search order: the 54 tags and 43 attributes of
+// the old dialect first, then the later names real pages use.
+inline constexpr int TagCount = 54 + 14;
+inline constexpr int AttributeCount = 43 + 3;
+extern const TagRow TagTable[TagCount];
+extern const AttributeRow AttributeTable[AttributeCount];
 extern const ColourRow ColorTable[16];
 
 // Linear look-ups in row order. Tag and attribute names must already be

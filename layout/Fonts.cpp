@@ -14,6 +14,7 @@ void TMyFont::AddStyles(TFontStyles Styles) {
     bold = bold || (Styles & fsBold);
     italic = italic || (Styles & fsItalic);
     underline = underline || (Styles & fsUnderline);
+    strikeOut = strikeOut || (Styles & fsStrikeOut);
 }
 
 void TMyFont::SetNominalSize(const TSectionList& List, int Size) {

@@ -17,6 +17,7 @@ using TFontStyles = std::uint8_t;
 inline constexpr TFontStyles fsBold = 1;
 inline constexpr TFontStyles fsItalic = 2;
 inline constexpr TFontStyles fsUnderline = 4;
+inline constexpr TFontStyles fsStrikeOut = 8;
 
 // A platform font that also remembers the size it was asked for on the
 // document's scale (12 is the base size), so a change of the document's base

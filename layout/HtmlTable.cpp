@@ -98,13 +98,14 @@ TCellObj::TCellObj(TSectionList* NewOwner, TVAlign AVAlign, const html::TAttribu
         RowSpan = a->Value;
     readWidth(Attributes, GivenCellWidth, IsPercent);
     readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
+    NoWrap = Attributes.Find(html::syNoWrap) != nullptr;
 }
 
 TCellObj::TCellObj(TSectionList* NewOwner, const TCellObj& Source)
     : ColSpan(Source.ColSpan), RowSpan(Source.RowSpan), CellWidth(Source.CellWidth),
       CellHeight(Source.CellHeight), ContentHeight(Source.ContentHeight),
       ValignOffset(Source.ValignOffset), VAlign(Source.VAlign),
-      GivenCellWidth(Source.GivenCellWidth), IsPercent(Source.IsPercent),
+      GivenCellWidth(Source.GivenCellWidth), IsPercent(Source.IsPercent), NoWrap(Source.NoWrap),
       Cell(Source.Cell.OwnerDoc ? NewOwner : nullptr, Source.Cell) {}
 
 TCellObj::TCellObj() : Cell(nullptr) {}
@@ -120,6 +121,7 @@ void TCellObj::MeasuredRange(TLayoutPass& Pass, Canvas& Canvas, int& Min, int& M
     if (Pass.Epoch() == 0 || rangeEpoch_ != Pass.Epoch()) {
         rangeMin_ = rangeMax_ = 0;
         Cell.WidthRange(Canvas, rangeMin_, rangeMax_);
+        if (NoWrap) rangeMin_ = rangeMax_;
         rangeEpoch_ = Pass.Epoch();
     }
     Min = rangeMin_;

@@ -36,6 +36,7 @@ public:
     bool IsPercent = false;
     bool BgColorSet = false;
     platform::Colour BgColor = 0;
+    bool NoWrap = false; // NOWRAP: the content is never narrower than its unbroken lines
 
 private:
     // Kept ahead of the content: layout walks every cell several times.

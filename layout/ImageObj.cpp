@@ -113,6 +113,15 @@ void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform
     }
     ImageWidth = BoxWidth;
     ImageHeight = BoxHeight;
+    // A picture that is missing keeps the box the page made room for, as
+    // browsers keep it, so what stands around it stays in place.
+    KeepsBox = Doc.ImagesShown && Broken && GivenWidth > 0;
+    if (KeepsBox) {
+        ImageWidth = BoxWidth = GivenWidth;
+        ImageHeight = BoxHeight = GivenHeight;
+        Framed = false;
+        return;
+    }
     const bool Link = FontObj.RunLink.has_value();
     if (Doc.ImagesShown && Link && !BorderOff)
         Framed = true;
@@ -151,6 +160,12 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
     }
     const int BoxX = X;
     const std::int32_t BoxY = Top;
+    if (KeepsBox) {
+        DrawMissingBox(Canvas, X, Top - Scroll, P, FontObj);
+        PaintX = X;
+        PaintY = Top;
+        return;
+    }
     int PX = X;
     if (Framed) {
         ++PX;
@@ -181,6 +196,25 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
     } else if (FontObj.RunLink && Framed) {
         Canvas.frameRect(Box, Colour);
     }
+}
+
+void TImageObj::DrawMissingBox(platform::Canvas& Canvas, int X, int Y,
+                               const platform::BitmapPtr& Icon, const TFontObj& FontObj) const {
+    const platform::Rect Box{X, Y, X + ImageWidth, Y + ImageHeight};
+    const platform::Colour Colour = OwnerDoc && OwnerDoc->Printing ? 0 : FontObj.RunFont.colour;
+    Canvas.pushClip(Box);
+    int TextX = X + 2;
+    if (Icon) {
+        Canvas.drawBitmap(*Icon, {X + 2, Y + 2, X + 2 + Icon->width(), Y + 2 + Icon->height()});
+        TextX += Icon->width() + 2;
+    }
+    if (Alt) {
+        Canvas.setFont(FontObj.RunFont);
+        const platform::TextMetrics TM = Canvas.textMetrics();
+        Canvas.drawText(TextX, Y + 2 + TM.ascent, platform::utf16FromUtf8(*Alt), Colour);
+    }
+    Canvas.frameRect(Box, platform::clBtnShadow);
+    Canvas.popClip();
 }
 
 TImageObj* TImageList::ImageAt(int Pos) const {

@@ -48,6 +48,7 @@ public:
     bool IsMap = false;
     bool UseMap = false;
     bool Framed = false;
+    bool KeepsBox = false; // missing, with the size the page gave it: drawn as that box
     int PaintX = 0;
     int Indent = 0;
     std::int32_t PaintY = 0;
@@ -63,6 +64,9 @@ private:
     // The picture drawn: the placeholder while images are off.
     platform::BitmapPtr Picture() const;
     bool ShowsAlt() const;
+    // The box of a missing picture: its icon and ALT text clipped to it.
+    void DrawMissingBox(platform::Canvas& Canvas, int X, int Y, const platform::BitmapPtr& Icon,
+                        const TFontObj& FontObj) const;
 };
 
 // The images of a paragraph in text order.

@@ -10,14 +10,8 @@ public:
     TUListItem(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href);
     TUListItem(TSectionList* NewOwner, const TUListItem& Source);
 
-    bool Plain = false; // a PLAIN list: no bullet
-
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
     const char* ClassName() const override { return "TUListItem"; }
-
-protected:
-    void DrawMarker(platform::Canvas& Canvas, int X, std::int32_t BaselineY, std::int32_t BandTop,
-                    int LineHeight) override;
 };
 
 // A numbered item.

@@ -54,8 +54,8 @@ TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::str
 TSection::TSection(TSectionList* NewOwner, const TSection& Source)
     : TSectionBase(NewOwner, Source), Chars(Source.Chars), Level(Source.Level),
       Indent(Source.Indent), ItemNumber(Source.ItemNumber), SectionFont(Source.SectionFont),
-      ListKind(Source.ListKind), Justify(Source.Justify), ClearType(Source.ClearType),
-      LeadingFloats(Source.LeadingFloats) {
+      ListKind(Source.ListKind), ListStyle(Source.ListStyle), Plain(Source.Plain),
+      Justify(Source.Justify), ClearType(Source.ClearType), LeadingFloats(Source.LeadingFloats) {
     Len = Source.Len;
     for (const auto& Run : Source.Fonts.Items) Fonts.Add(std::make_unique<TFontObj>(*Run));
     for (const auto& Img : Source.Images.Items) Images.Add(std::make_unique<TImageObj>(*Img));
@@ -477,7 +477,50 @@ void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
     Min += FW + Indent;
 }
 
-void TSection::DrawMarker(platform::Canvas&, int, std::int32_t, std::int32_t, int) {}
+void TSection::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
+                          std::int32_t BandTop, int LineHeight) {
+    const TSectionList& Doc = *OwnerDoc;
+    const std::int32_t Scroll = Doc.ScrollTop;
+    const platform::Colour Ink = Doc.Printing ? 0 : SectionFont.colour;
+    if (ListKind == TListKind::Numbered) {
+        std::string Text = NumberMarker(ItemNumber, ListStyle);
+        if (ListStyle == TListStyle::Default) Text = Text.substr(0, 7);
+        const std::u16string Marker = platform::utf16FromUtf8(Text);
+        Canvas.setFont(SectionFont);
+        const int W = Canvas.textExtent(Marker).cx;
+        Canvas.drawText(RefX - 5 - W, static_cast<int>(BaselineY - Scroll), Marker, Ink);
+        return;
+    }
+    if (ListKind != TListKind::Bulleted || Plain) return;
+    const std::int32_t M = BandTop + LineHeight / 2 - Scroll;
+    const platform::Rect Box{RefX - 10, static_cast<int>(M - 2), RefX - 5, static_cast<int>(M + 3)};
+    switch (ListStyle) {
+    case TListStyle::Disc:
+        Canvas.drawEllipse(Box, Ink, &Ink);
+        return;
+    case TListStyle::Circle:
+        Canvas.drawEllipse(Box, Ink);
+        return;
+    case TListStyle::Square:
+        Canvas.fillRect(Box, Ink);
+        return;
+    default:
+        break;
+    }
+    const platform::Colour Back = Doc.Background & ~platform::PaletteRelative;
+    const bool Light =
+        Doc.Background == platform::clBtnFace || Back == 0xFFFFFF || Back == 0xC0C0C0;
+    // Levels cycle through three colours on light pages; deeper ones, and
+    // every level on a dark page, get a ring in the text colour.
+    static constexpr platform::Colour LevelColour[] = {0x0000FF, 0x800000, 0x000080,
+                                                       0x0000FF, 0x800000, 0x000080};
+    if (Light && Level >= 0 && Level <= 5) {
+        const platform::Colour C = LevelColour[Level];
+        Canvas.drawEllipse(Box, C, &C);
+    } else {
+        Canvas.drawEllipse(Box, Doc.FontColor);
+    }
+}
 
 void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
                             IndentManager& Margins, int SelA, int SelB) {

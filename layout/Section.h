@@ -3,6 +3,7 @@
 #include "layout/Alignment.h"
 #include "layout/Fonts.h"
 #include "layout/ImageObj.h"
+#include "layout/ListMarker.h"
 #include "layout/SectionBase.h"
 
 #include "html/Attributes.h"
@@ -18,9 +19,6 @@ namespace layout {
 
 class TFormControlBase;
 class ThtmlForm;
-
-// The list marker a paragraph draws.
-enum class TListKind : std::uint8_t { None = 0, Numbered = 1, Bulleted = 2, Definition = 3 };
 
 // The two marker characters that stand for embedded objects in a text.
 inline constexpr char16_t ImageMark = 4;
@@ -63,6 +61,8 @@ public:
     std::vector<LineRec> Lines;
     TMyFont SectionFont;
     TListKind ListKind = TListKind::None;
+    TListStyle ListStyle = TListStyle::Default;
+    bool Plain = false; // an item of a PLAIN list: no bullet
     TJustify Justify = TJustify::Left;
     std::uint8_t ClearType = 0;
     int ListIndentX = 0;
@@ -108,10 +108,11 @@ protected:
     // Preformatted text keeps every blank and is never broken.
     virtual bool IsPreformatted() const { return false; }
     void AppendRaw(std::string_view S);
-    // The list marker of the first line; nothing for a plain paragraph.
-    // BaselineY and BandTop are document coordinates.
-    virtual void DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
-                            std::int32_t BandTop, int LineHeight);
+    // The list marker of the first line of a numbered or bulleted item (or
+    // of the block that begins one). BaselineY and BandTop are document
+    // coordinates.
+    void DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
+                    std::int32_t BandTop, int LineHeight);
     int ClearGap(const IndentManager& Margins, std::int32_t Y) const;
     void MeasureFonts(platform::Canvas& Canvas);
     void SizeImages(platform::Canvas& Canvas);

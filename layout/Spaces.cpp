@@ -6,6 +6,7 @@
 #include "html/ClipBuffer.h"
 
 #include "platform/Geometry.h"
+#include "platform/TextCase.h"
 
 namespace layout {
 
@@ -64,11 +65,18 @@ THorzLine::THorzLine(const html::TAttributeList& Attributes) {
             if (A->Value <= 100) RuleWidth = A->Value;
         }
     }
+    if (const html::TAttribute* A = Attributes.Find(html::syAlign)) {
+        const std::string V = platform::asciiLower(A->Name);
+        if (V == "left") Align = TJustify::Left;
+        if (V == "right") Align = TJustify::Right;
+    }
+    NoShade = Attributes.Find(html::syNoShade) != nullptr;
 }
 
 THorzLine::THorzLine(TSectionList* NewOwner, const THorzLine& Source)
     : TSectionBase(NewOwner, Source), ContentHeight(Source.ContentHeight),
-      RuleWidth(Source.RuleWidth), IsPercent(Source.IsPercent) {}
+      RuleWidth(Source.RuleWidth), IsPercent(Source.IsPercent), Align(Source.Align),
+      NoShade(Source.NoShade) {}
 
 std::unique_ptr<TSectionBase> THorzLine::Duplicate(TSectionList* NewOwner) const {
     return std::make_unique<THorzLine>(NewOwner, *this);
@@ -95,8 +103,13 @@ std::int32_t THorzLine::Draw(platform::Canvas& Canvas, const platform::Rect& ARe
         X2 = R - 10;
     } else {
         int W = IsPercent ? platform::mulDiv(R - L, RuleWidth, 100) : RuleWidth;
-        X1 = L + (R - L - W) / 2;
+        X1 = Align == TJustify::Left ? L : Align == TJustify::Right ? R - W : L + (R - L - W) / 2;
         X2 = X1 + W;
+    }
+    if (NoShade) {
+        Canvas.fillRect({X1, static_cast<int>(T), X2, static_cast<int>(T) + ContentHeight},
+                        platform::clBtnShadow);
+        return Y + BlockHeight;
     }
     const platform::Colour Back = OwnerDoc->Background & ~platform::PaletteRelative;
     const bool ShowsBackImage = OwnerDoc->ImagesShown && OwnerDoc->BackImage;

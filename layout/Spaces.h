@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/Alignment.h"
 #include "layout/SectionBase.h"
 
 #include "html/Attributes.h"
@@ -43,6 +44,8 @@ public:
     int ContentHeight = 2;
     int RuleWidth = -1; // -1: the full width between the margins
     bool IsPercent = false;
+    TJustify Align = TJustify::Centre; // where a rule narrower than the margins stands
+    bool NoShade = false;              // a solid bar instead of a sunken groove
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,

@@ -109,6 +109,9 @@ void THtmlParser::Parse() {
     ExtraListDepth = 0;
     TableDepth = 0;
     PreLine.clear();
+    PendingIds.clear();
+    DivAligns.clear();
+    PendingMarker.reset();
     OpenForm = nullptr;
     CurrentSection = std::make_unique<layout::TSection>(Document, 0, SectionFont(base), "",
                                                         layout::TJustify::Left);
@@ -174,12 +177,51 @@ void THtmlParser::CloseSection() {
 }
 
 void THtmlParser::NewSection(int Level, layout::TJustify Align) {
-    CurrentSection = std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
+    CurrentSection =
+        std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
                                                         LinkTarget, Align);
+    if (PendingMarker) {
+        CurrentSection->ListKind = PendingMarker->Kind;
+        CurrentSection->ItemNumber = PendingMarker->Number;
+        CurrentSection->ListStyle = PendingMarker->Style;
+        PendingMarker.reset();
+    }
+    PlacePendingIds();
 }
 
 void THtmlParser::EnsureSection(int Level) {
     if (!CurrentSection) NewSection(Level, Justify);
+    PlacePendingIds();
+}
+
+void THtmlParser::PlacePendingIds() {
+    if (!CurrentSection) return;
+    for (const std::string& id : PendingIds)
+        AnchorNames[platform::asciiUpper(id)] = CurrentSection.get();
+    PendingIds.clear();
+}
+
+bool THtmlParser::AtEmptyItem() const {
+    return CurrentSection && CurrentSection->Len == 0 &&
+           (CurrentSection->ListKind == layout::TListKind::Numbered ||
+            CurrentSection->ListKind == layout::TListKind::Bulleted);
+}
+
+void THtmlParser::PassMarkerOn() {
+    if (!AtEmptyItem()) return;
+    const layout::TSection& item = *CurrentSection;
+    if (!item.Plain)
+        PendingMarker = TMarker{item.ListKind, item.ItemNumber, item.ListStyle, item.Level};
+    // Its anchors go with the marker to the section that takes its place.
+    for (auto it = AnchorNames.begin(); it != AnchorNames.end();) {
+        if (it->second == &item) {
+            PendingIds.push_back(it->first);
+            it = AnchorNames.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    CurrentSection.reset();
 }
 
 bool THtmlParser::PushFont() {
@@ -208,7 +250,8 @@ std::optional<layout::TJustify> THtmlParser::AlignOf() const {
     using layout::TJustify;
     if (const TAttribute* a = S.Attributes.Find(syAlign)) {
         const std::string v = platform::asciiLower(a->Name);
-        if (v == "left") return TJustify::Left;
+        // Justified lines are left-aligned lines, as their last lines are.
+        if (v == "left" || v == "justify") return TJustify::Left;
         if (v == "center") return TJustify::Centre;
         if (v == "right") return TJustify::Right;
     }
@@ -224,6 +267,7 @@ void THtmlParser::SetStyle(layout::TFontStyles Style, bool On) {
 }
 
 void THtmlParser::FlushPre() {
+    PlacePendingIds();
     if (PreLine.empty()) return;
     EnsureSection(0);
     CurrentSection->AppendText(PreLine);
@@ -263,10 +307,12 @@ void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
         case syDir:
         case syMenu:
         case syDL:
+            if (AfterList()) CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
             BuildList(1, sym, StopSet);
             Next();
             break;
         case syBlockQuote:
+            PassMarkerOn();
             CloseSection();
             BuildList(1, sym, StopSet);
             Next();
@@ -344,6 +390,10 @@ std::optional<StyleSwitch> StyleSwitchOf(THtmlSymbol Sym) {
         return StyleSwitch{layout::fsUnderline, true};
     case syUEnd:
         return StyleSwitch{layout::fsUnderline, false};
+    case syStrike:
+        return StyleSwitch{layout::fsStrikeOut, true};
+    case syStrikeEnd:
+        return StyleSwitch{layout::fsStrikeOut, false};
     default:
         return std::nullopt;
     }
@@ -356,8 +406,11 @@ bool THtmlParser::HandleTag(int Level) {
     switch (sym) {
     case syP:
     case syPEnd: {
-        CloseSection();
-        CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
+        // The first paragraph of a list item is the item's own text.
+        const bool intoItem = AtEmptyItem();
+        if (!intoItem) CloseSection();
+        if (!intoItem && !PendingMarker)
+            CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
         S.SkipBlanks();
         layout::TJustify align = sym == syP ? AlignOf().value_or(Justify) : Justify;
         Next();
@@ -366,7 +419,10 @@ bool THtmlParser::HandleTag(int Level) {
             S.SkipBlanks();
             Next();
         }
-        NewSection(Level, align);
+        if (intoItem)
+            CurrentSection->Justify = align;
+        else
+            NewSection(Level, align);
         return true;
     }
     case sySub:
@@ -387,12 +443,20 @@ bool THtmlParser::HandleTag(int Level) {
     }
     case syH:
         if (FontStack.size() < MaxFonts) {
-            CloseSection();
+            // A heading that begins a list item stands beside its marker.
+            const bool intoItem = AtEmptyItem();
+            if (!intoItem) CloseSection();
             PushFont();
             TopFont().SetNominalSize(Document, HeadingSize(S.HeadingLevel));
             if (S.HeadingLevel > 0) TopFont().bold = true;
-            CurrentCell->Add(std::make_unique<layout::THeadingSpace>(S.HeadingLevel));
-            NewSection(Level, AlignOf().value_or(Justify));
+            if (intoItem) {
+                CurrentSection->Justify = AlignOf().value_or(CurrentSection->Justify);
+                ApplyFont();
+            } else {
+                if (!PendingMarker)
+                    CurrentCell->Add(std::make_unique<layout::THeadingSpace>(S.HeadingLevel));
+                NewSection(Level, AlignOf().value_or(Justify));
+            }
         }
         break;
     case syHEnd:
@@ -436,6 +500,14 @@ bool THtmlParser::HandleTag(int Level) {
     case syPre:
         BuildPre(Level);
         return true;
+    case syXmp:
+    case syListing:
+        BuildRawPre(Level);
+        return true;
+    case syDiv:
+    case syDivEnd:
+        HandleDiv(Level);
+        break;
     case syImg:
         EnsureSection(Level);
         CurrentSection->InsertImage(S.Attributes);
@@ -485,6 +557,34 @@ bool THtmlParser::HandleTag(int Level) {
     return true;
 }
 
+void THtmlParser::HandleDiv(int Level) {
+    if (S.CurSym == syDiv) {
+        DivAligns.push_back(Justify);
+        Justify = AlignOf().value_or(Justify);
+    } else if (!DivAligns.empty()) {
+        Justify = DivAligns.back();
+        DivAligns.pop_back();
+    }
+    // A block breaks the line; an empty paragraph (or list item) before it
+    // takes the new alignment instead of standing as a line of its own.
+    layout::TSection* open = CurrentSection.get();
+    const bool reuse = open && open->Len == 0 && open->ClearType == 0 && open->Level == Level &&
+                       (open->ListKind == layout::TListKind::None || AtEmptyItem());
+    if (reuse) {
+        open->Justify = Justify;
+        return;
+    }
+    CloseSection();
+    NewSection(Level, Justify);
+}
+
+bool THtmlParser::AfterList() const {
+    if (CurrentSection && CurrentSection->Len > 0) return false;
+    if (CurrentCell->Count() == 0) return false;
+    const auto* last = dynamic_cast<const layout::TSection*>(CurrentCell->Sections.back().get());
+    return last && last->ListKind != layout::TListKind::None;
+}
+
 void THtmlParser::DoAnchor(int Level, bool InPre) {
     for (const auto& a : S.Attributes) {
         if (a.Which == syName) {
@@ -516,6 +616,25 @@ void THtmlParser::DoAnchorEnd(bool InPre) {
 
 // --- Lists -----------------------------------------------------------------
 
+namespace {
+
+bool IsNumberStyle(layout::TListStyle Style) {
+    using layout::TListStyle;
+    return Style >= TListStyle::Decimal && Style <= TListStyle::LowerRoman;
+}
+
+// The TYPE of the tag in hand when it suits the list: numbers for OL,
+// bullets for the others.
+layout::TListStyle ListTypeOf(const TAttributeList& Attributes, bool Numbered) {
+    const TAttribute* a = Attributes.Find(syType);
+    const layout::TListStyle style = a ? layout::ListStyleOf(a->Name) : layout::TListStyle::Default;
+    return style != layout::TListStyle::Default && IsNumberStyle(style) == Numbered
+               ? style
+               : layout::TListStyle::Default;
+}
+
+} // namespace
+
 void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& StopSet) {
     int number = 1;
     bool plain = false;
@@ -524,6 +643,7 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
     } else if (ListSym == syUL) {
         plain = S.Attributes.Find(syPlain) != nullptr;
     }
+    const layout::TListStyle listStyle = ListTypeOf(S.Attributes, ListSym == syOL);
     int itemLevel = Level;
     Next();
     if (IsListEnd(S.CurSym)) return;
@@ -542,7 +662,10 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             CurrentCell->Add(std::make_unique<layout::THorzLine>(S.Attributes));
             Next();
         } else if (IsListStart(sym) || sym == syBlockQuote) {
-            if (sym == syBlockQuote) CloseSection();
+            if (sym == syBlockQuote) {
+                PassMarkerOn();
+                CloseSection();
+            }
             if (Level < MaxListLevel) {
                 BuildList(Level + 1, sym, StopSet);
             } else {
@@ -551,15 +674,23 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             Next();
         } else if (sym == syLI) {
             CloseSection();
-            if (ListSym == syOL) {
+            const bool numbered = ListSym == syOL;
+            if (const TAttribute* v = S.Attributes.Find(syValue); v && numbered) {
+                std::int32_t value = 0;
+                if (StrToInt(v->Name, value)) number = value; // the items after it count on
+            }
+            const layout::TListStyle itemStyle = ListTypeOf(S.Attributes, numbered);
+            if (numbered) {
                 CurrentSection = std::make_unique<layout::TOListItem>(
                     Document, Level, number++, SectionFont(TopFont()), LinkTarget);
             } else {
-                auto item = std::make_unique<layout::TUListItem>(
-                    Document, Level, SectionFont(TopFont()), LinkTarget);
-                item->Plain = ListSym == syUL && plain;
-                CurrentSection = std::move(item);
+                CurrentSection =
+                    std::make_unique<layout::TUListItem>(Document, Level, SectionFont(TopFont()),
+                                                         LinkTarget);
+                CurrentSection->Plain = ListSym == syUL && plain;
             }
+            CurrentSection->ListStyle =
+                itemStyle != layout::TListStyle::Default ? itemStyle : listStyle;
             itemLevel = Level;
             Next();
         } else if (sym == syDD || sym == syDT) {
@@ -584,34 +715,78 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
 
 // --- Preformatted text -----------------------------------------------------
 
-void THtmlParser::BuildPre(int Level) {
+void THtmlParser::NewPreLine(int Level) {
+    CurrentSection = std::make_unique<layout::TPreFormated>(
+        Document, Level, SectionFont(TopFont()), LinkTarget, layout::TJustify::Left);
+    if (PendingMarker) {
+        CurrentSection->ListKind = PendingMarker->Kind;
+        CurrentSection->ItemNumber = PendingMarker->Number;
+        CurrentSection->ListStyle = PendingMarker->Style;
+        PendingMarker.reset();
+    }
+    PreColumn = 0;
+}
+
+void THtmlParser::EndPreLine(int Level) {
+    FlushPre();
+    CloseSection();
+    NewPreLine(Level);
+}
+
+void THtmlParser::AddPreText(std::string_view Text, int Level) {
+    for (const char c : Text) {
+        if (c == CR) {
+            EndPreLine(Level);
+            continue;
+        }
+        // Handed on in pieces, never inside a character.
+        if (PreChars > 200 && platform::startsUtf8Char(c)) FlushPre();
+        if (c == '\t') {
+            const std::size_t blanks = 8 - PreColumn % 8;
+            PreLine.append(blanks, ' ');
+            PreColumn += blanks;
+            PreChars += blanks;
+        } else {
+            PreLine.push_back(c);
+            if (platform::startsUtf8Char(c)) {
+                ++PreColumn;
+                ++PreChars;
+            }
+        }
+    }
+}
+
+void THtmlParser::StartPreBlock(int Level) {
+    PassMarkerOn();
     CloseSection();
     PushFixedFont();
-    auto newLine = [&] {
-        CurrentSection = std::make_unique<layout::TPreFormated>(
-            Document, Level, SectionFont(TopFont()), LinkTarget, layout::TJustify::Left);
-    };
-    auto endLine = [&] {
-        FlushPre();
-        CloseSection();
-        newLine();
-    };
-    newLine();
+    NewPreLine(Level);
     PreLine.clear();
     PreChars = 0;
+}
+
+void THtmlParser::EndPreBlock() {
+    FlushPre();
+    CloseSection();
+    PopFont();
+    Next();
+}
+
+void THtmlParser::BuildPre(int Level) {
+    StartPreBlock(Level);
     S.InPre = true;
+    if (S.CurChar == CR) S.Advance(); // the line end after the start tag only ends the tag
     bool done = false;
     while (!done) {
         if (S.CurChar == '&') {
             Next();
-            PreLine += S.TokenText;
-            PreChars += platform::utf8Length(S.TokenText);
-        } else if (S.CurChar == '<') {
+            AddPreText(S.TokenText, Level);
+        } else if (S.AtTag()) {
             Next();
             switch (S.CurSym) {
             case syP:
             case syBR:
-                endLine();
+                EndPreLine(Level);
                 if (S.CurChar == CR) S.Advance();
                 break;
             case syPreEnd:
@@ -657,24 +832,24 @@ void THtmlParser::BuildPre(int Level) {
                 }
                 break;
             }
-        } else if (S.CurChar == CR) {
-            endLine();
-            S.Advance();
         } else if (S.CurChar == EofChar) {
             done = true;
         } else {
-            if (platform::startsUtf8Char(S.CurChar)) ++PreChars;
-            PreLine.push_back(S.CurChar);
+            AddPreText(std::string_view(&S.CurChar, 1), Level);
             S.Advance();
-            // Handed on in pieces, never inside a character.
-            if (PreChars > 200 && platform::startsUtf8Char(S.CurChar)) FlushPre();
         }
     }
-    FlushPre();
-    CloseSection();
     S.InPre = false;
-    PopFont();
-    Next();
+    EndPreBlock();
+}
+
+void THtmlParser::BuildRawPre(int Level) {
+    StartPreBlock(Level);
+    std::string_view text = S.TokenText;
+    // As after PRE, a line end right after LISTING is not a line; XMP keeps it.
+    if (S.CurSym == syListing && !text.empty() && text.front() == CR) text.remove_prefix(1);
+    AddPreText(text, Level);
+    EndPreBlock();
 }
 
 // --- Fonts -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "html/HtmlScanner.h"
 #include "layout/Alignment.h"
 #include "layout/Fonts.h"
+#include "layout/ListMarker.h"
 
 #include <bitset>
 #include <map>
@@ -59,7 +60,13 @@ private:
 
     void Parse();
     void Finish();
-    void Next() { S.NextSymbol(); }
+    // Every tag's ID is noted on the way, to become an anchor at the section
+    // that takes what follows it.
+    void Next() {
+        S.NextSymbol();
+        if (!S.TagId.empty()) PendingIds.push_back(std::move(S.TagId));
+    }
+    void PlacePendingIds();
 
     // The builder's steps.
     void BuildFlow(const SymbolSet& StopSet);
@@ -68,6 +75,26 @@ private:
     bool HandleTag(int Level);
     void BuildList(int Level, html::THtmlSymbol ListSym, const SymbolSet& StopSet);
     void BuildPre(int Level);
+    // XMP and LISTING: their raw contents as preformatted lines.
+    void BuildRawPre(int Level);
+    // The fixed font and the first line of a PRE, XMP or LISTING block, and
+    // after its last line the font back and the next symbol.
+    void StartPreBlock(int Level);
+    void EndPreBlock();
+    void NewPreLine(int Level);
+    void EndPreLine(int Level);
+    // Preformatted text as written: line ends end lines, tabs reach the next
+    // multiple of 8 columns.
+    void AddPreText(std::string_view Text, int Level);
+    void HandleDiv(int Level);
+    // The open paragraph is a list item that holds nothing yet, so a block
+    // that starts here is its content, beside its marker.
+    bool AtEmptyItem() const;
+    // Hands the marker of an empty item on to the next section made, which
+    // takes the item's place.
+    void PassMarkerOn();
+    // Nothing but white space stands between a list that ended and here.
+    bool AfterList() const;
     void BuildMap();
     bool FontAttributes(html::THtmlSymbol Sym, bool InPre);
     bool StepFontSize(html::THtmlSymbol Sym);
@@ -117,10 +144,21 @@ private:
     bool InLink = false;
     layout::TJustify Justify = layout::TJustify::Left;
     int BaseFontSize = 3;
-    std::string PreLine;      // PRE text not yet handed to its section
-    std::size_t PreChars = 0; // the characters in PreLine
-    int ExtraListDepth = 0;   // lists opened beyond MaxListLevel
-    int TableDepth = 0;       // for the table builder's own nesting limit
+    std::string PreLine;                     // PRE text not yet handed to its section
+    std::size_t PreChars = 0;                // the characters in PreLine
+    std::size_t PreColumn = 0;               // the characters on the PRE line so far, for tabs
+    std::vector<std::string> PendingIds;     // IDs not yet placed at a section
+    std::vector<layout::TJustify> DivAligns; // the alignment each open DIV replaced
+    // The marker of an item whose first block is built in sections of its own.
+    struct TMarker {
+        layout::TListKind Kind;
+        int Number;
+        layout::TListStyle Style;
+        int Level;
+    };
+    std::optional<TMarker> PendingMarker;
+    int ExtraListDepth = 0; // lists opened beyond MaxListLevel
+    int TableDepth = 0;     // for the table builder's own nesting limit
     // The form that new controls join: set at FORM, cleared at its end tag
     // (a FORM without one stays open to the end of the page).
     layout::ThtmlForm* OpenForm = nullptr;

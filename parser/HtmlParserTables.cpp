@@ -1,6 +1,7 @@
 // The builder's tables, forms and form controls.
 #include "parser/HtmlParser.h"
 
+#include "html/ColourFromText.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"
 #include "layout/Section.h"
@@ -78,6 +79,8 @@ void THtmlParser::BuildTable() {
     bool firstRow = true;
     std::optional<layout::TJustify> rowAlign;
     layout::TVAlign rowVAlign = layout::TVAlign::Middle;
+    std::optional<platform::Colour> rowColour; // BGCOLOR of the row, for cells without their own
+    const std::size_t openDivs = DivAligns.size();
 
     auto finishCell = [&] {
         if (!CurrentCell) return;
@@ -115,6 +118,10 @@ void THtmlParser::BuildTable() {
                 StyleSet &= static_cast<layout::TFontStyles>(~layout::fsBold);
             cell = std::make_unique<layout::TCellObj>(&Document, vAlignOf(S.Attributes, rowVAlign),
                                                       S.Attributes);
+            if (!cell->BgColorSet && rowColour) {
+                cell->BgColorSet = true;
+                cell->BgColor = *rowColour;
+            }
             CurrentCell = &cell->Cell;
             Next();
             BuildFlow(cellStop);
@@ -135,6 +142,11 @@ void THtmlParser::BuildTable() {
             }
             rowAlign = AlignOf();
             rowVAlign = vAlignOf(S.Attributes, layout::TVAlign::Middle);
+            rowColour.reset();
+            if (const TAttribute* a = S.Attributes.Find(syBgColor)) {
+                platform::Colour c = 0;
+                if (ColourFromText(a->Name, c)) rowColour = c;
+            }
             Next();
             break;
         case syCaption:
@@ -159,6 +171,7 @@ void THtmlParser::BuildTable() {
     CurrentCell->Add(std::move(table));
     StyleSet = savedStyle;
     Justify = savedJustify;
+    DivAligns.resize(std::min(DivAligns.size(), openDivs));
     Next();
 }
 

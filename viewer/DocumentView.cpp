@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,6 +52,12 @@ void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth
     if (Strip.isNull()) throw platform::Exception("no memory for a picture of the document");
     const platform::Colour Back = platform::resolveColour(Doc.Background);
     const QColor Background(platform::red(Back), platform::green(Back), platform::blue(Back));
+    // The BODY BACKGROUND picture, tiled from the document's top left as the
+    // window tiles it.
+    const platform::BitmapPtr BackImage = Doc.FetchBackImage();
+    const QImage Tile = BackImage && BackImage->width() > 0 && BackImage->height() > 0
+                            ? platform::toQImage(*BackImage)
+                            : QImage();
     if (Panel) Panel->Widget().resize(WindowWidth, StripHeight);
     const std::int32_t Scrolled = Doc.ScrollTop;
     for (std::int32_t Top = 0; Top < Height; Top += StripHeight) {
@@ -59,6 +66,9 @@ void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth
         Doc.SetScrollTop(Top);
         {
             QPainter Painter(&Strip);
+            if (!Tile.isNull() && Doc.ImagesShown)
+                Painter.drawTiledPixmap(Strip.rect(), QPixmap::fromImage(Tile),
+                                        QPoint(0, static_cast<int>(Top % Tile.height())));
             platform::QtCanvas Canvas(Painter);
             // Only the picture's first row is the panel's border row.
             const platform::Rect Band{LeftMargin, Top == 0 ? 1 : 0, WindowWidth, Rows};

@@ -35,6 +35,18 @@ std::string ScanText(const std::string& html) {
     return Render(s);
 }
 
+// A scanner on its own copy of the text, at the first symbol.
+struct Scanning {
+    platform::MemoryStream stream;
+    THtmlScanner s;
+    explicit Scanning(const std::string& html)
+        : stream(std::vector<std::uint8_t>(html.begin(), html.end())) {
+        s.SetStream(stream);
+        s.Advance();
+        s.NextSymbol();
+    }
+};
+
 std::string Sym(THtmlSymbol s) {
     return "<" + std::to_string(static_cast<int>(s)) + ">";
 }
@@ -47,9 +59,12 @@ TEST(Scanner, TextEntitiesAndComments) {
     } cases[] = {
         {"a&lt;b &amp c &#169; &#1234; &bogus; &Auml;",
          "[a][<][b ][&][ c ][©][ ][Ӓ][ ][&bogus;][ ][Ä]"},
-        {"&#13;", "[&#13;]"},
-        {"&#10;", "[\n]"},
-        {"&#9;&#32;&#255;&#256;&#31", "[\t][ ][ÿ][Ā][&#31]"},
+        // Tab, line feed and carriage return are white space; other control
+        // characters cannot be shown.
+        {"&#13;", "[ ]"},
+        {"&#10;", "[ ]"},
+        {"&#9;&#32;&#255;&#256;&#31", "[ ][ ][ÿ][Ā][\uFFFD]"},
+        {"&#7;&#x1B;&#127;", "[\uFFFD][\uFFFD][\x7F]"},
         {"&times;&divide;", "[×][÷]"},
         {"&nbsp;&copy;&reg;&yuml;&quot;", "[\u00A0][©][®][ÿ][\"]"},
         {"&AUML;", "[&AUML;]"},               // entity names match with case
@@ -67,7 +82,12 @@ TEST(Scanner, TextEntitiesAndComments) {
         {"a  \r\n\t b", "[a b]"},
         {"a\x01"
          "b>c",
-         "[a]{1}[b]{62}[c]"},
+         "[a]{1}[b>c]"},
+        // A "<" that cannot start a tag, and any ">" outside one, are text.
+        {"zpipe < foo.txt > foo.txt.z", "[zpipe < foo.txt > foo.txt.z]"},
+        {"2 < 4, x&amp;y=1.", "[2 < 4, x][&][y=1.]"},
+        {"a<3 b<=c <- d<", "[a<3 b<=c <- d<]"},
+        {"5 > 3 &#x3C;string>", "[5 > 3 ][<][string>]"},
         {std::string(120, 'x'), "[" + std::string(100, 'x') + "][" + std::string(20, 'x') + "]"},
         {"a\x1a"
          "b",
@@ -86,7 +106,7 @@ TEST(Scanner, Entities) {
         {"&#1234;&#x1F600;", "[Ӓ][😀]"},
         // No character has these numbers.
         {"&#x110000;&#xD800;&#99999999999;", "[\uFFFD][\uFFFD][\uFFFD]"},
-        {"&#;&#x;&#xg;&#0;", "[&#;][&#x;][&#x][g;][&#0;]"},
+        {"&#;&#x;&#xg;&#0;", "[&#;][&#x;][&#x][g;][\uFFFD]"},
         {"&sup2;&frac12;&frac14x", "[²][½][¼][x]"},
         {"&copy2015 &amp;1;", "[©20][15 ][&][1;]"}, // digits after a name are text
         {"&bogus; &Para;", "[&bogus;][ ][&Para;]"},
@@ -140,14 +160,18 @@ TEST(Scanner, Tags) {
         std::string in, out;
     } cases[] = {
         {"<B>x</b>", Sym(syB) + "[x]" + Sym(syBEnd)},
-        {"< B>x", "<?>[x]"}, // no blank allowed before the name
+        {"< B>x", "[< B>x]"}, // no blank allowed before the name: text
+        {"<?xml version=1.0?>x", "<?>[x]"},
+        {"<DIV ALIGN=right><SECTION></NAV><S><STRIKE></S>", Sym(syDiv) + Sym(syDiv) +
+                                                                Sym(syDivEnd) + Sym(syStrike) +
+                                                                Sym(syStrike) + Sym(syStrikeEnd)},
         {"</LI></TR></SELECTED>", "<?><?><?>"},
         {"<BLINK>", "<?>"},
         {"<HR SIZE=3 NOSHADE>", Sym(syHR)},
         {"<P ALIGN=\"a>b\">c", Sym(syP) + "[c]"},
         {"<B junk \"quoted\" >x", Sym(syB) + "[x]"},
         {"<B", Sym(syB)},
-        {"<", "<?>"},
+        {"<", "[<]"},
         {"<SELECTED>", Sym(sySelected)},
         {"<H1>", Sym(syH)},
         {"<B<!-- c -->>x", Sym(syB) + "[x]"},
@@ -298,5 +322,41 @@ TEST(Scanner, OpenCommentAtEndRaises) {
             },
             EParseError)
             << in;
+    }
+}
+
+TEST(Scanner, XmpAndListingKeepTheirContentsRaw) {
+    struct Case {
+        std::string in, contents, after;
+    } cases[] = {
+        {"<XMP><B>&amp;</B>\t<!-- x --></XMP>y", "<B>&amp;</B>\t<!-- x -->", "y"},
+        {"<listing>\na</LISTINGS></listing>", "\ra</LISTINGS>", ""},
+        {"<XMP>never closed", "never closed", ""},
+    };
+    for (const auto& c : cases) {
+        Scanning scan(c.in);
+        THtmlScanner& s = scan.s;
+        EXPECT_TRUE(s.CurSym == syXmp || s.CurSym == syListing) << c.in;
+        EXPECT_EQ(s.TokenText, c.contents) << c.in;
+        s.NextSymbol();
+        EXPECT_EQ(s.CurSym == syText ? s.TokenText : "", c.after) << c.in;
+    }
+}
+
+TEST(Scanner, EveryStartTagNamesItsId) {
+    Scanning scan("<SPAN id=\"intro\">a<B ID=b2>b</B><CODE>c");
+    THtmlScanner& s = scan.s;
+    std::vector<std::string> ids;
+    for (; s.CurSym != syEof; s.NextSymbol())
+        if (s.CurSym != syText) ids.push_back(s.TagId);
+    EXPECT_EQ(ids, (std::vector<std::string>{"intro", "b2", "", ""}));
+}
+
+TEST(Scanner, AnEmptyQuotedBorderIsOne) {
+    for (const std::string html : {"<TABLE BORDER=\"\">", "<TABLE BORDER>", "<TABLE BORDER=''>"}) {
+        Scanning scan(html);
+        const THtmlScanner& s = scan.s;
+        ASSERT_NE(s.Attributes.Find(syBorder), nullptr) << html;
+        EXPECT_EQ(s.Attributes.Find(syBorder)->Value, 1) << html;
     }
 }

@@ -3,7 +3,9 @@
 // README's one-line command writes the dumps anew; review their diff.
 
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -73,5 +75,28 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutPages, testing::ValuesIn(PageNames()), [](
         if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
     return N;
 });
+
+// The picture the tool paints is what the window shows: the BODY
+// BACKGROUND tiled from the document's top left, under the text.
+TEST(RenderTool, PaintsTheBackgroundTile) {
+    testsupport::TempDir Dir;
+    const std::string Out = (Dir / "out.png").string();
+    QProcess Tool;
+    Tool.start(QP_RENDER_TOOL, {QString::fromStdString((Pages / "body-background.htm").string()),
+                                "--png", QString::fromStdString(Out)});
+    ASSERT_TRUE(Tool.waitForFinished(60000)) << "the render tool did not finish";
+    ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+    const QImage Picture(QString::fromStdString(Out));
+    const QImage Tile(QString::fromStdString((Pages / "picture.bmp").string()));
+    ASSERT_FALSE(Picture.isNull());
+    ASSERT_FALSE(Tile.isNull());
+    // Right of the one short line of text, to the bottom of the picture.
+    int Compared = 0;
+    for (int Y = 1; Y < Picture.height(); Y += 7)
+        for (int X = 500; X < 800; X += 13, ++Compared)
+            ASSERT_EQ(Picture.pixel(X, Y), Tile.pixel(X % Tile.width(), Y % Tile.height()))
+                << "at " << X << "," << Y;
+    EXPECT_GT(Compared, 20);
+}
 
 } // namespace

@@ -47,6 +47,12 @@ std::string Outline(layout::TSectionList& Doc) {
             if (p->Chars.empty() && std::string(s.ClassName()) == "TSection") continue;
             out << s.ClassName() << " L" << p->Level << " J" << int(p->Justify);
             if (p->ItemNumber) out << " #" << p->ItemNumber;
+            // A marker a paragraph took over from the item it begins.
+            const std::string_view cls = s.ClassName();
+            if ((cls == "TSection" || cls == "TPreFormated") &&
+                p->ListKind != layout::TListKind::None)
+                out << " marker" << int(p->ListKind);
+            if (p->ListStyle != layout::TListStyle::Default) out << " type" << int(p->ListStyle);
             out << " '" << platform::utf8FromUtf16(p->Chars) << "'";
         } else if (auto* h = dynamic_cast<layout::THeadingSpace*>(&s)) {
             out << "THeadingSpace " << h->HeadingLevel;
@@ -69,7 +75,7 @@ TEST(Parser, Structure) {
     struct Case {
         std::string html, outline;
     } cases[] = {
-        {"<TITLE>a > b</TITLE>", "TSection L0 J1 'b'\n"}, // a leading blank is dropped
+        {"<TITLE>a > b</TITLE>x", "TSection L0 J1 'x'\n"}, // a ">" is text
         {"one<P>two", "TSection L0 J1 'one'\nTParagraphSpace\nTSection L0 J1 'two'\n"},
         {"<P><P ALIGN=center>x", "TParagraphSpace\nTSection L0 J2 'x'\n"},
         {"<P ALIGN=center><P>x", "TParagraphSpace\nTSection L0 J1 'x'\n"},
@@ -120,8 +126,8 @@ TEST(Parser, TitleAndBase) {
     Parsed p("<HTML><HEAD><TITLE>My &amp; page</TITLE><BASE HREF=\"http://x/y/\"></HEAD>");
     EXPECT_EQ(p.Info.DocTitle, "My & page");
     EXPECT_EQ(p.Info.DocBase, "http://x/y/");
-    Parsed stray("<TITLE>a > b</TITLE>");
-    EXPECT_EQ(stray.Info.DocTitle, "a ");
+    Parsed stray("<TITLE>a > b < c</TITLE>");
+    EXPECT_EQ(stray.Info.DocTitle, "a > b < c");
     Parsed longTitle("<TITLE>" + std::string(400, 't') + "</TITLE>");
     EXPECT_EQ(longTitle.Info.DocTitle, std::string(255, 't'));
 }
@@ -143,7 +149,12 @@ TEST(Parser, Lists) {
         {"<BLOCKQUOTE><P>q</BLOCKQUOTE>", "TParagraphSpace\nTSection L1 J1 'q'\n"},
         {"<UL><LI>a</OL>b", "TUListItem L1 J1 'a'\nTSection L0 J1 'b'\n"}, // any end ends it
         {"<UL></UL>x", "TSection L0 J1 'x'\n"},
-        {"<DIR><LI>a</DIR><MENU><LI>b</MENU>", "TUListItem L1 J1 'a'\nTUListItem L1 J1 'b'\n"},
+        // Consecutive lists stand apart as paragraphs do.
+        {"<DIR><LI>a</DIR><MENU><LI>b</MENU>",
+         "TUListItem L1 J1 'a'\nTParagraphSpace\nTUListItem L1 J1 'b'\n"},
+        {"<UL><LI>a</UL> \n<OL><LI>b</OL>x<DL><DT>c</DL>",
+         "TUListItem L1 J1 'a'\nTParagraphSpace\nTOListItem L1 J1 #1 'b'\nTSection L0 J1 'x'\n"
+         "TDListItem L0 J1 'c'\n"},
         {"<UL><LI>a<HR>b</UL>", "TUListItem L1 J1 'a'\nTHorzLine\nTSection L1 J1 'b'\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
@@ -161,7 +172,23 @@ TEST(Parser, PreLines) {
         std::string html, outline;
     } cases[] = {
         {"<PRE>a  b\nc</PRE>", "TPreFormated L0 J1 'a  b'\nTPreFormated L0 J1 'c'\n"},
-        {"<PRE>\nx</PRE>", "TPreFormated L0 J1 ' '\nTPreFormated L0 J1 'x'\n"},
+        // The line end right after the start tag is not a line.
+        {"<PRE>\nx</PRE>", "TPreFormated L0 J1 'x'\n"},
+        {"<PRE>\n\nx</PRE>", "TPreFormated L0 J1 ' '\nTPreFormated L0 J1 'x'\n"},
+        // Tabs reach the next multiple of 8 columns, counted on the line.
+        {"<PRE>a\tb\n\tc\n1234567\td</PRE>",
+         "TPreFormated L0 J1 'a       b'\nTPreFormated L0 J1 '        c'\n"
+         "TPreFormated L0 J1 '1234567 d'\n"},
+        {"<PRE>ab<B>c</B>\td&#9;e</PRE>", "TPreFormated L0 J1 'abc     d       e'\n"},
+        {"<PRE>12345678\tx</PRE>", "TPreFormated L0 J1 '12345678        x'\n"},
+        // Line ends written as references end lines; "<" and ">" are text.
+        {"<PRE>a&#10;b&#13;c</PRE>", "TPreFormated L0 J1 'a'\nTPreFormated L0 J1 'b'\n"
+                                     "TPreFormated L0 J1 'c'\n"},
+        {"<PRE>zpipe < in > out</PRE>", "TPreFormated L0 J1 'zpipe < in > out'\n"},
+        // XMP and LISTING: nothing in them is a tag or an entity.
+        {"<XMP>\n<B>&amp;</B>\t1</XMP>x",
+         "TPreFormated L0 J1 ' '\nTPreFormated L0 J1 '<B>&amp;</B>    1'\nTSection L0 J1 'x'\n"},
+        {"<LISTING>\n<I>i</I></LISTING>", "TPreFormated L0 J1 '<I>i</I>'\n"},
         {"<PRE>a<BR>\nb</PRE>", "TPreFormated L0 J1 'a'\nTPreFormated L0 J1 'b'\n"},
         {"<PRE>&lt;tag&gt; <B>b</B>\tt</PRE>", "TPreFormated L0 J1 '<tag> b t'\n"},
         {"<PRE><H1>x</H1><UL><LI>y</PRE>z", "TPreFormated L0 J1 'xy'\nTSection L0 J1 'z'\n"},
@@ -481,4 +508,104 @@ TEST(Parser, AnAbortedParseLeavesNoDanglingAnchors) {
     bool found = false;
     for (int i = 0; i < doc.Count(); ++i) found = found || &doc[i] == anchors["KEPT"];
     EXPECT_TRUE(found);
+}
+
+TEST(Parser, ABlockThatBeginsAListItemIsItsContent) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<UL><LI><P>a</P><P>b</UL>",
+         "TUListItem L1 J1 'a'\nTParagraphSpace\nTSection L1 J1 'b'\n"},
+        {"<OL><LI> <P ALIGN=right>a<LI><H3>h</H3>t</OL>",
+         "TOListItem L1 J3 #1 'a'\nTOListItem L1 J1 #2 'h'\nTHeadingSpace 3\nTSection L1 J1 't'\n"},
+        {"<OL START=4><LI><PRE>\nint x;\ny</PRE></OL>",
+         "TPreFormated L1 J1 #4 marker1 'int x;'\nTPreFormated L1 J1 'y'\n"},
+        {"<UL><LI><BLOCKQUOTE>q</BLOCKQUOTE></UL>", "TSection L2 J1 marker2 'q'\n"},
+        {"<UL><LI><DIV ALIGN=center>d</DIV>e</UL>", "TUListItem L1 J2 'd'\nTSection L1 J1 'e'\n"},
+        // A PLAIN list has no marker to pass on; an item with text keeps its own.
+        {"<UL PLAIN><LI><PRE>p</PRE></UL>", "TPreFormated L1 J1 'p'\n"},
+        {"<UL><LI>a<P>b</UL>", "TUListItem L1 J1 'a'\nTParagraphSpace\nTSection L1 J1 'b'\n"},
+        // Definitions have no marker: their blocks stay as they were.
+        {"<DL><DD><P>d</DL>", "TDListItem L1 J1 ''\nTParagraphSpace\nTSection L1 J1 'd'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+}
+
+TEST(Parser, ListTypesAndValues) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<OL TYPE=A><LI>a<LI TYPE=i>b<LI VALUE=10>c<LI>d</OL>",
+         "TOListItem L1 J1 #1 type2 'a'\nTOListItem L1 J1 #2 type5 'b'\n"
+         "TOListItem L1 J1 #10 type2 'c'\nTOListItem L1 J1 #11 type2 'd'\n"},
+        {"<UL TYPE=Square><LI>a<LI TYPE=circle>b<LI TYPE=A>c</UL>",
+         "TUListItem L1 J1 type8 'a'\nTUListItem L1 J1 type7 'b'\nTUListItem L1 J1 type8 'c'\n"},
+        // Number types on a bulleted list, and words no list knows, are ignored.
+        {"<UL TYPE=1><LI>a</UL><OL TYPE=disc><LI VALUE=x>b</OL>",
+         "TUListItem L1 J1 'a'\nTParagraphSpace\nTOListItem L1 J1 #1 'b'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+}
+
+TEST(Parser, DivisionsBreakTheLineAndAlign) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<NAV>Skip to content</NAV><HEADER>Node.js</HEADER>",
+         "TSection L0 J1 'Skip to content'\nTSection L0 J1 'Node.js'\n"},
+        {"a<DIV ALIGN=center>b<DIV ALIGN=right>c</DIV>d</DIV>e",
+         "TSection L0 J1 'a'\nTSection L0 J2 'b'\nTSection L0 J3 'c'\nTSection L0 J2 'd'\n"
+         "TSection L0 J1 'e'\n"},
+        {"<CENTER><DIV ALIGN=justify>j</DIV>c</CENTER>",
+         "TSection L0 J1 'j'\nTSection L0 J2 'c'\n"},
+        {"<SECTION><ARTICLE><MAIN><ASIDE><FIGURE>f<FIGCAPTION>cap</FIGCAPTION></FIGURE>",
+         "TSection L0 J1 'f'\nTSection L0 J1 'cap'\n"},
+        {"</DIV>x", "TSection L0 J1 'x'\n"}, // an end without its start only breaks
+        // What a table cell opens ends with it.
+        {"<TABLE><TR><TD><DIV ALIGN=right>a</TABLE>b", "ThtmlTable\nTSection L0 J1 'b'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+}
+
+TEST(Parser, AnyIdIsAnAnchor) {
+    Parsed p("<P>one<H2 ID=Intro>Head</H2><SPAN id=\"mid\">two</SPAN> <CODE ID=c>x</CODE>"
+             "<UL><LI ID=item><P ID=para>three</UL><TABLE ID=t><TR><TD>cell</TABLE>"
+             "<A NAME=old>four</A>");
+    auto textOf = [&](const char* name) {
+        const auto it = p.Anchors.find(name);
+        if (it == p.Anchors.end()) return std::string("(none)");
+        const auto* s = dynamic_cast<const layout::TSection*>(it->second);
+        return s ? platform::utf8FromUtf16(s->Chars) : std::string("(not a paragraph)");
+    };
+    EXPECT_EQ(textOf("INTRO"), "Head");
+    EXPECT_EQ(textOf("MID"), "two x");
+    EXPECT_EQ(textOf("C"), "two x");
+    EXPECT_EQ(textOf("ITEM"), "three");
+    EXPECT_EQ(textOf("PARA"), "three");
+    EXPECT_EQ(textOf("T"), "cell");
+    EXPECT_EQ(textOf("OLD"), "four");
+}
+
+TEST(Parser, StruckTextAndRowColours) {
+    Parsed p("a<S>b</S><STRIKE>c</STRIKE><U>d</U>"
+             "<TABLE><TR BGCOLOR=red><TD>x<TD BGCOLOR=blue>y<TD NOWRAP>z<TR><TD>w</TABLE>");
+    auto* s = p.Section(0);
+    ASSERT_NE(s, nullptr);
+    std::vector<std::pair<bool, bool>> styles; // strike-out, underline of each run
+    for (const auto& run : s->Fonts.Items)
+        styles.emplace_back(run->RunFont.strikeOut, run->RunFont.underline);
+    EXPECT_EQ(styles,
+              (std::vector<std::pair<bool, bool>>{
+                  {false, false}, {true, false}, {true, false}, {false, true}, {false, false}}));
+    layout::ThtmlTable* table = nullptr;
+    for (int i = 0; i < p.Doc.Count(); ++i)
+        if (!table) table = dynamic_cast<layout::ThtmlTable*>(&p.Doc[i]);
+    ASSERT_NE(table, nullptr);
+    const auto& row = *table->Rows[0];
+    EXPECT_TRUE(row[0]->BgColorSet);
+    EXPECT_EQ(row[0]->BgColor & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(row[1]->BgColor & 0xFFFFFF, 0xFF0000u); // the cell's own colour wins
+    EXPECT_TRUE(row[2]->NoWrap);
+    EXPECT_FALSE(row[1]->NoWrap);
+    EXPECT_FALSE((*table->Rows[1])[0]->BgColorSet); // the next row has none
 }
