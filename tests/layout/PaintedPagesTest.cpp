@@ -22,14 +22,14 @@ const std::string Pages = QP_LAYOUT_PAGES;
 
 struct Painted {
     layout::TSectionList Doc;
-    html::TAnchorNames Anchors;
+    parser::TAnchorNames Anchors;
     platform::TestCanvas Canvas;
 
     explicit Painted(const std::string& Name) {
         Doc.BaseFolder = Pages;
         Doc.Background = 0xFFFFFF;
         Doc.FontColor = 0;
-        html::ParseHtmlFile(Doc, Anchors, Pages + "/" + Name);
+        parser::ParseHtmlFile(Doc, Anchors, Pages + "/" + Name);
         int MaxHorz = 0;
         std::int32_t NextPos = 0;
         const std::int32_t Height = Doc.Reflow(Canvas, 0, 780, MaxHorz, NextPos);
