@@ -3,6 +3,7 @@
 // libraries.
 
 #include "compiler/WebCompiler.h"
+#include "platform/ProgramFile.h"
 #include "platform/QtGifConverter.h"
 #include "search/CompileIndexer.h"
 #include "web/OwnerNumber.h"
@@ -51,6 +52,10 @@ Options of a compile (the compile dialog's, with its defaults):
   --no-status-bar            the status bar starts hidden
   --stub FILE                the program to append the web to (default: the
                              quillpost program beside this tool)
+  --portable                 the web runs where Quillpost is not installed: it
+                             is appended to quillpost-portable (beside the
+                             program), which carries the libraries, plug-ins
+                             and font the program needs
   --jobs N                   compressing threads (default: every core); the
                              bytes written do not depend on it
   --check                    after the compile, report every link, picture and
@@ -72,7 +77,7 @@ struct UsageError : std::runtime_error {
 // Options that are switches, and options that take a value.
 const std::vector<std::string> Switches = {
     "--no-copy",       "--no-print", "--print-all", "--lock-presentation", "--no-toolbar",
-    "--no-status-bar", "--check",    "--strict",    "--no-index"};
+    "--no-status-bar", "--check",    "--strict",    "--no-index",          "--portable"};
 const std::vector<std::string> Valued = {"-o",        "--caption",   "--mail-server", "--window",
                                          "--expires", "--font-size", "--stub",        "--jobs"};
 
@@ -160,13 +165,25 @@ unsigned jobs(const Arguments& args) {
     return static_cast<unsigned>(std::stoi(text));
 }
 
-fs::path stub(const Arguments& args) {
+fs::path program(const Arguments& args) {
     if (args.has("--stub")) return args.value("--stub");
     fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "quillpost";
     if (!fs::exists(beside))
         throw UsageError("there is no program " + beside.string() +
                          " to append the web to; name one with --stub FILE");
     return beside;
+}
+
+// The portable program belongs to the program named: a build or an
+// installation keeps the two together.
+fs::path stub(const Arguments& args) {
+    fs::path file = program(args);
+    if (!args.has("--portable")) return file;
+    fs::path portable = platform::PortableStub(file);
+    if (portable.empty())
+        throw UsageError("there is no quillpost-portable beside " + file.string() +
+                         " to make a portable web with");
+    return portable;
 }
 
 // A bar on standard error, redrawn only when it moves.

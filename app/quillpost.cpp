@@ -1,3 +1,4 @@
+#include "platform/ProgramFile.h"
 #include "shell/MainForm.h"
 #include "shell/PrintCommand.h"
 #include "shell/StartCommand.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+    platform::TakeLauncherNote();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // Help and refused options need no screen, so they come before Qt.
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     if (shell::IsPrintCommand(args) || start.unattended()) unattended.emplace();
     const auto failed = [&] { return unattended && unattended->Failed(); };
     if (const auto status =
-            shell::RunPrintCommand(args, QCoreApplication::applicationFilePath().toStdString()))
+            shell::RunPrintCommand(args, platform::ProgramFile().toStdString()))
         return failed() ? 1 : *status;
     shell::TMainForm window(std::move(start));
     if (!window.FormShow()) return failed() ? 1 : window.EndStatus();

@@ -41,6 +41,9 @@ struct CompileOptions {
     bool ToolbarShown = true;
     bool StatusBarShown = true;
     store::WebOptions Viewer; // colours and typefaces; the other fields are ignored
+    // Appended to the portable program, which carries its runtime, instead
+    // of the program itself; not stored in the web.
+    bool Portable = false;
 
     bool operator==(const CompileOptions&) const = default;
 };

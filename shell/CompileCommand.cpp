@@ -1,5 +1,6 @@
 #include "shell/CompileCommand.h"
 
+#include "platform/ProgramFile.h"
 #include "platform/QtGifConverter.h"
 #include "search/CompileIndexer.h"
 #include "shell/CompileOptionsDialog.h"
@@ -111,6 +112,16 @@ std::optional<compiler::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
         return std::nullopt;
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const compiler::CompileOptions options = dialog.Options(context.windowState);
+    const std::filesystem::path program =
+        options.Portable ? platform::PortableStub(context.program) : context.program;
+    if (program.empty()) {
+        QMessageBox::critical(context.window, "Error",
+                              "This installation has no portable program (quillpost-portable), "
+                              "so the web can only be compiled to run where Quillpost is "
+                              "installed.");
+        return std::nullopt;
+    }
     // A compiled web is a program: it gets no extension here.
     // Offered beside the web's folder, where a compiled copy does not get
     // into the next compile.
@@ -121,9 +132,9 @@ std::optional<compiler::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     if (target.isEmpty()) return std::nullopt;
     compiler::CompileRequest request;
     request.StartFile = context.currentPage;
-    request.Program = context.program;
+    request.Program = program;
     request.Target = target.toStdString();
-    request.Options = dialog.Options(context.windowState);
+    request.Options = options;
     request.OwnerNumber = web::installationOwnerNumber();
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;

@@ -33,7 +33,8 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
       cbPresentation(new QCheckBox("Presentation Style Locked")),
       rbNormal(new QRadioButton("Normal")), rbMaximized(new QRadioButton("Maximized")),
       rbClean(new QRadioButton("CleanScreen Mode")), cbExpires(new QCheckBox("Expires?")),
-      ebExpDate(new QLineEdit), Button2(new QPushButton("Ok")), Button1(new QPushButton("Cancel")) {
+      ebExpDate(new QLineEdit), cbPortable(new QCheckBox("Runs where Quillpost is not installed")),
+      Button2(new QPushButton("Ok")), Button1(new QPushButton("Cancel")) {
     setWindowTitle("Compiler Options");
     cbCopy->setChecked(true);
     cbPrint->setChecked(true);
@@ -49,6 +50,7 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
                            {rbClean, "rbClean"},
                            {cbExpires, "cbExpires"},
                            {ebExpDate, "ebExpDate"},
+                           {cbPortable, "cbPortable"},
                            {Button2, "Button2"},
                            {Button1, "Button1"}})
         w->setObjectName(name);
@@ -73,6 +75,7 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
     layout->addLayout(fields);
     layout->addLayout(groups);
     layout->addWidget(expiry);
+    layout->addWidget(cbPortable);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -107,6 +110,7 @@ compiler::CompileOptions TfCompileOpt::Options(compiler::CompileOptions o) const
                                           : compiler::InitialWindow::Normal;
     o.Expires = cbExpires->isChecked();
     o.ExpiryDate = o.Expires ? ExpiryDate : 0.0;
+    o.Portable = cbPortable->isChecked();
     return o;
 }
 

@@ -38,6 +38,7 @@ public:
     QRadioButton* rbClean;
     QCheckBox* cbExpires;
     QLineEdit* ebExpDate;
+    QCheckBox* cbPortable;
     QPushButton* Button2; // Ok
     QPushButton* Button1; // Cancel
 

@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "platform/Colour.h"
+#include "platform/ProgramFile.h"
 #include "shell/Pictures.h"
 #include "shell/ResultsWindowHost.h"
 #include "shell/SmallForms.h"
@@ -119,7 +120,7 @@ std::string existingFont(const std::string& name, bool fixedPitch) {
 
 StartOptions ParseCommandLine(const QStringList& arguments) {
     StartOptions options;
-    options.executable = QCoreApplication::applicationFilePath();
+    options.executable = platform::ProgramFile();
     bool haveArgument = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -671,8 +672,9 @@ bool TMainForm::FormShow() {
     if (!webMode_) {
         // Home leads to the demonstration page on every run; only the first
         // run shows it at once.
-        startPage_ = (QFileInfo(options_.executable).absolutePath() + "/demoweb/quillpost.htm")
-                         .toStdString();
+        startPage_ = (platform::ProgramDataFolder(options_.executable.toStdString()) / "demoweb" /
+                      "quillpost.htm")
+                         .string();
         if (!web::Settings::firstRunDone()) {
             Guarded([&] { LoadPage(startPage_, viewer_); });
             web::Settings::setFirstRunDone();

@@ -1,5 +1,6 @@
 #include "shell/ResultsWindowHost.h"
 
+#include "platform/ProgramFile.h"
 #include "shell/PrintDocument.h"
 
 #include "mail/Email.h"
@@ -67,7 +68,7 @@ void TResultsWindowHost::ShowPage(const std::string& Name) {
 }
 
 std::string TResultsWindowHost::ProgramDir() const {
-    return QApplication::applicationDirPath().toStdString();
+    return platform::ProgramFolder().toStdString();
 }
 
 void TResultsWindowHost::SetBusy(bool On) {

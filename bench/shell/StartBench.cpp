@@ -7,6 +7,7 @@
 // paint on standard output (splash off, as with a context number). The big
 // web is generated with 10,000 pages and packed with `quillpost-store pack
 // --stub`.
+#include "bench/shell/StartTiming.h"
 #include "shell/MainForm.h"
 #include "viewer/HtmlViewer.h"
 
@@ -24,32 +25,8 @@
 
 namespace {
 
-double startMs(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, arguments);
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        if (p.canReadLine() && p.readLine().startsWith("painted")) break;
-        p.waitForReadyRead(5000);
-        if (timer.elapsed() > 20000) break;
-    }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    p.waitForFinished(5000);
-    return ms;
-}
-
-struct Figure {
-    double median, best;
-};
-
-Figure starts(const QString& program, const QStringList& arguments, int runs) {
-    std::vector<double> ms;
-    startMs(program, arguments); // warm the file cache
-    for (int i = 0; i < runs; ++i) ms.push_back(startMs(program, arguments));
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
-}
+using benchstart::Figure;
+using benchstart::starts;
 
 // Pages of ordinary size that link to their neighbours, in folders of 100.
 void generateWeb(const QString& root, int pages) {
