@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libqpdf-dev poppler-utils
-  libsqlite3-dev
+  libsqlite3-dev liblzma-dev qt6-wayland
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   python3 python3-aiosmtpd
