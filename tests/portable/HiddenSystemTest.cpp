@@ -22,6 +22,16 @@ protected:
         if (::geteuid() != 0)
             GTEST_SKIP() << "hiding the system's libraries needs a mount namespace, so root: "
                             "run the suite as root to test the portable web for real";
+        if (!mayUnshare())
+            GTEST_SKIP() << "root here may not make a mount namespace (a container without "
+                            "CAP_SYS_ADMIN?), so the system's libraries cannot be hidden";
+    }
+    static bool mayUnshare() {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
 
