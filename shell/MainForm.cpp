@@ -537,7 +537,7 @@ void TMainForm::OpenAppendedWeb(const QString& path) {
     std::unique_ptr<platform::FileStream> stream = OpenWebFile(path);
     if (!stream) return;
     startContext_ = ContextNumber(options_.argument);
-    if (startContext_ != -1 && link_.handOff(startContext_, options_.handOffMilliseconds)) {
+    if (startContext_ != -1 && !link_.claimFirst(startContext_, options_.handOffMilliseconds)) {
         endAtShow_ = true;
         return;
     }
@@ -552,6 +552,7 @@ void TMainForm::OpenWeb(std::unique_ptr<platform::FileStream> stream) {
         webMode_ = true;
     } catch (const std::exception& e) {
         Report(QString("This program's web cannot be read: %1").arg(e.what()));
+        link_.release();
     }
 }
 
@@ -583,7 +584,7 @@ void TMainForm::LoadWebAndStart() {
         if (startContext_ == 0 || !ShowContextPage(startContext_)) LoadPage(startPage_, viewer_);
     });
     // Later starts of this web find this window from now on.
-    if (!link_.listening()) link_.listen();
+    if (link_.first() && !link_.listening()) link_.listen();
 }
 
 void TMainForm::ApplyWebOptions() {

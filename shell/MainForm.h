@@ -62,9 +62,10 @@ struct StartOptions {
     bool showAbout = true;       // the About box after an authoring start
     // For tests, which need not wait: the environment's QUILLPOST_SPLASH_MS
     // and QUILLPOST_HANDOFF_MS set how long a web's splash shows (1.5 s) and
-    // how long a later start waits for the running one (3 s).
+    // how long a later start waits for the running one (30 s: the first may
+    // still be starting up).
     int splashMilliseconds = TestTiming("QUILLPOST_SPLASH_MS", 1500);
-    int handOffMilliseconds = TestTiming("QUILLPOST_HANDOFF_MS", 3000);
+    int handOffMilliseconds = TestTiming("QUILLPOST_HANDOFF_MS", 30000);
     // No one is at the screen to answer a dialog.
     bool unattended() const { return !grabFile.isEmpty() || exitAfterPaint; }
 };

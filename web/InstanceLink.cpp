@@ -2,8 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -16,7 +21,11 @@ constexpr char Ack = '\x06';
 } // namespace
 
 InstanceLink::InstanceLink(const QString& executable, QObject* parent)
-    : QObject(parent), name_(serverName(executable)) {
+    : QObject(parent), name_(serverName(executable)),
+      lock_(QDir::tempPath() + "/" + name_ + ".lock") {
+    // Only a holder that is gone (its process ended) leaves a stale lock; a
+    // first start that runs for hours still holds it.
+    lock_.setStaleLockTime(0);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &InstanceLink::accept);
 }
@@ -30,10 +39,32 @@ QString InstanceLink::serverName(const QString& executable) {
         .arg(QString::fromLatin1(hash.toHex().left(24)));
 }
 
+bool InstanceLink::claimFirst(qint32 context, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (lock_.tryLock(0)) return true;
+        if (deadline.hasExpired()) return true;
+        // The first listens once its start page shows; until then no one
+        // answers. A number once sent is the first's: it is never sent twice.
+        QLocalSocket socket;
+        socket.connectToServer(name_);
+        const int left = static_cast<int>(deadline.remainingTime());
+        if (socket.waitForConnected(std::min(left, 250))) {
+            deliver(socket, context, std::max(left, 1000));
+            return false;
+        }
+        QThread::msleep(20);
+    }
+}
+
 bool InstanceLink::handOff(qint32 context, int timeoutMs) const {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    return deliver(socket, context, timeoutMs);
+}
+
+bool InstanceLink::deliver(QLocalSocket& socket, qint32 context, int timeoutMs) {
     QByteArray message;
     QDataStream(&message, QIODevice::WriteOnly) << context;
     socket.write(message);

@@ -1,5 +1,6 @@
 // The program as readers get it: the demo web packed or compiled with the
 // built quillpost as its stub, started as a process of its own.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -48,6 +50,16 @@ protected:
     QString executable(const QString& file) {
         QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
         return file;
+    }
+    // The demo web compiled onto the program; empty when the compile failed.
+    QString compiledDemo() {
+        int status = 1;
+        const QString out = run(
+            QP_COMPILE_TOOL,
+            {QString(QP_DEMO_WEB) + "/quillpost.htm", "-o", path("web"), "--stub", QP_QUILLPOST},
+            &status);
+        EXPECT_EQ(status, 0) << qPrintable(out);
+        return status == 0 ? executable(path("web")) : QString();
     }
     // Waits until the file holds the line `times` times.
     bool waitForLine(const QString& file, const QString& line, int times = 1) {
@@ -111,13 +123,9 @@ TEST_F(EndToEnd, OnlyTheFirstRunShowsTheDemonstrationPage) {
 }
 
 TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
+    const QString web = compiledDemo();
+    ASSERT_FALSE(web.isEmpty());
     int status = 1;
-    const QString out =
-        run(QP_COMPILE_TOOL,
-            {QString(QP_DEMO_WEB) + "/quillpost.htm", "-o", path("web"), "--stub", QP_QUILLPOST},
-            &status);
-    ASSERT_EQ(status, 0) << qPrintable(out);
-    const QString web = executable(path("web"));
     const QString log = path("pages.log");
     QProcess* first = start(web, {"--log-pages", log});
     ASSERT_TRUE(first->waitForStarted());
@@ -142,6 +150,36 @@ TEST_F(EndToEnd, ALaterStartHandsItsContextToTheRunningWeb) {
     const QString painted = run(web, {"-1", "--exit-after-paint"}, &status);
     EXPECT_TRUE(painted.contains("painted")) << qPrintable(painted);
     EXPECT_FALSE(first->waitForFinished(100)); // the first runs on
+}
+
+// Starts of one web at the same moment: exactly one opens a window (the one
+// that writes its log of pages), and every other hands over to it and ends.
+TEST_F(EndToEnd, StartsAtTheSameMomentOpenExactlyOneWindow) {
+    const QString web = compiledDemo();
+    ASSERT_FALSE(web.isEmpty());
+    constexpr int Starts = 20;
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < Starts; ++i)
+        starts.push_back(start(web, {"--log-pages", path("pages.log") + QString::number(i)}));
+    const auto ended = [&] {
+        return std::count_if(starts.begin(), starts.end(), [](QProcess* p) {
+            return p->state() == QProcess::NotRunning || p->waitForFinished(0);
+        });
+    };
+    for (QDeadlineTimer deadline(60000); ended() < Starts - 1 && !deadline.hasExpired();)
+        QThread::msleep(50);
+    EXPECT_EQ(ended(), Starts - 1);
+    for (QProcess* p : starts) {
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitCode(), 0) << qPrintable(p->readAllStandardError());
+        }
+    }
+    QStringList windows;
+    for (int i = 0; i < Starts; ++i)
+        if (QFile::exists(path("pages.log") + QString::number(i))) windows << QString::number(i);
+    ASSERT_EQ(windows.size(), 1) << qPrintable(windows.join(' '));
+    // The start page once of its own and once for each start handed over.
+    EXPECT_TRUE(waitForLine(path("pages.log") + windows[0], "quillpost.htm", Starts));
 }
 
 // No one answers a message box in the runs for tests and benchmarks: its

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTextStream>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,15 @@ QString executable() {
         .arg(QCoreApplication::applicationPid());
 }
 
-// Another process that answers hand-offs as a running instance does and
-// prints each context number it receives.
+// Another process that starts as the first instance does: it claims the
+// lock, begins to answer hand-offs after `startUp` milliseconds and prints
+// each context number it receives.
 class Answerer {
 public:
-    Answerer() {
-        process.start(QCoreApplication::applicationFilePath(), {"--answer", executable()});
-        process.waitForReadyRead(5000);
-        ready = process.readLine().trimmed() == "listening";
+    explicit Answerer(int startUp = 0) {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--answer", executable(), QString::number(startUp)});
+        ready = nextLine() == "first" && (startUp > 0 || nextLine() == "listening");
     }
     ~Answerer() {
         process.kill();
@@ -59,7 +61,7 @@ TEST(InstanceLink, ContextReachesTheRunningProcess) {
     EXPECT_FALSE(InstanceLink("/tmp/quillpost-link-test/other.exe").handOff(1, 500));
 }
 
-TEST(InstanceLink, ASocketLeftByACrashDoesNotStopTheNextStart) {
+TEST(InstanceLink, ASocketAndLockLeftByACrashDoNotStopTheNextStart) {
     {
         Answerer crashed;
         ASSERT_TRUE(crashed.ready);
@@ -68,7 +70,21 @@ TEST(InstanceLink, ASocketLeftByACrashDoesNotStopTheNextStart) {
     }
     InstanceLink next(executable());
     EXPECT_FALSE(next.handOff(5, 500));
+    EXPECT_TRUE(next.claimFirst(5, 5000));
+    EXPECT_TRUE(next.first());
     EXPECT_TRUE(next.listen());
+}
+
+// The first holds the lock while it starts up: a later start waits for it
+// to answer instead of taking itself for the first.
+TEST(InstanceLink, ALaterStartWaitsForTheFirstToStartUp) {
+    Answerer first(500);
+    ASSERT_TRUE(first.ready);
+    InstanceLink later(executable());
+    EXPECT_FALSE(later.claimFirst(77));
+    EXPECT_FALSE(later.first());
+    EXPECT_EQ(first.nextLine(), "listening");
+    EXPECT_EQ(first.nextLine(), "77");
 }
 
 int answer(int argc, char** argv) {
@@ -77,6 +93,8 @@ int answer(int argc, char** argv) {
     QTextStream out(stdout);
     QObject::connect(&link, &InstanceLink::contextReceived,
                      [&](qint32 context) { out << context << Qt::endl; });
+    out << (link.claimFirst(0, 0) ? "first" : "second") << Qt::endl;
+    QThread::msleep(QString::fromLocal8Bit(argv[3]).toULong());
     out << (link.listen() ? "listening" : "refused") << Qt::endl;
     return app.exec();
 }
@@ -84,7 +102,7 @@ int answer(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--answer") return answer(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--answer") return answer(argc, argv);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
