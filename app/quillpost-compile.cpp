@@ -56,8 +56,9 @@ Options of a compile (the compile dialog's, with its defaults):
                              is appended to quillpost-portable (beside the
                              program), which carries the libraries, plug-ins
                              and font the program needs
-  --jobs N                   compressing threads (default: every core); the
-                             bytes written do not depend on it
+  --jobs N                   threads working at once, compressing and
+                             indexing (default: every core); the bytes
+                             written do not depend on it
   --check                    after the compile, report every link, picture and
                              map target that no stored file serves (with page
                              and line), map files that do not read, and
@@ -227,7 +228,8 @@ int compile(const Arguments& args) {
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
     std::optional<search::CompileIndexer> indexer;
-    if (!args.has("--no-index")) request.Collector = &indexer.emplace();
+    if (!args.has("--no-index"))
+        request.Collector = &indexer.emplace(request.Jobs ? request.Jobs : compiler::defaultJobs());
 
     const bool strict = args.has("--strict");
     const bool check = strict || args.has("--check");

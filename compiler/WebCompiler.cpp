@@ -156,7 +156,7 @@ private:
 // One file's block, made on any thread and written in order.
 struct Block {
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> page; // a page's own bytes, when a collector wants them
+    std::unique_ptr<PageCollector::Kept> kept; // what a collector keeps of a page
     store::TCompDef fields;
     std::string warning; // set when the file is left out
     std::exception_ptr error;
@@ -165,8 +165,8 @@ struct Block {
 class BlockMaker {
 public:
     BlockMaker(const std::vector<WebFile>& files, platform::GifConverter* gifs,
-               const ScratchFolder& scratch, bool keepPages)
-        : files_(files), gifs_(gifs), scratch_(scratch), keepPages_(keepPages) {}
+               const ScratchFolder& scratch, const PageCollector* collector)
+        : files_(files), gifs_(gifs), scratch_(scratch), collector_(collector) {}
 
     Block make(std::size_t index, unsigned worker, const std::function<void()>& yield) const {
         const WebFile& file = files_[index];
@@ -191,13 +191,13 @@ public:
             store::TCompress compressor;
             compressor.OnYield = yield;
             platform::MemoryStream out;
-            if (keepPages_ && file.kind == WebFile::Page) {
+            if (collector_ && file.kind == WebFile::Page) {
                 // Read once: the same bytes are compressed and collected.
                 platform::MemoryStream page;
                 in.seek(0);
                 platform::copyStream(in, page, in.size());
                 compressor.CompressStream(out, page, store::cmLZH);
-                block.page = page.take();
+                block.kept = collector_->keep(file.name, page.bytes());
             } else {
                 compressor.CompressStream(out, in, store::cmLZH);
             }
@@ -219,7 +219,7 @@ private:
     const std::vector<WebFile>& files_;
     platform::GifConverter* gifs_;
     const ScratchFolder& scratch_;
-    bool keepPages_;
+    const PageCollector* collector_;
 };
 
 // Workers take files in walk order and make their blocks. They run ahead of
@@ -230,10 +230,10 @@ class BlockPipeline {
 public:
     static constexpr std::int64_t BudgetPerJob = 1 << 20;
 
-    BlockPipeline(const BlockMaker& maker, const std::vector<WebFile>& files, unsigned jobs,
-                  const std::atomic<bool>* cancel)
+    BlockPipeline(const BlockMaker& maker, const std::vector<WebFile>& files, WorkerSlots& slots,
+                  unsigned jobs, const std::atomic<bool>* cancel)
         : maker_(maker), files_(files), blocks_(files.size()), jobs_(jobs),
-          budget_(BudgetPerJob * jobs), cancel_(cancel) {
+          budget_(BudgetPerJob * jobs), cancel_(cancel), slots_(slots) {
         try {
             for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
         } catch (...) {
@@ -289,6 +289,7 @@ private:
             }
             Block block;
             try {
+                const WorkerSlots::Held slot(&slots_);
                 block = maker_.make(index, worker, yield);
             } catch (...) {
                 block.error = std::current_exception();
@@ -310,6 +311,7 @@ private:
     std::int64_t budget_;
     std::int64_t ahead_ = 0; // input bytes of the files taken and not yet written
     const std::atomic<bool>* cancel_;
+    WorkerSlots& slots_;
     std::mutex mutex_;
     std::condition_variable wanted_, made_;
     std::size_t next_ = 0, taken_ = 0;
@@ -337,6 +339,10 @@ store::WebOptions optionsRecord(const CompileRequest& request) {
 }
 
 } // namespace
+
+unsigned defaultJobs() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::vector<WebFile> listWeb(const fs::path& root, const fs::path& exclude) {
     Listing listing{exclude, {}, {}};
@@ -369,16 +375,23 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     store::TCompress unused; // the blocks come compressed
     store::WebWriter writer(out, unused);
     ScratchFolder scratch;
-    BlockMaker maker(report.files, request.Gifs, scratch, request.Collector != nullptr);
-    unsigned jobs = request.Jobs ? request.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    BlockMaker maker(report.files, request.Gifs, scratch, request.Collector);
+    const unsigned jobs = request.Jobs ? request.Jobs : defaultJobs();
+    WorkerSlots slots(jobs);
+    if (request.Collector) request.Collector->start(slots);
     std::optional<BlockPipeline> pipeline;
-    if (jobs > 1) pipeline.emplace(maker, report.files, jobs, events.cancel);
+    if (jobs > 1) pipeline.emplace(maker, report.files, slots, jobs, events.cancel);
+    // With one job this thread is the worker.
+    const auto makeHere = [&](std::size_t i) {
+        const WorkerSlots::Held slot(&slots);
+        return maker.make(i, 0, yield);
+    };
 
     std::vector<WebFile> stored;
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const WebFile& file = report.files[i];
         yield();
-        Block block = pipeline ? pipeline->take(i, yield) : maker.make(i, 0, yield);
+        Block block = pipeline ? pipeline->take(i, yield) : makeHere(i);
         if (block.error) std::rethrow_exception(block.error);
         if (events.onFile) events.onFile(file.path);
         if (!block.warning.empty()) {
@@ -388,7 +401,7 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
             writer.addBlock(file.name, block.bytes, std::move(block.fields));
             stored.push_back(file);
             if (request.Collector && file.kind == WebFile::Page)
-                request.Collector->addPage(file.name, std::move(block.page));
+                request.Collector->addPage(file.name, std::move(block.kept));
         }
         done += file.size;
         if (events.onProgress) events.onProgress(done, total);
@@ -396,8 +409,9 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     pipeline.reset();
     if (request.Collector) {
         if (auto extra = request.Collector->finish(yield))
-            writer.addBlock(std::move(extra->name), extra->block);
+            writer.addBlock(std::move(extra->name), extra->writeBlock);
     }
+    report.busiestWorkers = slots.busiest();
 
     report.options = optionsRecord(request);
     writer.finish(report.options);

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "compiler/WorkerSlots.h"
 #include "platform/Exception.h"
 #include "platform/GifConverter.h"
+#include "platform/Stream.h"
 #include "store/WebDirectory.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,20 +85,36 @@ std::vector<WebFile> listWeb(const std::filesystem::path& root,
                              const std::filesystem::path& exclude = {});
 
 // Something made from a web's pages while they are compressed, such as its
-// search index, and stored after them as one more entry.
+// search index, and stored after them as one more entry. Its own threads
+// take turns in the compile's worker slots.
 class PageCollector {
 public:
     virtual ~PageCollector() = default;
-    // Every stored page's bytes, in walk order, on the compiling thread.
-    virtual void addPage(const std::string& name, std::vector<std::uint8_t> bytes) = 0;
+    // What the collector keeps of a page until it takes it in.
+    struct Kept {
+        virtual ~Kept() = default;
+    };
+    // Made on the worker that compresses the page, from its bytes, so the
+    // bytes need not wait for the collector; may be called on many threads
+    // at once.
+    virtual std::unique_ptr<Kept> keep(const std::string& name,
+                                       std::span<const std::uint8_t> bytes) const = 0;
+    // Before the first page: the slots of the compile's workers.
+    virtual void start(WorkerSlots& slots) = 0;
+    // Every stored page, in walk order, on the compiling thread. It may wait
+    // there until the collector has caught up, which bounds its memory.
+    virtual void addPage(const std::string& name, std::unique_ptr<Kept> kept) = 0;
     struct Entry {
         std::string name;
-        std::vector<std::uint8_t> block; // a block of the store, coded as the collector chooses
+        std::function<void(platform::Stream&)> writeBlock; // a block of the store
     };
     // After the last page: the entry to store, or none. `whileWaiting` is
     // called often while the collector finishes.
     virtual std::optional<Entry> finish(const std::function<void()>& whileWaiting) = 0;
 };
+
+// The workers of a compile when the request names none: one per core.
+unsigned defaultJobs();
 
 struct CompileRequest {
     std::filesystem::path StartFile; // the page shown; its folder is the web's root
@@ -102,7 +122,7 @@ struct CompileRequest {
     std::filesystem::path Target;
     CompileOptions Options;
     std::int32_t OwnerNumber = 0;
-    unsigned Jobs = 0; // compressing threads; 0 uses every core
+    unsigned Jobs = 0; // workers running at once, the collector's included; 0: every core
     platform::GifConverter* Gifs = nullptr;
     PageCollector* Collector = nullptr; // none: the web is stored without additions
 };
@@ -128,6 +148,7 @@ struct CompileReport {
     store::WebOptions options;
     std::vector<WebFile> files; // the stored ones, in directory order
     std::vector<std::string> warnings;
+    unsigned busiestWorkers = 0; // the most that ran at once
 };
 
 // Writes the program image, the web around StartFile, its directory, the

@@ -22,19 +22,6 @@ constexpr std::string_view PartsMagic("QPSXPART", 8);
 // More parts than this is damage.
 constexpr std::uint64_t MaxParts = 65536;
 
-std::uint32_t sumOf(std::span<const std::uint8_t> bytes) {
-    return std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0});
-}
-
-std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain) {
-    uLongf size = compressBound(static_cast<uLong>(plain.size()));
-    std::vector<std::uint8_t> coded(size);
-    if (compress2(coded.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 1) != Z_OK)
-        throw platform::Exception("Not enough memory to code the search index");
-    coded.resize(size);
-    return coded;
-}
-
 void putNumber(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -127,6 +114,19 @@ std::vector<std::uint8_t> readAll(platform::Stream& source, std::int64_t count) 
 }
 
 } // namespace
+
+std::uint32_t sumOf(std::span<const std::uint8_t> bytes) {
+    return std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0});
+}
+
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain) {
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::vector<std::uint8_t> coded(size);
+    if (compress2(coded.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 1) != Z_OK)
+        throw platform::Exception("Not enough memory to code the search index");
+    coded.resize(size);
+    return coded;
+}
 
 void useIndexCodec(store::TCompress& compressor) {
     compressor.OnCompress = [](platform::Stream& target, platform::Stream& source, std::string& id,

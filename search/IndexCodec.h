@@ -14,6 +14,11 @@ namespace search {
 // as fast. Readers that know nothing of the index never expand its entry.
 inline constexpr const char* IndexCodecId = "ZLB";
 
+// A plain image coded as one zlib stream at the fastest level, and the
+// block format's checksum of plain bytes.
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain);
+std::uint32_t sumOf(std::span<const std::uint8_t> bytes);
+
 // Lets a compressor code (method cmCustom) and expand such blocks.
 void useIndexCodec(store::TCompress& compressor);
 

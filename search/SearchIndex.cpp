@@ -3,6 +3,7 @@
 #include "platform/TextCase.h"
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
+#include "search/PagedIndex.h"
 #include "search/Ranking.h"
 #include "search/SearchError.h"
 #include "search/SearchQuery.h"
@@ -71,15 +72,33 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
     registerRanking(db, *parts_[0].lengths, *weights_);
 }
 
-void SearchIndex::openPart(SqliteDb db) {
-    Part& part = parts_.emplace_back(Part{std::move(db)});
+void SearchIndex::openPart(SqliteDb db, std::shared_ptr<StoredPart> stored) {
+    {
+        SqliteStatement id(db, "PRAGMA application_id");
+        if (!id.step() || id.integer(0) != ApplicationId)
+            throw EIndexUnreadable("it is no index of this program");
+        SqliteStatement version(db, "PRAGMA user_version");
+        if (!version.step() || version.integer(0) != FormatVersion)
+            throw EIndexUnreadable("it was made by another version of this program");
+        SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
+        if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
+            throw EIndexUnreadable("its word table is missing");
+    }
+    Part& part = parts_.emplace_back(Part{std::move(stored), std::move(db)});
     registerSplitWords(part.db);
-    SqliteStatement rows(part.db, "SELECT id, length FROM page");
-    while (rows.step()) {
-        const std::int64_t id = rows.integer(0), length = rows.integer(1);
-        if (id < 1 || id > MaxPages || length < 1 || length > UINT32_MAX)
-            throw EIndexUnreadable("its page table is damaged");
-        part.lengths->set(id, static_cast<std::uint32_t>(length));
+    if (part.stored) {
+        // The lengths come with the part: its page table is not read.
+        const std::vector<std::uint32_t>& lengths = part.stored->lengths();
+        for (std::size_t row = 0; row < lengths.size(); ++row)
+            if (lengths[row] != 0) part.lengths->set(std::int64_t(row) + 1, lengths[row]);
+    } else {
+        SqliteStatement rows(part.db, "SELECT id, length FROM page");
+        while (rows.step()) {
+            const std::int64_t id = rows.integer(0), length = rows.integer(1);
+            if (id < 1 || id > MaxPages || length < 1 || length > UINT32_MAX)
+                throw EIndexUnreadable("its page table is damaged");
+            part.lengths->set(id, static_cast<std::uint32_t>(length));
+        }
     }
     registerRanking(part.db, *part.lengths, *weights_);
 }
@@ -97,19 +116,7 @@ SearchIndex SearchIndex::fromImages(const std::vector<std::span<const std::uint8
             !std::equal(Magic.begin(), Magic.end(), reinterpret_cast<const char*>(image.data())))
             throw EIndexUnreadable("it is no database");
         try {
-            SqliteDb db = SqliteDb::fromImage(image);
-            {
-                SqliteStatement id(db, "PRAGMA application_id");
-                if (!id.step() || id.integer(0) != ApplicationId)
-                    throw EIndexUnreadable("it is no index of this program");
-                SqliteStatement version(db, "PRAGMA user_version");
-                if (!version.step() || version.integer(0) != FormatVersion)
-                    throw EIndexUnreadable("it was made by another version of this program");
-                SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
-                if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
-                    throw EIndexUnreadable("its word table is missing");
-            }
-            index.openPart(std::move(db));
+            index.openPart(SqliteDb::fromImage(image));
         } catch (const EIndexUnreadable&) {
             throw;
         } catch (const ESearchError& e) {
@@ -117,6 +124,27 @@ SearchIndex SearchIndex::fromImages(const std::vector<std::span<const std::uint8
         }
     }
     return index;
+}
+
+SearchIndex SearchIndex::fromStoredParts(const std::vector<std::shared_ptr<StoredPart>>& parts) {
+    if (parts.empty()) throw EIndexUnreadable("it has no parts");
+    SearchIndex index{Opened{}};
+    for (const auto& part : parts) {
+        try {
+            index.openPart(SqliteDb::fromStoredPart(*part), part);
+        } catch (const EIndexUnreadable&) {
+            throw;
+        } catch (const ESearchError& e) {
+            throw EIndexUnreadable(e.what());
+        }
+    }
+    return index;
+}
+
+std::vector<std::uint32_t> SearchIndex::rowLengths() const {
+    const std::vector<std::uint32_t>& byRow = parts_[0].lengths->byRow;
+    return byRow.size() > 1 ? std::vector<std::uint32_t>(byRow.begin() + 1, byRow.end())
+                            : std::vector<std::uint32_t>{};
 }
 
 SearchIndex::Prepared SearchIndex::prepare(const PageText& text, const Tokenizer& tokenizer) {

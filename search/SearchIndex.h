@@ -14,6 +14,7 @@
 namespace search {
 
 class PageAccess;
+class StoredPart;
 class PageSource;
 class Tokenizer;
 
@@ -53,6 +54,9 @@ public:
     static SearchIndex fromImage(std::span<const std::uint8_t> image);
     // Opens the images of an index's parts as one index.
     static SearchIndex fromImages(const std::vector<std::span<const std::uint8_t>>& images);
+    // Opens the parts of a stored index where they lie: a search reads only
+    // the pages of them it needs.
+    static SearchIndex fromStoredParts(const std::vector<std::shared_ptr<StoredPart>>& parts);
 
     // Adds a page; in an updatable index it replaces the page of that name.
     void add(const std::string& name, const PageText& text);
@@ -70,6 +74,9 @@ public:
 
     // The whole index as a database image, merged and compacted first.
     std::vector<std::uint8_t> image();
+    // Each row's page length (title and body in bytes, plus one) by row id
+    // from 1, 0 where no row is, as a stored part keeps them.
+    std::vector<std::uint32_t> rowLengths() const;
 
     // The best `limit` pages for what the reader typed. `access`, when
     // given, decides what a reader may find. A query with no word in it
@@ -82,6 +89,7 @@ public:
 
 private:
     struct Part {
+        std::shared_ptr<StoredPart> stored; // where the pages of db lie, if stored
         SqliteDb db;
         std::unique_ptr<PageLengths> lengths = std::make_unique<PageLengths>();
     };
@@ -91,7 +99,7 @@ private:
     };
     struct Opened {};
     explicit SearchIndex(Opened) {}
-    void openPart(SqliteDb db);
+    void openPart(SqliteDb db, std::shared_ptr<StoredPart> stored = {});
     void commit();
     void insert(const std::string& name, const std::string& title, const std::string& titleWords,
                 const std::string& bodyWords, std::uint32_t length);

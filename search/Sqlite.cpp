@@ -1,10 +1,14 @@
 #include "search/Sqlite.h"
 
+#include "search/PagedIndex.h"
 #include "search/SearchError.h"
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace search {
@@ -22,13 +26,150 @@ bool configure() {
     return sqlite3_initialize() == SQLITE_OK;
 }
 
+// A read-only file system of stored parts: the name of a file is the
+// address of its StoredPart, which only fromStoredPart hands to SQLite.
+namespace parts {
+
+constexpr const char* VfsName = "qp-stored-part";
+
+struct File {
+    sqlite3_file base;
+    StoredPart* part;
+};
+
+int close(sqlite3_file*) {
+    return SQLITE_OK;
+}
+
+int read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    StoredPart& part = *reinterpret_cast<File*>(f)->part;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    const std::uint64_t size = part.size(), at = static_cast<std::uint64_t>(offset);
+    const std::size_t there = at >= size ? 0 : std::min<std::uint64_t>(amount, size - at);
+    if (there && !part.read(at, {out, there})) return SQLITE_IOERR_READ;
+    if (there == std::size_t(amount)) return SQLITE_OK;
+    std::memset(out + there, 0, std::size_t(amount) - there);
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+int refuse(sqlite3_file*, const void*, int, sqlite3_int64) {
+    return SQLITE_READONLY;
+}
+int truncate(sqlite3_file*, sqlite3_int64) {
+    return SQLITE_READONLY;
+}
+int sync(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
+int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+    *size = static_cast<sqlite3_int64>(reinterpret_cast<File*>(f)->part->size());
+    return SQLITE_OK;
+}
+int lock(sqlite3_file*, int) {
+    return SQLITE_OK;
+}
+int reservedLock(sqlite3_file*, int* out) {
+    *out = 0;
+    return SQLITE_OK;
+}
+int control(sqlite3_file*, int, void*) {
+    return SQLITE_NOTFOUND;
+}
+int sectorSize(sqlite3_file*) {
+    return 4096;
+}
+int characteristics(sqlite3_file*) {
+    return SQLITE_IOCAP_IMMUTABLE;
+}
+
+sqlite3_io_methods methods() {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;
+    m.xClose = close;
+    m.xRead = read;
+    m.xWrite = refuse;
+    m.xTruncate = truncate;
+    m.xSync = sync;
+    m.xFileSize = fileSize;
+    m.xLock = lock;
+    m.xUnlock = lock;
+    m.xCheckReservedLock = reservedLock;
+    m.xFileControl = control;
+    m.xSectorSize = sectorSize;
+    m.xDeviceCharacteristics = characteristics;
+    return m;
+}
+const sqlite3_io_methods Methods = methods();
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    std::uintptr_t address = 0;
+    const std::string_view text = name ? name : "";
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), address, 16);
+    if (!(flags & SQLITE_OPEN_MAIN_DB) || ec != std::errc() || address == 0) return SQLITE_CANTOPEN;
+    auto* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = &Methods;
+    file->part = reinterpret_cast<StoredPart*>(address);
+    if (outFlags) *outFlags = SQLITE_OPEN_READONLY;
+    return SQLITE_OK;
+}
+
+int remove(sqlite3_vfs*, const char*, int) {
+    return SQLITE_IOERR_DELETE;
+}
+
+int access(sqlite3_vfs*, const char*, int, int* out) {
+    *out = 0; // no journal, no WAL
+    return SQLITE_OK;
+}
+
+int fullName(sqlite3_vfs*, const char* name, int size, char* out) {
+    sqlite3_snprintf(size, out, "%s", name);
+    return SQLITE_OK;
+}
+
+sqlite3_vfs* system() {
+    return sqlite3_vfs_find(nullptr);
+}
+int randomness(sqlite3_vfs*, int n, char* out) {
+    return system()->xRandomness(system(), n, out);
+}
+int sleep(sqlite3_vfs*, int microseconds) {
+    return system()->xSleep(system(), microseconds);
+}
+int currentTime(sqlite3_vfs*, double* now) {
+    return system()->xCurrentTime(system(), now);
+}
+
+void registerVfs() {
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs v{};
+        v.iVersion = 1;
+        v.szOsFile = sizeof(File);
+        v.mxPathname = 512;
+        v.zName = VfsName;
+        v.xOpen = open;
+        v.xDelete = remove;
+        v.xAccess = access;
+        v.xFullPathname = fullName;
+        v.xRandomness = randomness;
+        v.xSleep = sleep;
+        v.xCurrentTime = currentTime;
+        return v;
+    }();
+    static const int registered = sqlite3_vfs_register(&vfs, 0);
+    (void)registered;
+}
+
+} // namespace parts
+
 } // namespace
 
-SqliteDb::SqliteDb() {
+SqliteDb::SqliteDb() : SqliteDb(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) {}
+
+SqliteDb::SqliteDb(const char* name, int flags, const char* vfs) {
     static const bool configured = configure();
     (void)configured;
-    const int rc =
-        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(name, &db_, flags, vfs);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -42,6 +183,19 @@ SqliteDb::SqliteDb() {
     // Everything stays in memory, the pages a search looks at closely too:
     // SQLite would otherwise keep temporary tables in a file.
     exec("PRAGMA temp_store = MEMORY");
+}
+
+SqliteDb SqliteDb::fromStoredPart(StoredPart& part) {
+    static const bool configured = configure();
+    (void)configured;
+    parts::registerVfs();
+    char name[32];
+    std::snprintf(name, sizeof name, "%jx",
+                  static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(&part)));
+    SqliteDb db(name, SQLITE_OPEN_READONLY, parts::VfsName);
+    // A query reads few pages of each part; they need not stay long.
+    db.exec("PRAGMA cache_size = 64");
+    return db;
 }
 
 SqliteDb::~SqliteDb() {
@@ -97,14 +251,19 @@ void SqliteDb::exec(const char* sql) {
     if (rc == SQLITE_OK) return;
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) throw EIndexUnreadable(text);
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB ||
+        (rc & 0xFF) == SQLITE_IOERR)
+        throw EIndexUnreadable(text);
     throw ESearchError("Search index: " + text);
 }
 
 void SqliteDb::check(int rc, const char* doing) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB)
+    // Our databases are in memory or stored parts: a read that fails is a
+    // damaged part.
+    if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB ||
+        (rc & 0xFF) == SQLITE_IOERR)
         throw EIndexUnreadable(message);
     throw ESearchError(std::string("Search index, ") + doing + ": " + message);
 }

@@ -12,6 +12,8 @@ struct fts5_api;
 
 namespace search {
 
+class StoredPart;
+
 // One SQLite connection to a database held in memory. Failures raise
 // ESearchError; those that mean damaged data raise EIndexUnreadable.
 class SqliteDb {
@@ -25,6 +27,9 @@ public:
 
     // Opens a copy of a database image, read-only, without touching a file.
     static SqliteDb fromImage(std::span<const std::uint8_t> image);
+    // Opens a stored part read-only, its pages read where they lie as the
+    // statements need them; the part must outlive the connection.
+    static SqliteDb fromStoredPart(StoredPart& part);
     std::vector<std::uint8_t> image() const;
 
     void exec(const char* sql);
@@ -35,6 +40,8 @@ public:
     void check(int rc, const char* doing) const;
 
 private:
+    SqliteDb(const char* name, int flags, const char* vfs);
+
     sqlite3* db_ = nullptr;
 };
 

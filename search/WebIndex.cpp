@@ -2,6 +2,7 @@
 
 #include "search/IndexCodec.h"
 #include "search/PageSource.h"
+#include "search/PagedIndex.h"
 #include "search/SearchError.h"
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
@@ -34,6 +35,16 @@ AccessCheck remembered(const AccessCheck& granted) {
 std::optional<std::vector<std::uint8_t>> storedEntry(store::WebReader& web) {
     const int entry = web.FindEntry(store::SearchIndexEntry);
     if (entry < 0) return std::nullopt;
+    const store::TCompDef& def = web.directory()[static_cast<std::size_t>(entry)].def;
+    try {
+        if (isPagedBlock(web.stream(), def.Offset, def.Size))
+            return SearchIndex::fromStoredParts(storedParts(web.stream(), def.Offset, def.Size));
+    } catch (const EIndexUnreadable&) {
+        throw;
+    } catch (const platform::Exception& e) {
+        throw EIndexUnreadable(e.what());
+    }
+    // Webs compiled before hold the index as one block to expand.
     platform::MemoryStream image;
     // The reader's compressor learns the index's codec for this one entry.
     store::TCompress& compressor = web.compressor();

@@ -22,9 +22,11 @@ using IndexProgress = std::function<bool(std::size_t done, std::size_t total)>;
 SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind,
                        const IndexProgress& progress = {});
 
-// The index stored in a compiled web, expanded and opened in memory; none
-// when the web was compiled without one. A damaged index raises
-// EIndexUnreadable.
+// The index stored in a compiled web, read where it lies in the web (whose
+// reader must outlive it), or expanded into memory as webs compiled before
+// keep it; none when the web was compiled without one. A damaged index
+// raises EIndexUnreadable, when it is opened or when a search meets the
+// damage.
 std::optional<SearchIndex> storedIndex(store::WebReader& web);
 
 // The index a reader of a compiled web searches. The stored index holds no

@@ -58,6 +58,9 @@ public:
     // bitmaps); returns the path made.
     std::string ExpandEntryToFile(int index, const std::string& directory);
 
+    // The web's file, for readers of an entry in place (the search index).
+    platform::Stream& stream() { return stream_; }
+
     // Events of the expansions (yield, progress).
     TCompress& compressor() { return compressor_; }
 

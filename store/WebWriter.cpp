@@ -59,8 +59,14 @@ void WebWriter::addFile(std::string name, platform::Stream& source, TCompDef fie
 }
 
 void WebWriter::addBlock(std::string name, std::span<const std::uint8_t> block, TCompDef fields) {
+    addBlock(
+        std::move(name), [&](platform::Stream& out) { out.write(block); }, std::move(fields));
+}
+
+void WebWriter::addBlock(std::string name, const std::function<void(platform::Stream&)>& write,
+                         TCompDef fields) {
     std::int64_t start = out_.position();
-    out_.write(block);
+    write(out_);
     fields.Offset = offset32(start);
     fields.Size = offset32(out_.position() - start);
     directory_.add(cut(name, 255), std::move(fields));

@@ -5,6 +5,7 @@
 #include "store/WebDirectory.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace store {
@@ -21,6 +22,10 @@ public:
     // Appends a block compressed elsewhere (by another thread, say) as the
     // next entry; the bytes are the same as addFile would have written.
     void addBlock(std::string name, std::span<const std::uint8_t> block, TCompDef fields = {});
+    // Appends the block that `write` writes at the stream's position, piece
+    // by piece, so a large block need not be held whole.
+    void addBlock(std::string name, const std::function<void(platform::Stream&)>& write,
+                  TCompDef fields = {});
     // Writes directory, options and trailer; the writer is done afterwards.
     void finish(const WebOptions& options);
 

@@ -182,9 +182,12 @@ int main(int argc, char** argv) {
         s = seconds([&] {
             search::CompileIndexer indexer(jobs);
             for (std::size_t i = 0; i < web.pages.size(); ++i)
-                indexer.addPage(std::to_string(i), std::vector<std::uint8_t>(web.pages[i].begin(),
-                                                                             web.pages[i].end()));
-            entry = indexer.finish({})->block.size();
+                indexer.addPage(std::to_string(i), std::span(reinterpret_cast<const std::uint8_t*>(
+                                                                 web.pages[i].data()),
+                                                             web.pages[i].size()));
+            platform::MemoryStream block;
+            indexer.finish({})->writeBlock(block);
+            entry = block.bytes().size();
         });
         std::printf("%-44s %8.3f s %8.1f MB/s  (entry %.2f MB)\n",
                     ("compile's indexer alone, " + std::to_string(jobs) + " threads").c_str(), s,

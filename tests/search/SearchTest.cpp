@@ -4,6 +4,7 @@
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
 #include "search/PageText.h"
+#include "search/PagedIndex.h"
 #include "search/SearchError.h"
 #include "search/SearchIndex.h"
 #include "search/SearchQuery.h"
@@ -12,12 +13,17 @@
 #include "store/WebReader.h"
 #include "store/WebWriter.h"
 #include "tests/support/AddressSpace.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <span>
 #include <system_error>
+#include <thread>
 
 using namespace search;
 
@@ -204,54 +210,162 @@ TEST_F(Search, AnIndexInPartsRanksAsOneIndex) {
     }
 }
 
-// The compile's indexer cuts the pages into parts by their bytes alone: the
-// entry is the same on one thread and on several, and opens as one index.
-TEST(CompileIndexerParts, SameEntryOnAnyThreadsAndDamageIsCaught) {
+// A store holding only the given index entry.
+std::vector<std::uint8_t> storeWith(const std::function<void(platform::Stream&)>& writeEntry) {
+    platform::MemoryStream out;
+    store::TCompress compressor;
+    store::WebWriter writer(out, compressor);
+    writer.addBlock(std::string(store::SearchIndexEntry), writeEntry);
+    writer.finish({});
+    return out.take();
+}
+
+struct OpenedStore {
+    explicit OpenedStore(std::vector<std::uint8_t> bytes) : file(std::move(bytes)), reader(file) {}
+    const store::TCompDef& entry() const {
+        return reader.directory()[std::size_t(reader.FindEntry(store::SearchIndexEntry))].def;
+    }
+    platform::MemoryStream file;
+    store::WebReader reader;
+};
+
+// Pages of about 6 KB, each with a word of its own and one they share.
+std::vector<std::pair<std::string, std::string>> pagesOf(std::uint64_t total) {
     std::vector<std::pair<std::string, std::string>> web;
     std::uint64_t bytes = 0;
-    for (int i = 0; bytes < 2 * CompileIndexer::PartBytes + 20000; ++i) {
+    for (int i = 0; bytes < total; ++i) {
         std::string html =
             "<title>Page " + std::to_string(i) + "</title><p>word" + std::to_string(i) + " common";
         while (html.size() < 6000) html += " filler" + std::to_string(html.size() % 97);
         bytes += html.size();
         web.emplace_back("P" + std::to_string(i) + ".HTM", std::move(html));
     }
-    const auto entryOn = [&](unsigned threads) {
-        CompileIndexer indexer(threads);
+    return web;
+}
+
+// The compile's indexer cuts the pages into parts by their bytes alone: the
+// entry is the same on one thread and on several, and a search reads its
+// parts where they lie as one index.
+TEST(CompileIndexerParts, SameEntryOnAnyThreadsReadInPlace) {
+    constexpr std::uint64_t PartBytes = 100'000;
+    const auto web = pagesOf(2 * PartBytes + 20000);
+    const auto storeOn = [&](unsigned threads) {
+        CompileIndexer indexer(threads, PartBytes);
         for (const auto& [name, html] : web)
-            indexer.addPage(name, std::vector<std::uint8_t>(html.begin(), html.end()));
+            indexer.addPage(
+                name, std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
         auto entry = indexer.finish({});
         EXPECT_TRUE(entry && entry->name == store::SearchIndexEntry);
-        return entry ? entry->block : std::vector<std::uint8_t>{};
+        return entry ? storeWith(entry->writeBlock) : std::vector<std::uint8_t>{};
     };
-    const auto block = entryOn(1);
-    EXPECT_EQ(entryOn(4), block);
-    const auto expand = [](const std::vector<std::uint8_t>& coded) {
-        store::TCompress compressor;
-        useIndexCodec(compressor);
-        platform::MemoryStream source(coded), plain;
-        compressor.ExpandStream(plain, source);
-        return plain.take();
-    };
-    const auto plain = expand(block);
-    const auto images = partImages(plain);
-    EXPECT_EQ(images.size(), 3u);
-    SearchIndex index = SearchIndex::fromImages(images);
-    EXPECT_EQ(index.pageCount(), web.size());
+    const auto bytes = storeOn(1);
+    EXPECT_EQ(storeOn(4), bytes);
+    OpenedStore opened(bytes);
+    EXPECT_EQ(storedParts(opened.file, opened.entry().Offset, opened.entry().Size).size(), 3u);
+    auto index = storedIndex(opened.reader);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->pageCount(), web.size());
     MemoryPages pages({web.begin(), web.end()});
-    const std::string last = web.back().first, word = "word" + last.substr(1, last.size() - 5);
-    EXPECT_EQ(namesOf(index.search(word, 5, pages)), std::vector<std::string>{last});
-
-    // A damaged part fails the block's checks; a table that does not fit
-    // its entry is refused.
-    auto damaged = block;
-    damaged[damaged.size() - 100] ^= 0xFF;
-    EXPECT_THROW(expand(damaged), platform::Exception);
-    for (std::size_t at : {std::size_t{8}, std::size_t{12}, std::size_t{28}}) {
-        auto table = plain;
-        table[at] ^= 0x40;
-        EXPECT_THROW(partImages(table), EIndexUnreadable) << at;
+    for (std::size_t i : {std::size_t{0}, web.size() / 2, web.size() - 1}) {
+        const std::string& name = web[i].first;
+        EXPECT_EQ(namesOf(index->search("word" + name.substr(1, name.size() - 5), 5, pages)),
+                  std::vector<std::string>{name});
     }
+    EXPECT_EQ(index->search("common", 1000, pages).size(), web.size());
+}
+
+// Damage to the table or to a part's first page is found on opening; the
+// stored lengths of a part must match its rows' ids.
+TEST(CompileIndexerParts, DamageIsUnreadable) {
+    CompileIndexer indexer(2, 50'000);
+    for (const auto& [name, html] : pagesOf(120'000))
+        indexer.addPage(name,
+                        std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
+    const auto bytes = storeWith(indexer.finish({})->writeBlock);
+    const store::TCompDef entry = OpenedStore(bytes).entry();
+    // 21 bytes of block header, 24 of magic and table sizes, then the table.
+    for (std::size_t at : {std::size_t{21 + 24 + 3}, std::size_t(entry.Size) - 40}) {
+        auto damaged = bytes;
+        damaged[std::size_t(entry.Offset) + at] ^= 0x5A;
+        OpenedStore opened(damaged);
+        MemoryPages none(std::map<std::string, std::string>{});
+        EXPECT_THROW(
+            {
+                auto index = storedIndex(opened.reader);
+                for (const char* q : {"common", "word1", "word20", "filler1"})
+                    index->search(q, 100, none);
+            },
+            EIndexUnreadable)
+            << at;
+    }
+}
+
+// Webs compiled before keep the index in one block of parts coded whole;
+// they still search.
+TEST(CompileIndexerParts, IndexOfEarlierWebsStillReads) {
+    MemoryPages first(std::map<std::string, std::string>{{"A.HTM", "<title>Alpha</title>apple"}});
+    MemoryPages second(
+        std::map<std::string, std::string>{{"B.HTM", "<title>Beta</title>apple banana"}});
+    const auto imageA = indexPages(first, SearchIndex::Kind::Compact).image();
+    const auto imageB = indexPages(second, SearchIndex::Kind::Compact).image();
+    const auto block = indexBlock(std::vector<CodedImage>{codeImage(imageA), codeImage(imageB)});
+    OpenedStore opened(storeWith([&](platform::Stream& out) { out.write(block); }));
+    auto index = storedIndex(opened.reader);
+    ASSERT_TRUE(index);
+    MemoryPages both(
+        {{"A.HTM", "<title>Alpha</title>apple"}, {"B.HTM", "<title>Beta</title>apple banana"}});
+    EXPECT_EQ(index->search("apple", 5, both).size(), 2u);
+    EXPECT_EQ(namesOf(index->search("banana", 5, both)), std::vector<std::string>{"B.HTM"});
+}
+
+// The indexer works only in a slot of the compile's workers: while another
+// holds the only one, it waits, and it finishes once the slot is free.
+TEST(CompileIndexerParts, IndexesOnlyInTheCompilesWorkerSlots) {
+    compiler::WorkerSlots slots(1);
+    CompileIndexer indexer(2, 20'000);
+    indexer.start(slots);
+    slots.acquire();
+    const auto web = pagesOf(30'000);
+    for (const auto& [name, html] : web)
+        indexer.addPage(name,
+                        std::span(reinterpret_cast<const std::uint8_t*>(html.data()), html.size()));
+    while (slots.waiting() == 0) std::this_thread::yield();
+    slots.release();
+    const auto bytes = storeWith(indexer.finish({})->writeBlock);
+    EXPECT_EQ(slots.busiest(), 1u);
+    OpenedStore opened(bytes);
+    EXPECT_EQ(storedIndex(opened.reader)->pageCount(), web.size());
+}
+
+// --jobs bounds every worker of a compile, the indexer's too; the bytes are
+// the same on any number of them.
+TEST(CompileIndexerParts, TheCompilesJobsBoundItsIndexerToo) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "web");
+    using testsupport::slurp, testsupport::spit;
+    for (const auto& [name, html] : pagesOf(300'000)) spit(dir / "web" / name, html);
+    spit(dir / "web" / "index.htm", "<title>Start</title>start here");
+    spit(dir / "stub", "stub");
+    std::vector<std::uint8_t> first;
+    for (unsigned jobs : {1u, 2u, 3u}) {
+        compiler::CompileRequest r;
+        r.StartFile = dir / "web" / "index.htm";
+        r.Program = dir / "stub";
+        r.Target = dir / "out";
+        r.Jobs = jobs;
+        CompileIndexer indexer(jobs, 40'000);
+        r.Collector = &indexer;
+        const compiler::CompileReport report = compiler::compileWeb(r);
+        EXPECT_GE(report.busiestWorkers, 1u);
+        EXPECT_LE(report.busiestWorkers, jobs);
+        const std::string bytes = slurp(dir / "out");
+        if (first.empty()) first.assign(bytes.begin(), bytes.end());
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), first) << jobs;
+    }
+    OpenedStore opened(first);
+    StorePages pages(opened.reader);
+    EXPECT_EQ(storedIndex(opened.reader)->search("common", 500, pages).size(),
+              pages.names().size() - 1);
 }
 
 // A part whose words came in two runs is merged on the way to its image,
@@ -531,9 +645,11 @@ TEST(StoredIndex, AHugeStatedSizeIsNotAllocated) {
 
 TEST(CompileIndexer, AThreadTheSystemRefusesIsAnErrorOfTheCompile) {
     if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
-    // The threads started before the refusal must be stopped, not left to abort.
+    // The threads started before the refusal must be stopped, not left to
+    // abort. A fresh process, so no stacks of earlier threads are at hand.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto narrowStart = [] {
-        testsupport::narrowAddressSpace(48 << 20);
+        testsupport::narrowAddressSpace(4 << 20);
         try {
             CompileIndexer indexer(100);
         } catch (const std::system_error&) {

@@ -154,9 +154,11 @@ TEST_F(SearchTool, ErrorsExitWithStatusOne) {
     store::WebReader probe(stream);
     const auto& entry =
         probe.directory()[static_cast<std::size_t>(probe.FindEntry(store::SearchIndexEntry))];
-    // The index is coded with zlib under the block format's custom method.
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(entry.def.Offset), 8), "WRAX\x1AZLB");
-    bytes[static_cast<std::size_t>(entry.def.Offset + entry.def.Size / 2)] ^= 0x55;
+    // The index is coded with zlib page by page under the block format's
+    // custom method; its table of parts, which every search reads, follows
+    // the block's header (21 bytes) and the table's sizes (24).
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(entry.def.Offset), 8), "WRAX\x1AZPG");
+    bytes[static_cast<std::size_t>(entry.def.Offset + 21 + 24 + 2)] ^= 0x55;
     std::ofstream(dir_ / "damaged.qpw", std::ios::binary) << bytes;
     std::ofstream(dir_ / "notaweb.htm") << "<p>hello";
 
