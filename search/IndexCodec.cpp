@@ -1,5 +1,6 @@
 #include "search/IndexCodec.h"
 
+#include "search/PagedIndex.h"
 #include "search/SearchError.h"
 
 #include <zlib.h>
@@ -139,11 +140,12 @@ void useIndexCodec(store::TCompress& compressor) {
         checksum = sumOf(plain);
     };
     compressor.OnRecognize = [](const std::string& id, bool& recognized) {
-        recognized = recognized || id == IndexCodecId;
+        recognized = recognized || id == IndexCodecId || id == PagedIndexId;
     };
     compressor.OnExpand = [](platform::Stream& target, platform::Stream& source,
-                             std::int64_t sourceSize, std::int64_t destSize, const std::string&,
+                             std::int64_t sourceSize, std::int64_t destSize, const std::string& id,
                              std::uint32_t& checksum) {
+        if (id == PagedIndexId) return expandPagedBlock(target, source, sourceSize, checksum);
         // zlib codes at most about 1032 to 1: a larger size is damage.
         if (destSize < 0 || destSize > 1032 * (sourceSize + 1)) throw store::EBadChecksum();
         const std::vector<std::uint8_t> coded = readAll(source, sourceSize);

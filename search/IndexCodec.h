@@ -19,7 +19,8 @@ inline constexpr const char* IndexCodecId = "ZLB";
 std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain);
 std::uint32_t sumOf(std::span<const std::uint8_t> bytes);
 
-// Lets a compressor code (method cmCustom) and expand such blocks.
+// Lets a compressor code (method cmCustom) and expand such blocks, and
+// expand the paged blocks of PagedIndex.h.
 void useIndexCodec(store::TCompress& compressor);
 
 // The index image as the block of its entry.

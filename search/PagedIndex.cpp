@@ -125,17 +125,30 @@ bool isPagedBlock(platform::Stream& web, std::int64_t offset, std::int64_t size)
            std::equal(Magic.begin(), Magic.end(), head.begin() + HeaderSize);
 }
 
-std::vector<std::shared_ptr<StoredPart>> storedParts(platform::Stream& web, std::int64_t offset,
-                                                     std::int64_t size) {
+namespace {
+
+// The plain table of the block at `offset`.
+std::vector<std::uint8_t> tableOf(platform::Stream& web, std::int64_t offset, std::int64_t size,
+                                  std::uint64_t& codedSize) {
     const auto head = readAt(web, offset + HeaderSize, 24);
     TableReader sizes(std::span<const std::uint8_t>(head).subspan(8));
-    const std::uint64_t plainSize = sizes.number(8), codedSize = sizes.number(8);
+    const std::uint64_t plainSize = sizes.number(8);
+    codedSize = sizes.number(8);
     if (codedSize > std::uint64_t(size - PrefixSize) || plainSize > MaxTable ||
         plainSize > 1032 * (codedSize + 1))
         TableReader::damaged();
     const auto code = readAt(web, offset + PrefixSize, codedSize);
     std::vector<std::uint8_t> table(plainSize);
     if (!inflated(code, table)) TableReader::damaged();
+    return table;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<StoredPart>> storedParts(platform::Stream& web, std::int64_t offset,
+                                                     std::int64_t size) {
+    std::uint64_t codedSize = 0;
+    const std::vector<std::uint8_t> table = tableOf(web, offset, size, codedSize);
 
     TableReader in(table);
     const std::uint64_t count = in.number(4);
@@ -167,6 +180,25 @@ std::vector<std::shared_ptr<StoredPart>> storedParts(platform::Stream& web, std:
     }
     if (at != end || in.left() != 0) TableReader::damaged();
     return parts;
+}
+
+void expandPagedBlock(platform::Stream& target, platform::Stream& source, std::int64_t size,
+                      std::uint32_t& checksum) {
+    // As a block of its own, the header before it.
+    std::vector<std::uint8_t> block(HeaderSize);
+    block.resize(static_cast<std::size_t>(HeaderSize + size));
+    source.readExact(std::span(block).subspan(HeaderSize));
+    platform::MemoryStream web(std::move(block));
+    std::uint64_t codedSize = 0;
+    const std::vector<std::uint8_t> table = tableOf(web, 0, web.size(), codedSize);
+    target.write(table);
+    checksum = sumOf(table);
+    for (const auto& part : storedParts(web, 0, web.size())) {
+        std::vector<std::uint8_t> image(part->size());
+        if (!part->read(0, image)) throw store::EBadChecksum();
+        target.write(image);
+        checksum += sumOf(image);
+    }
 }
 
 bool StoredPart::expand(std::size_t page) {

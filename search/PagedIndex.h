@@ -48,6 +48,12 @@ void writePagedBlock(platform::Stream& out, const std::vector<CodedPart>& parts,
 // Whether the block at `offset` of the web is a paged index.
 bool isPagedBlock(platform::Stream& web, std::int64_t offset, std::int64_t size);
 
+// Expands the block's data after its header (`size` bytes of `source`)
+// into its table and its images one after the other, as the block format's
+// custom method would, summing them into `checksum`.
+void expandPagedBlock(platform::Stream& target, platform::Stream& source, std::int64_t size,
+                      std::uint32_t& checksum);
+
 // A stored part as a search reads it: a database image whose pages are
 // expanded from the web on demand. The web's stream must outlive it and is
 // read only by the thread that searches.

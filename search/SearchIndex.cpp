@@ -108,35 +108,27 @@ SearchIndex SearchIndex::fromImage(std::span<const std::uint8_t> image) {
 }
 
 SearchIndex SearchIndex::fromImages(const std::vector<std::span<const std::uint8_t>>& images) {
-    if (images.empty()) throw EIndexUnreadable("it has no parts");
-    SearchIndex index{Opened{}};
-    for (std::span<const std::uint8_t> image : images) {
-        static constexpr std::string_view Magic("SQLite format 3\0", 16);
-        if (image.size() < Magic.size() ||
-            !std::equal(Magic.begin(), Magic.end(), reinterpret_cast<const char*>(image.data())))
-            throw EIndexUnreadable("it is no database");
-        try {
-            index.openPart(SqliteDb::fromImage(image));
-        } catch (const EIndexUnreadable&) {
-            throw;
-        } catch (const ESearchError& e) {
-            throw EIndexUnreadable(e.what());
-        }
-    }
-    return index;
+    return fromParts({}, images);
 }
 
-SearchIndex SearchIndex::fromStoredParts(const std::vector<std::shared_ptr<StoredPart>>& parts) {
-    if (parts.empty()) throw EIndexUnreadable("it has no parts");
+SearchIndex SearchIndex::fromParts(const std::vector<std::shared_ptr<StoredPart>>& stored,
+                                   const std::vector<std::span<const std::uint8_t>>& images) {
+    if (stored.empty() && images.empty()) throw EIndexUnreadable("it has no parts");
     SearchIndex index{Opened{}};
-    for (const auto& part : parts) {
-        try {
-            index.openPart(SqliteDb::fromStoredPart(*part), part);
-        } catch (const EIndexUnreadable&) {
-            throw;
-        } catch (const ESearchError& e) {
-            throw EIndexUnreadable(e.what());
+    try {
+        for (const auto& part : stored) index.openPart(SqliteDb::fromStoredPart(*part), part);
+        for (std::span<const std::uint8_t> image : images) {
+            static constexpr std::string_view Magic("SQLite format 3\0", 16);
+            if (image.size() < Magic.size() ||
+                !std::equal(Magic.begin(), Magic.end(),
+                            reinterpret_cast<const char*>(image.data())))
+                throw EIndexUnreadable("it is no database");
+            index.openPart(SqliteDb::fromImage(image));
         }
+    } catch (const EIndexUnreadable&) {
+        throw;
+    } catch (const ESearchError& e) {
+        throw EIndexUnreadable(e.what());
     }
     return index;
 }

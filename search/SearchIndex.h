@@ -54,9 +54,10 @@ public:
     static SearchIndex fromImage(std::span<const std::uint8_t> image);
     // Opens the images of an index's parts as one index.
     static SearchIndex fromImages(const std::vector<std::span<const std::uint8_t>>& images);
-    // Opens the parts of a stored index where they lie: a search reads only
-    // the pages of them it needs.
-    static SearchIndex fromStoredParts(const std::vector<std::shared_ptr<StoredPart>>& parts);
+    // Opens the parts of a stored index where they lie (a search reads only
+    // the pages of them it needs) and images of further parts as one index.
+    static SearchIndex fromParts(const std::vector<std::shared_ptr<StoredPart>>& stored,
+                                 const std::vector<std::span<const std::uint8_t>>& images);
 
     // Adds a page; in an updatable index it replaces the page of that name.
     void add(const std::string& name, const PageText& text);

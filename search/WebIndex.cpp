@@ -31,14 +31,29 @@ AccessCheck remembered(const AccessCheck& granted) {
     };
 }
 
-// The stored index's entry, expanded; none when the web has none.
-std::optional<std::vector<std::uint8_t>> storedEntry(store::WebReader& web) {
+// The stored index of a web: its parts where they lie, or the entry of a web
+// compiled before, expanded.
+struct StoredEntry {
+    std::vector<std::shared_ptr<StoredPart>> parts;
+    std::vector<std::uint8_t> expanded;
+
+    // Opened as one index with the images of further parts.
+    SearchIndex open(std::vector<std::span<const std::uint8_t>> more = {}) const {
+        std::vector<std::span<const std::uint8_t>> images;
+        if (parts.empty()) images = partImages(expanded);
+        images.insert(images.end(), more.begin(), more.end());
+        return SearchIndex::fromParts(parts, images);
+    }
+};
+
+// None when the web has no index.
+std::optional<StoredEntry> storedEntry(store::WebReader& web) {
     const int entry = web.FindEntry(store::SearchIndexEntry);
     if (entry < 0) return std::nullopt;
     const store::TCompDef& def = web.directory()[static_cast<std::size_t>(entry)].def;
     try {
         if (isPagedBlock(web.stream(), def.Offset, def.Size))
-            return SearchIndex::fromStoredParts(storedParts(web.stream(), def.Offset, def.Size));
+            return StoredEntry{storedParts(web.stream(), def.Offset, def.Size), {}};
     } catch (const EIndexUnreadable&) {
         throw;
     } catch (const platform::Exception& e) {
@@ -60,7 +75,7 @@ std::optional<std::vector<std::uint8_t>> storedEntry(store::WebReader& web) {
         compressor = plain;
         throw EIndexUnreadable("it does not fit in memory");
     }
-    return image.take();
+    return StoredEntry{{}, image.take()};
 }
 
 } // namespace
@@ -79,7 +94,7 @@ SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind, const IndexPro
 std::optional<SearchIndex> storedIndex(store::WebReader& web) {
     const auto entry = storedEntry(web);
     if (!entry) return std::nullopt;
-    return SearchIndex::fromImages(partImages(*entry));
+    return entry->open();
 }
 
 SearchIndex readerIndex(store::WebReader& web, const AccessCheck& granted,
@@ -88,13 +103,11 @@ SearchIndex readerIndex(store::WebReader& web, const AccessCheck& granted,
     const auto stored = storedEntry(web);
     StorePages here(
         web, [&](const store::TCompDef& def) { return isProtected(def) ? opens(def) : !stored; });
-    if (stored && here.names().empty()) return SearchIndex::fromImages(partImages(*stored));
+    if (stored && here.names().empty()) return stored->open();
     SearchIndex index = indexPages(here, SearchIndex::Kind::Compact, progress);
     if (!stored) return index;
-    std::vector<std::span<const std::uint8_t>> images = partImages(*stored);
     const std::vector<std::uint8_t> image = index.image();
-    images.push_back(image);
-    return SearchIndex::fromImages(images);
+    return stored->open({image});
 }
 
 bool readerIndexIsStored(store::WebReader& web, const AccessCheck& granted) {

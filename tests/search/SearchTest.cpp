@@ -450,7 +450,7 @@ protected:
             indexer.addPage(name, bytes);
         }
         if (auto entry = indexer.finish({}); entry && withIndex)
-            writer.addBlock(entry->name, entry->block);
+            writer.addBlock(entry->name, entry->writeBlock);
         writer.finish({});
         web = std::make_unique<platform::MemoryStream>(out.take());
         reader = std::make_unique<store::WebReader>(*web);
@@ -594,19 +594,16 @@ void stateSize(std::vector<std::uint8_t>& block, std::uint32_t size) {
     for (int i = 0; i < 4; ++i) block[8 + i] = static_cast<std::uint8_t>(size >> (8 * i));
 }
 
-TEST_F(ProtectedWeb, AStatedSizeTheEntryDoesNotFillIsDamage) {
-    const auto& entry =
-        reader->directory()[static_cast<std::size_t>(reader->FindEntry(store::SearchIndexEntry))];
-    const auto actual = static_cast<std::uint32_t>(storedBytes().size());
+// Webs compiled before keep the index in one block to expand.
+TEST(StoredIndex, AStatedSizeTheEntryDoesNotFillIsDamage) {
+    MemoryPages one(std::map<std::string, std::string>{{"A.HTM", "<title>A</title>apple"}});
+    const std::vector<std::uint8_t> image = indexPages(one, SearchIndex::Kind::Compact).image();
+    const auto actual = static_cast<std::uint32_t>(image.size());
     for (std::uint32_t size : {actual - 1, actual + 1, actual * 100, std::uint32_t{INT32_MAX}}) {
-        auto bytes = web->bytes();
-        std::vector<std::uint8_t> block(bytes.begin() + entry.def.Offset,
-                                        bytes.begin() + entry.def.Offset + entry.def.Size);
+        std::vector<std::uint8_t> block = indexBlock(image);
         stateSize(block, size);
-        std::copy(block.begin(), block.end(), bytes.begin() + entry.def.Offset);
-        platform::MemoryStream damagedWeb(bytes);
-        store::WebReader damaged(damagedWeb);
-        EXPECT_THROW(storedIndex(damaged), EIndexUnreadable) << size;
+        OpenedStore damaged(storeWith([&](platform::Stream& out) { out.write(block); }));
+        EXPECT_THROW(storedIndex(damaged.reader), EIndexUnreadable) << size;
     }
 }
 
