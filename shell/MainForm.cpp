@@ -2,14 +2,19 @@
 
 #include "platform/Colour.h"
 #include "platform/ProgramFile.h"
+#include "shell/CompileMenu.h"
+#include "shell/FormSubmissions.h"
+#include "shell/Links.h"
+#include "shell/Pages.h"
 #include "shell/Pictures.h"
-#include "shell/ResultsWindowHost.h"
+#include "shell/PrintMenu.h"
+#include "shell/SearchDock.h"
 #include "shell/SmallForms.h"
+#include "shell/ViewSettings.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
-#include "web/FormResults.h"
+#include "web/PageLookup.h"
 #include "web/Settings.h"
-#include "web/WebSearch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -161,11 +166,12 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
     createMenus();
     createToolBar();
     createStatusBar();
+    createCommands();
     connect(&link_, &web::InstanceLink::contextReceived, this, [this](std::int32_t number) {
         QCoreApplication::postEvent(this, new ContextEvent(number));
     });
     OpenAppendedWeb(options_.executable);
-    if (webMode_) {
+    if (context_.webMode) {
         LoadWebAndStart();
         ApplyWindowState();
     }
@@ -194,45 +200,47 @@ void TMainForm::createViewers() {
     overStatusPanel_ = spacer(1, 4);
     overStatusPanel_->setMinimumWidth(0);
     overStatusPanel_->setMaximumWidth(QWIDGETSIZE_MAX);
-    viewer_ = new viewer::THTMLViewer;
-    viewer_->setObjectName("Viewer");
+    context_.viewer = new viewer::THTMLViewer;
+    context_.viewer->setObjectName("Viewer");
     layout->addWidget(underToolPanel_);
-    layout->addWidget(viewer_, 1);
+    layout->addWidget(context_.viewer, 1);
     layout->addWidget(overStatusPanel_);
     setCentralWidget(central);
 
-    viewer_->SetViewImages(true);
-    viewer_->SetDefBackground(platform::clWindow);
-    viewer_->SetBorderStyle(viewer::THTMLBorderStyle::htNone);
-    viewer_->SetHistoryMaxCount(20);
-    viewer_->SetDefFontName("Times New Roman");
-    viewer_->SetDefPreFontName("Courier New");
-    viewer_->SetDefFontSize(10);
-    viewer_->SetImageCacheCount(10);
-    viewer_->SetNoSelect(false);
-    viewer_->OnHotSpotCovered = [this](viewer::THTMLViewer*, const std::string& src) {
-        ViewerHotSpotCovered(src);
+    context_.viewer->SetViewImages(true);
+    context_.viewer->SetDefBackground(platform::clWindow);
+    context_.viewer->SetBorderStyle(viewer::THTMLBorderStyle::htNone);
+    context_.viewer->SetHistoryMaxCount(20);
+    context_.viewer->SetDefFontName("Times New Roman");
+    context_.viewer->SetDefPreFontName("Courier New");
+    context_.viewer->SetDefFontSize(10);
+    context_.viewer->SetImageCacheCount(10);
+    context_.viewer->SetNoSelect(false);
+    context_.viewer->OnHotSpotCovered = [this](viewer::THTMLViewer*, const std::string& src) {
+        links_->HotSpotCovered(src);
     };
-    viewer_->OnHotSpotClick = [this](viewer::THTMLViewer* sender, const std::string& src,
-                                     bool& handled) { ViewerHotSpotClick(sender, src, handled); };
-    viewer_->OnProcessing = [](viewer::THTMLViewer*, bool on) {
+    context_.viewer->OnHotSpotClick = [this](viewer::THTMLViewer* sender, const std::string& src,
+                                             bool& handled) {
+        links_->HotSpotClick(sender, src, handled);
+    };
+    context_.viewer->OnProcessing = [](viewer::THTMLViewer*, bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
     };
 
-    printViewer_ = new viewer::THTMLViewer(this);
-    printViewer_->setObjectName("PrintViewer");
-    printViewer_->hide();
-    printViewer_->SetViewImages(true);
-    for (viewer::THTMLViewer* v : {viewer_, printViewer_}) {
+    context_.printViewer = new viewer::THTMLViewer(this);
+    context_.printViewer->setObjectName("PrintViewer");
+    context_.printViewer->hide();
+    context_.printViewer->SetViewImages(true);
+    for (viewer::THTMLViewer* v : {context_.viewer, context_.printViewer}) {
         v->SetOnBitmapRequest(
             [this](viewer::THTMLViewer* sender, const std::string& src, platform::BitmapPtr& bitmap,
-                   platform::Colour& color) { ViewerBitmapRequest(sender, src, bitmap, color); });
-        v->SetOnFormSubmit([this](viewer::THTMLViewer* sender, const std::string& action,
+                   platform::Colour& color) { links_->BitmapRequest(sender, src, bitmap, color); });
+        v->SetOnFormSubmit([this](viewer::THTMLViewer*, const std::string& action,
                                   const std::string& method, std::vector<std::string> results) {
-            ViewerFormSubmit(sender, action, method, std::move(results));
+            submissions_->Submit(action, method, std::move(results));
         });
     }
 }
@@ -242,90 +250,134 @@ QAction* TMainForm::action(const char* name) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+void TMainForm::createCommands() {
+    context_.window = this;
+    context_.executable = options_.executable;
+    context_.pageLog = options_.pageLog;
+    context_.showMessage = [this](const QString& text) { ShowMessage(text); };
+    context_.showError = [this](const QString& text) { ShowError(text); };
+    context_.report = [this](const QString& text) { Report(text); };
+    const TViewWidgets widgets{this,   speedBar_,          underToolPanel_,      overStatusPanel_,
+                               sizes_, action("mToolbar"), action("mStatusBar"), action("mCopy")};
+    pages_ = std::make_unique<TPages>(context_, cbHistory);
+    links_ = std::make_unique<TLinks>(context_, *pages_);
+    view_ = std::make_unique<TViewSettings>(context_, *pages_, widgets);
+    print_ = std::make_unique<TPrintMenu>(context_, *pages_);
+    submissions_ = std::make_unique<TFormSubmissions>(context_, *pages_);
+    compile_ = std::make_unique<TCompileMenu>(context_, *pages_, *submissions_, widgets);
+}
+
+void TMainForm::createSearch() {
+    // Search Web goes where Find goes.
+    for (const char* name : {"mSearchWeb", "mNextResult", "mPrevResult"})
+        action(name)->setVisible(action("mFind")->isVisible());
+    search_ = new TSearchDock(context_, *pages_, this);
+    // An edited page is found by what it says now.
+    pages_->reloaded = [this](const std::string& file) { search_->Refresh(file); };
+}
+
 void TMainForm::createActions() {
     struct Item {
         const char* name;
         const char* caption;
         QKeySequence shortcut;
         const char* hint;
-        void (TMainForm::*handler)();
+        std::function<void()> handler;
     };
     const Item items[] = {
         {"mNewWindow", "&New Window", QKeySequence("Ctrl+N"), "Launch a new copy",
-         &TMainForm::mNewWindowClick},
-        {"mOpen", "&Open...", QKeySequence("Ctrl+O"), "Open an HTML file", &TMainForm::FileOpen},
+         [this] { QProcess::startDetached(options_.executable, {"-1"}); }},
+        {"mOpen", "&Open...", QKeySequence("Ctrl+O"), "Open an HTML file",
+         [this] { pages_->Open(); }},
         {"mPrint", "&Print", QKeySequence("Ctrl+P"), "Print the current page",
-         &TMainForm::FilePrint},
+         [this] { print_->Print(); }},
         {"mPrintAll", "Print &All", QKeySequence("Ctrl+A"),
-         "Print all pages of this self-contained Web", &TMainForm::mPrintAllClick},
-        {"mPrintSetup", "Print Set&up...", {}, "Change printer setup", &TMainForm::FilePrintSetup},
+         "Print all pages of this self-contained Web", [this] { print_->PrintAll(); }},
+        {"mPrintSetup",
+         "Print Set&up...",
+         {},
+         "Change printer setup",
+         [this] { print_->PrintSetup(); }},
         {"mRegWeb", "Define &Web Browser", QKeySequence("Ctrl+W"),
-         "|Define the Web Browser to use for external sites", &TMainForm::mRegWebClick},
-        {"mCompile", "&Compile...", {}, "Create a self-executing Web", &TMainForm::mCompileClick},
+         "|Define the Web Browser to use for external sites", [this] { links_->DefineBrowser(); }},
+        {"mCompile",
+         "&Compile...",
+         {},
+         "Create a self-executing Web",
+         [this] { compile_->Compile(); }},
         {"mExit", "E&xit", {}, "Exit this application", nullptr},
         {"mCopy", "&Copy", QKeySequence("Ctrl+C"), "Copy selected text to clipboard",
-         &TMainForm::EditCopy},
+         [this] { view_->Copy(); }},
         {"MSelectAll",
          "&Select All",
          {},
          "Select all text on the current page",
-         &TMainForm::MSelectAllClick},
+         [this] { view_->SelectAll(); }},
         {"mFind", "&Find (on this page)", QKeySequence("Ctrl+F"), "Find text on this page",
-         &TMainForm::mFindClick},
+         [this] { view_->Find(); }},
         {"mSearchWeb", "Search &Web...", QKeySequence("Ctrl+Shift+F"),
-         "Search every page of this web", &TMainForm::mSearchWebClick},
+         "Search every page of this web", [this] { search_->Open(); }},
         {"mNextResult", "Ne&xt Result", QKeySequence("F4"), "Show the next page found",
-         &TMainForm::mNextResultClick},
+         [this] { search_->Next(); }},
         {"mPrevResult", "Pre&vious Result", QKeySequence("Shift+F4"),
-         "Show the previous page found", &TMainForm::mPrevResultClick},
-        {"mToolbar", "&Toolbar", {}, "Controls display of the toolbar", &TMainForm::mToolbarClick},
+         "Show the previous page found", [this] { search_->Previous(); }},
+        {"mToolbar",
+         "&Toolbar",
+         {},
+         "Controls display of the toolbar",
+         [this] { view_->ToggleToolbar(); }},
         {"mStatusBar",
          "&Status Bar",
          {},
          "Controls display of the status bar (at the bottom)",
-         &TMainForm::mStatusBarClick},
+         [this] { view_->ToggleStatusBar(); }},
         {"ProportionalFont1",
          "&Proportional Font",
          {},
          "Allows definition of the default typeface for proportional text",
-         &TMainForm::ProportionalFont1Click},
+         [this] { view_->ChooseProportionalFont(); }},
         {"FixedFont1",
          "F&ixed Font",
          {},
          "Allows definition of the default typeface for monospaced text",
-         &TMainForm::FixedFont1Click},
+         [this] { view_->ChooseFixedFont(); }},
         {"BackgroundColor1",
          "Default &Background Color",
          {},
          "Defines the default background color",
-         &TMainForm::BackgroundColor1Click},
+         [this] { view_->ChooseBackgroundColour(); }},
         {"HotSpotColor1",
          "Default &HotSpot Color",
          {},
          "Defines the default Hotspot (link) color",
-         &TMainForm::HotSpotColor1Click},
+         [this] { view_->ChooseHotSpotColour(); }},
         {"DefaultTextColor1",
          "Default T&ext Color",
          {},
          "Defines the default Text color",
-         &TMainForm::DefaultTextColor1Click},
+         [this] { view_->ChooseTextColour(); }},
         {"mBack", "&Back", QKeySequence("Ctrl+B"), "Go back to the page viewed before this one",
-         &TMainForm::sbBackClick},
+         [this] { pages_->GoBack(); }},
         {"mStart", "&Start Page", QKeySequence("Ctrl+S"), "Go to the \"home\" page",
-         &TMainForm::mStartClick},
+         [this] { pages_->GoHome(); }},
         {"CSec",
          "Create &Security DLL",
          {},
          "For access to pages you specify as protected",
-         &TMainForm::CSecClick},
+         [this] { compile_->CreateSecurityLibrary(); }},
         {"DefineHTMLEditor1", "&Define HTML Editor", QKeySequence("Ctrl+D"),
-         "Specify your preferred HTML Editor ", &TMainForm::DefineHTMLEditor1Click},
+         "Specify your preferred HTML Editor ", [this] { links_->DefineEditor(); }},
         {"EditHTML1", "&Edit HTML", QKeySequence("Ctrl+E"), "Edit the HTML of the current page",
-         &TMainForm::EditHTML1Click},
+         [this] { links_->EditPage(); }},
         {"Reload1", "&Reload", QKeySequence("Ctrl+R"),
-         "Reload the current page from disk (presumably after editting)", &TMainForm::Reload1Click},
-        {"mVisit", "&Visit the Quillpost Web Site...", {}, "", &TMainForm::mVisitClick},
-        {"mAbout", "&About...", {}, "Show program information", &TMainForm::HelpAbout},
+         "Reload the current page from disk (presumably after editting)",
+         [this] { pages_->Reload(); }},
+        {"mVisit",
+         "&Visit the Quillpost Web Site...",
+         {},
+         "",
+         [this] { links_->VisitProductSite(); }},
+        {"mAbout", "&About...", {}, "Show program information", [this] { HelpAbout(); }},
     };
     for (const Item& item : items) {
         auto* a = new QAction(item.caption, this);
@@ -362,7 +414,7 @@ void TMainForm::createActions() {
         a->setData(s.size);
         a->setStatusTip("Defines the \"base\" font size the viewer will use");
         const int size = s.size;
-        connect(a, &QAction::triggered, this, [this, size] { SetFontSize(size); });
+        connect(a, &QAction::triggered, this, [this, size] { view_->SetFontSize(size); });
         actions_[s.name] = a;
     }
     action("mMedium")->setChecked(true);
@@ -390,12 +442,11 @@ void TMainForm::createMenus() {
     add(EditMenu, {"mCopy", "MSelectAll"});
     separator(EditMenu, "mCopySplitter");
     add(EditMenu, {"mFind", "mSearchWeb", "mNextResult", "mPrevResult"});
-    connect(EditMenu, &QMenu::aboutToShow, this, &TMainForm::EditMenuClick);
+    connect(EditMenu, &QMenu::aboutToShow, this, [this] { view_->EditMenuShown(); });
     // Copy with nothing selected copies the whole page, so the shortcut
     // stays available while the menu is closed.
-    connect(EditMenu, &QMenu::aboutToHide, this, [this] {
-        action("mCopy")->setEnabled(!webMode_ || (webFlags_ & store::WebFlags::CopyEnabled));
-    });
+    connect(EditMenu, &QMenu::aboutToHide, this,
+            [this] { action("mCopy")->setEnabled(context_.Allows(store::WebFlags::CopyEnabled)); });
 
     QMenu* view = menuBar()->addMenu("&View");
     add(view, {"mToolbar", "mStatusBar"});
@@ -424,19 +475,19 @@ void TMainForm::createMenus() {
     add(help, {"mAbout"});
 
     mPopup = new QMenu(this);
-    QAction* selectAll = mPopup->addAction("Select &All", this, &TMainForm::MSelectAllClick);
+    QAction* selectAll = mPopup->addAction("Select &All", this, [this] { view_->SelectAll(); });
     selectAll->setObjectName("SelectAll1");
-    QAction* copy = mPopup->addAction("&Copy", this, &TMainForm::EditCopy);
+    QAction* copy = mPopup->addAction("&Copy", this, [this] { view_->Copy(); });
     copy->setObjectName("mpCopy");
     actions_["SelectAll1"] = selectAll;
     actions_["mpCopy"] = copy;
     mPopup->addSeparator();
     mPopup->addAction(action("mSearchWeb"));
-    viewer_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(viewer_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    context_.viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(context_.viewer, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!mPopup) return;
-        action("mpCopy")->setEnabled(viewer_->SelectionLength() > 0);
-        mPopup->popup(viewer_->mapToGlobal(at));
+        action("mpCopy")->setEnabled(context_.viewer->SelectionLength() > 0);
+        mPopup->popup(context_.viewer->mapToGlobal(at));
     });
 }
 
@@ -455,11 +506,11 @@ void TMainForm::createToolBar() {
         const char* name;
         const char* caption;
         Glyph glyph;
-        void (TMainForm::*handler)();
-    } buttons[] = {{"sbBack", "Back", Glyph::Back, &TMainForm::sbBackClick},
-                   {"sbHome", "Home", Glyph::Home, &TMainForm::mStartClick},
-                   {"sbPrint", "Print", Glyph::Print, &TMainForm::FilePrint},
-                   {"sbFont", "Font", Glyph::Font, &TMainForm::sbFontClick}};
+        std::function<void()> handler;
+    } buttons[] = {{"sbBack", "Back", Glyph::Back, [this] { pages_->GoBack(); }},
+                   {"sbHome", "Home", Glyph::Home, [this] { pages_->GoHome(); }},
+                   {"sbPrint", "Print", Glyph::Print, [this] { print_->Print(); }},
+                   {"sbFont", "Font", Glyph::Font, [this] { view_->CycleFontSize(); }}};
     for (const auto& b : buttons) {
         auto* button = new QToolButton;
         button->setObjectName(b.name);
@@ -490,7 +541,6 @@ void TMainForm::createToolBar() {
     cbHistory->setToolTip("Select from list of previously viewed pages");
     cbHistory->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cbHistory->setMinimumWidth(60);
-    connect(cbHistory, &QComboBox::activated, this, &TMainForm::cbHistoryClick);
     speedBar_->addWidget(cbHistory);
     speedBar_->addWidget(spacer(8, ButtonHeight));
     auto* emblem = new QLabel;
@@ -502,14 +552,14 @@ void TMainForm::createToolBar() {
 }
 
 void TMainForm::createStatusBar() {
-    statusLine_ = new QLabel;
-    statusLine_->setObjectName("StatusLine");
-    statusLine_->setFixedWidth(436);
-    statusLine_->setFrameShape(QFrame::Panel);
-    statusLine_->setFrameShadow(QFrame::Sunken);
-    QFont font = statusLine_->font();
+    context_.statusLine = new QLabel;
+    context_.statusLine->setObjectName("StatusLine");
+    context_.statusLine->setFixedWidth(436);
+    context_.statusLine->setFrameShape(QFrame::Panel);
+    context_.statusLine->setFrameShadow(QFrame::Sunken);
+    QFont font = context_.statusLine->font();
     font.setPixelSize(15);
-    statusLine_->setFont(font);
+    context_.statusLine->setFont(font);
     auto* note = new ClickLabel;
     note->setObjectName("lPanel");
     note->setFrameShape(QFrame::Panel);
@@ -517,20 +567,8 @@ void TMainForm::createStatusBar() {
     note->clicked = [this] { HelpAbout(); };
     lPanel_ = note;
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->addWidget(statusLine_);
+    statusBar()->addWidget(context_.statusLine);
     statusBar()->addWidget(lPanel_, 1);
-}
-
-std::string TMainForm::TempDirectory() const {
-    return tempDirectory_.path().toStdString() + "/";
-}
-
-const store::WebOptions* TMainForm::Options() const {
-    return web_ ? &web_->options() : nullptr;
-}
-
-std::int32_t TMainForm::OwnerNumber() const {
-    return web_ ? web_->options().OwnerNumber : 0;
 }
 
 void TMainForm::OpenAppendedWeb(const QString& path) {
@@ -547,9 +585,9 @@ void TMainForm::OpenAppendedWeb(const QString& path) {
 void TMainForm::OpenWeb(std::unique_ptr<platform::FileStream> stream) {
     try {
         auto reader = std::make_unique<store::WebReader>(*stream);
-        webStream_ = std::move(stream);
-        web_ = std::move(reader);
-        webMode_ = true;
+        context_.webStream = std::move(stream);
+        context_.web = std::move(reader);
+        context_.webMode = true;
     } catch (const std::exception& e) {
         Report(QString("This program's web cannot be read: %1").arg(e.what()));
         link_.release();
@@ -557,11 +595,11 @@ void TMainForm::OpenWeb(std::unique_ptr<platform::FileStream> stream) {
 }
 
 void TMainForm::LoadWebOptions() {
-    const store::WebOptions& o = web_->options();
-    startPage_ = o.StartPage;
-    webFlags_ = o.WebFlags;
+    const store::WebOptions& o = context_.web->options();
+    pages_->SetStartPage(o.StartPage);
+    context_.webFlags = o.WebFlags;
     if (!o.WebCaption.empty()) setWindowTitle(QString::fromStdString(o.WebCaption));
-    if (web_->expired()) {
+    if (context_.web->expired()) {
         const store::CivilDate d = store::civilDate(o.ExpiryDate);
         const QString date =
             QLocale::system().toString(QDate(d.year, d.month, d.day), QLocale::ShortFormat);
@@ -569,19 +607,20 @@ void TMainForm::LoadWebOptions() {
         endAtShow_ = true;
         endStatus_ = 1;
     }
-    viewer_->SetDefBackground(o.DefBackground);
-    viewer_->SetDefFontColor(o.DefFontColor);
-    viewer_->SetDefHotSpotColor(o.DefHotSpotColor);
-    viewer_->SetDefFontName(existingFont(o.DefFontName, false));
-    viewer_->SetDefPreFontName(existingFont(o.DefPreFontName, true));
+    context_.viewer->SetDefBackground(o.DefBackground);
+    context_.viewer->SetDefFontColor(o.DefFontColor);
+    context_.viewer->SetDefHotSpotColor(o.DefHotSpotColor);
+    context_.viewer->SetDefFontName(existingFont(o.DefFontName, false));
+    context_.viewer->SetDefPreFontName(existingFont(o.DefPreFontName, true));
 }
 
 void TMainForm::LoadWebAndStart() {
     LoadWebOptions();
     ApplyWebOptions();
     if (endAtShow_) return;
-    Guarded([&] {
-        if (startContext_ == 0 || !ShowContextPage(startContext_)) LoadPage(startPage_, viewer_);
+    context_.Guarded([&] {
+        if (startContext_ == 0 || !pages_->ShowContextPage(startContext_))
+            pages_->LoadPage(pages_->StartPage(), context_.viewer);
     });
     // Later starts of this web find this window from now on.
     if (link_.first() && !link_.listening()) link_.listen();
@@ -591,17 +630,17 @@ void TMainForm::ApplyWebOptions() {
     namespace F = store::WebFlags;
     for (const char* name : {"mUt", "mOpen", "mCompile", "mSplit3", "mVisit", "N3"})
         action(name)->setVisible(false);
-    const bool copy = webFlags_ & F::CopyEnabled;
+    const bool copy = context_.webFlags & F::CopyEnabled;
     for (const char* name : {"mCopy", "MSelectAll", "mCopySplitter"})
         action(name)->setVisible(copy);
     action("mCopy")->setEnabled(copy);
     if (!copy) {
-        viewer_->setContextMenuPolicy(Qt::NoContextMenu);
+        context_.viewer->setContextMenuPolicy(Qt::NoContextMenu);
         mPopup = nullptr;
     }
-    const bool print = webFlags_ & F::PrintEnabled;
+    const bool print = context_.webFlags & F::PrintEnabled;
     for (const char* name : {"mPrint", "sbPrint", "mPrintSetup"}) action(name)->setVisible(print);
-    const bool printAll = print && (webFlags_ & F::PrintAllEnabled);
+    const bool printAll = print && (context_.webFlags & F::PrintAllEnabled);
     action("mPrintAll")->setVisible(printAll);
     action("mPrintAll")->setEnabled(printAll);
     const std::pair<std::uint16_t, int> sizes[] = {{F::FontSmallest, 7},
@@ -610,21 +649,21 @@ void TMainForm::ApplyWebOptions() {
                                                    {F::FontLarge, 13},
                                                    {F::FontLargest, 15}};
     for (const auto& [bit, size] : sizes) {
-        if (webFlags_ & bit) SetFontSize(size);
+        if (context_.webFlags & bit) view_->SetFontSize(size);
     }
-    if (webFlags_ & F::PresentationLocked) {
+    if (context_.webFlags & F::PresentationLocked) {
         for (const char* name : {"sbFont", "N6", "N2", "mFonts", "ProportionalFont1", "FixedFont1",
                                  "BackgroundColor1", "HotSpotColor1", "DefaultTextColor1"})
             action(name)->setVisible(false);
     }
-    if (!(webFlags_ & F::ToolbarShown)) mToolbarClick();
-    if (!(webFlags_ & F::StatusBarShown)) mStatusBarClick();
+    if (!(context_.webFlags & F::ToolbarShown)) view_->ToggleToolbar();
+    if (!(context_.webFlags & F::StatusBarShown)) view_->ToggleStatusBar();
 }
 
 void TMainForm::ApplyWindowState() {
-    if (webFlags_ & store::WebFlags::WindowMaximized)
+    if (context_.webFlags & store::WebFlags::WindowMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    if (!(webFlags_ & store::WebFlags::CleanScreen)) return;
+    if (!(context_.webFlags & store::WebFlags::CleanScreen)) return;
     const bool shown = isVisible();
     if (!(windowFlags() & Qt::FramelessWindowHint)) setWindowFlag(Qt::FramelessWindowHint, true);
     speedBar_->hide();
@@ -644,17 +683,11 @@ void TMainForm::ApplyWindowState() {
     if (shown && !isVisible()) show(); // a change of frame hides the window
 }
 
-void TMainForm::BringToFront() {
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-}
-
 void TMainForm::ShowSplash(bool modal) {
     QPixmap picture;
-    if (const int entry = web_->FindEntry("QPSPLASH.BMP"); entry >= 0) {
+    if (const int entry = context_.web->FindEntry("QPSPLASH.BMP"); entry >= 0) {
         platform::MemoryStream bytes;
-        Guarded([&] { web_->ExpandEntry(entry, bytes); });
+        context_.Guarded([&] { context_.web->ExpandEntry(entry, bytes); });
         picture.loadFromData(bytes.bytes().data(), static_cast<uint>(bytes.bytes().size()));
     }
     TSplashForm splash(picture);
@@ -670,14 +703,14 @@ void TMainForm::ShowSplash(bool modal) {
 bool TMainForm::FormShow() {
     for (const QString& error : std::exchange(pendingErrors_, {})) ShowError(error);
     if (endAtShow_) return false;
-    if (!webMode_) {
+    if (!context_.webMode) {
         // Home leads to the demonstration page on every run; only the first
         // run shows it at once.
-        startPage_ = (platform::ProgramDataFolder(options_.executable.toStdString()) / "demoweb" /
-                      "quillpost.htm")
-                         .string();
+        pages_->SetStartPage((platform::ProgramDataFolder(options_.executable.toStdString()) /
+                              "demoweb" / "quillpost.htm")
+                                 .string());
         if (!web::Settings::firstRunDone()) {
-            Guarded([&] { LoadPage(startPage_, viewer_); });
+            context_.Guarded([&] { pages_->LoadPage(pages_->StartPage(), context_.viewer); });
             web::Settings::setFirstRunDone();
         }
         bool number = false;
@@ -685,15 +718,15 @@ bool TMainForm::FormShow() {
         if (!options_.argument.isEmpty() && !number) {
             // A page named on the command line opens as File/Open would.
             const QFileInfo page(options_.argument);
-            startPage_ = page.absoluteFilePath().toStdString();
-            baseDirectory_ = page.absolutePath().toStdString() + "/";
+            pages_->SetStartPage(page.absoluteFilePath().toStdString());
+            pages_->SetBaseDirectory(page.absolutePath().toStdString() + "/");
             // Loading keeps quiet about a missing file (the viewer reports a
             // link's), so a name given on the command line is reported here.
-            const std::string file = web::SplitAnchor(startPage_).file;
+            const std::string file = web::SplitAnchor(pages_->StartPage()).file;
             if (!QFileInfo(QString::fromStdString(file)).isFile())
                 ShowError(QString::fromStdString("Can't locate file: " + file));
             else
-                Guarded([&] { LoadPage(startPage_, viewer_); });
+                context_.Guarded([&] { pages_->LoadPage(pages_->StartPage(), context_.viewer); });
         }
         if (options_.showAbout) QCoreApplication::postEvent(this, new QEvent(MsgShowAbout));
         AfterStart();
@@ -722,13 +755,13 @@ void TMainForm::AfterStart() {
                 return false;
             }
         };
-        viewer_->PaintPanel()->installEventFilter(new FirstPaint);
+        context_.viewer->PaintPanel()->installEventFilter(new FirstPaint);
     }
     if (!options_.grabFile.isEmpty()) {
         QTimer::singleShot(300, this, [this] {
             const bool saved = grab().save(options_.grabFile);
-            printf("mode=%s page=%s title=%s\n", webMode_ ? "web" : "authoring",
-                   currentPage_.c_str(), viewer_->PageTitle().c_str());
+            printf("mode=%s page=%s title=%s\n", context_.webMode ? "web" : "authoring",
+                   pages_->CurrentPage().c_str(), context_.viewer->PageTitle().c_str());
             fflush(stdout);
             if (!saved) fprintf(stderr, "Cannot write %s\n", qPrintable(options_.grabFile));
             QCoreApplication::exit(saved ? 0 : 1);
@@ -740,13 +773,13 @@ bool TMainForm::event(QEvent* e) {
     switch (static_cast<int>(e->type())) {
     case MsgShowContext: {
         const std::int32_t number = static_cast<ContextEvent*>(e)->number;
-        Guarded([&] {
+        context_.Guarded([&] {
             if (number != 0)
-                ShowContextPage(number);
+                pages_->ShowContextPage(number);
             else
-                LoadPage(startPage_, viewer_);
+                pages_->LoadPage(pages_->StartPage(), context_.viewer);
         });
-        BringToFront();
+        context_.BringToFront();
         return true;
     }
     case MsgShowAbout: {
@@ -759,7 +792,7 @@ bool TMainForm::event(QEvent* e) {
         ApplyWindowState();
         return true;
     case QEvent::StatusTip:
-        statusLine_->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        context_.statusLine->setText(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     default:
         return QMainWindow::event(e);
@@ -767,7 +800,7 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (findDialog_) findDialog_->close();
+    view_->CloseFind();
     QMainWindow::closeEvent(e);
 }
 
@@ -779,10 +812,6 @@ void TMainForm::ShowError(const QString& text) {
     MessageBox(QMessageBox::Critical, windowTitle(), text, isVisible() ? this : nullptr).exec();
 }
 
-void TMainForm::mNewWindowClick() {
-    QProcess::startDetached(options_.executable, {"-1"});
-}
-
 void TMainForm::HelpAbout() {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         // Compiles write programs without an extension here, so "*.exe"
@@ -791,7 +820,7 @@ void TMainForm::HelpAbout() {
             QFileDialog::getOpenFileName(this, "Preview a compiled Web", {}, "Executable (*)"));
         return;
     }
-    if (webMode_) {
+    if (context_.webMode) {
         ShowMessage(QString("Produced using Quillpost ") + Version);
         return;
     }
@@ -802,29 +831,17 @@ void TMainForm::PreviewWeb(const QString& file) {
     std::unique_ptr<platform::FileStream> stream = OpenWebFile(file);
     if (!stream) return;
     OpenWeb(std::move(stream));
-    if (!webMode_) return;
+    if (!context_.webMode) return;
     // The window starts afresh as that web: the pages of the disk seen so
     // far are no names in it, and its pages are read from its own file.
-    options_.executable = file;
-    currentPage_.clear();
-    backList_ = {};
-    history_ = {};
-    cbHistory->clear();
-    webSearch_.reset();
-    searchHits_.clear();
+    options_.executable = context_.executable = file;
+    pages_->Forget();
+    search_->Forget();
     startContext_ = 0;
     LoadWebAndStart();
-    if (web_->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);
-    if (webFlags_ & (store::WebFlags::CleanScreen | store::WebFlags::WindowMaximized))
+    if (context_.web->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);
+    if (context_.webFlags & (store::WebFlags::CleanScreen | store::WebFlags::WindowMaximized))
         QCoreApplication::postEvent(this, new QEvent(MsgApplyWindowState));
-}
-
-void TMainForm::Guarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        Report(QString::fromLocal8Bit(e.what()));
-    }
 }
 
 } // namespace shell

@@ -8,7 +8,9 @@
 // web is generated with 10,000 pages and packed with `quillpost-store pack
 // --stub`.
 #include "bench/shell/StartTiming.h"
+#include "shell/Links.h"
 #include "shell/MainForm.h"
+#include "shell/Pages.h"
 #include "viewer/HtmlViewer.h"
 
 #include <QApplication>
@@ -72,18 +74,18 @@ double pageToPageMs(const QString& web, int steps) {
     form.show();
     QApplication::processEvents();
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "part0/page0.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "part0/page0.htm", handled);
     QElapsedTimer timer;
     timer.start();
     for (int i = 1; i <= steps; ++i) {
-        form.ViewerHotSpotClick(
+        form.Links().HotSpotClick(
             form.Viewer(),
             "../part" + std::to_string(i / 100) + "/page" + std::to_string(i) + ".htm", handled);
         form.Viewer()->repaint(); // the paint of the new page belongs to the step
     }
     const double ms = timer.nsecsElapsed() / 1e6 / steps;
     if (form.Viewer()->PageTitle() != "Page " + std::to_string(steps))
-        std::fprintf(stderr, "navigation went astray: at %s\n", form.CurrentPage().c_str());
+        std::fprintf(stderr, "navigation went astray: at %s\n", form.Pages().CurrentPage().c_str());
     return ms;
 }
 

@@ -1,6 +1,9 @@
 // Printing and form results through the main window: its menu commands and
 // its viewers, on a web appended to a program file.
+#include "shell/FormSubmissions.h"
 #include "shell/MainForm.h"
+#include "shell/Pages.h"
+#include "shell/PrintMenu.h"
 
 #include "shell/PrintStatus.h"
 #include "tests/PdfTools.h"
@@ -121,12 +124,12 @@ TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
         grab.stop();
     });
     if (!grabFile.isEmpty()) grab.start(0);
-    form.mPrintAllClick();
+    form.Printing().PrintAll();
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_NE(pdftools::text(pdf, 1).find("Early page"), std::string::npos);
     EXPECT_EQ(web::ReadPdfOutline(pdf),
               (std::vector<web::TOutlineItem>{{"First", 0}, {"Second", 1}}));
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     EXPECT_EQ(form.PrintViewer()->DefFontSize(), 13);
     EXPECT_TRUE(form.errors.isEmpty());
@@ -134,11 +137,11 @@ TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
 
 TEST_F(MainFormPrint, NoPrintingWithoutTheWebsRights) {
     Form noPrintAll(web(F::PrintEnabled));
-    noPrintAll.mPrintAllClick();
+    noPrintAll.Printing().PrintAll();
     EXPECT_FALSE(printed());
     Form noPrint(web(F::PrintAllEnabled));
-    noPrint.mPrintAllClick();
-    noPrint.FilePrint(); // would show the print dialog and wait if it printed
+    noPrint.Printing().PrintAll();
+    noPrint.Printing().Print(); // would show the print dialog and wait if it printed
     EXPECT_FALSE(printed());
 }
 
@@ -151,7 +154,7 @@ TEST_F(MainFormPrint, FilePrintPrintsThePageShownThroughThePrintDialog) {
             d->accept();
         }
     });
-    form.FilePrint();
+    form.Printing().Print();
     EXPECT_TRUE(asked);
     ASSERT_EQ(pdftools::pages(pdf), 1);
     EXPECT_NE(pdftools::text(pdf, 1).find("Index page"), std::string::npos);
@@ -159,7 +162,7 @@ TEST_F(MainFormPrint, FilePrintPrintsThePageShownThroughThePrintDialog) {
 
 TEST_F(MainFormPrint, FilePrintOfAChosenRange) {
     Form form(web(F::PrintEnabled));
-    ASSERT_TRUE(form.LoadPage("long.htm", form.Viewer()));
+    ASSERT_TRUE(form.Pages().LoadPage("long.htm", form.Viewer()));
     QTimer::singleShot(50, [&] {
         if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
             // As a reader does it: "Pages" from 2 to 3.
@@ -176,37 +179,37 @@ TEST_F(MainFormPrint, FilePrintOfAChosenRange) {
             d->accept();
         }
     });
-    form.FilePrint();
+    form.Printing().Print();
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_EQ(pdftools::text(pdf, 1).find("Line 1\n"), std::string::npos);
 }
 
 TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
     Form form(web(F::PrintEnabled));
-    form.ViewerFormSubmit(form.Viewer(), "STACK?first+forms\\next.htm", "Get", {"Name=Ann"});
-    EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
+    form.Submissions().Submit("STACK?first+forms\\next.htm", "Get", {"Name=Ann"});
+    EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Next");
     EXPECT_FALSE(printed());
-    form.ViewerFormSubmit(form.Viewer(), "PRINTC?report.htm", "Get", {"colour=red", "colour=blue"});
+    form.Submissions().Submit("PRINTC?report.htm", "Get", {"colour=red", "colour=blue"});
     ASSERT_EQ(pdftools::pages(pdf), 1);
     const std::string text = pdftools::text(pdf, 1);
     EXPECT_NE(text.find("Dear Ann, you chose red"), std::string::npos) << text;
     EXPECT_NE(text.find("blue."), std::string::npos) << text;
     EXPECT_EQ(pdftools::images(pdf, 1), 1); // the seal, from the template's folder
-    EXPECT_EQ(form.CurrentPage(), "forms\\next.htm");
+    EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
 }
 
 TEST_F(MainFormPrint, AProtectedTemplateIsJudgedLikeAPage) {
     Form form(web(F::PrintEnabled));
-    form.ViewerFormSubmit(form.Viewer(), "PRINT?secret.htm", "Get", {"Name=Ann"});
+    form.Submissions().Submit("PRINT?secret.htm", "Get", {"Name=Ann"});
     EXPECT_FALSE(printed());
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_TRUE(form.errors.front().startsWith("You are not authorised to view that page."))
         << form.errors.front().toStdString();
 
     form.errors.clear();
-    form.ViewerFormSubmit(form.Viewer(), "PRINT?guarded.htm", "Get", {"Name=Ann"});
+    form.Submissions().Submit("PRINT?guarded.htm", "Get", {"Name=Ann"});
     ASSERT_EQ(pdftools::pages(pdf), 1);
     const std::string text = pdftools::text(pdf, 1);
     EXPECT_NE(text.find("Dear Ann"), std::string::npos) << text; // the alternate's letter
@@ -222,7 +225,7 @@ TEST_F(MainFormPrint, ACallOfAMissingProgramSaysSo) {
             box->accept();
         }
     });
-    form.ViewerFormSubmit(form.Viewer(), "CALL?missing.exe", "Get", {"a=1"});
+    form.Submissions().Submit("CALL?missing.exe", "Get", {"a=1"});
     EXPECT_EQ(shown, "Call to missing.exe failed code 2");
 }
 
@@ -250,7 +253,7 @@ TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
     QTimer::singleShot(50, [] {
         if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) d->accept();
     });
-    form.FilePrint();
+    form.Printing().Print();
     ASSERT_EQ(pdftools::pages(pdf), 1);
     EXPECT_NE(pdftools::text(pdf, 1).find("Ann Smith"), std::string::npos)
         << pdftools::text(pdf, 1);
@@ -265,7 +268,7 @@ TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
     EXPECT_NE(letter.find("Quill pen"), std::string::npos) << letter;
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
     // A template missing beside the page is an error the reader sees.
-    form.ViewerFormSubmit(form.Viewer(), "PRINT?nothere.htm", "Get", {"a=1"});
+    form.Submissions().Submit("PRINT?nothere.htm", "Get", {"a=1"});
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_TRUE(form.errors[0].startsWith("Can't locate file: ")) << form.errors[0].toStdString();
 }

@@ -1,4 +1,7 @@
 #include "shell/MainForm.h"
+#include "shell/Links.h"
+#include "shell/Pages.h"
+#include "shell/ViewSettings.h"
 
 #include "shell/Pictures.h"
 #include "shell/SmallForms.h"
@@ -124,7 +127,7 @@ TEST(MainForm, WebModeOpensAtTheStartPage) {
     WebFile file;
     Form form(file.start());
     ASSERT_TRUE(form.WebMode());
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     EXPECT_EQ(form.windowTitle(), "Test web");
     EXPECT_FALSE(form.action("mCompile")->isVisible());
@@ -162,19 +165,19 @@ TEST(MainForm, AStartPageMissingFromTheWebLeavesAnEmptyUsableWindow) {
     WebFile file(Ordinary, "NOPE.HTM");
     Form form(file.start());
     EXPECT_TRUE(form.FormShow());
-    EXPECT_EQ(form.CurrentPage(), "");
+    EXPECT_EQ(form.Pages().CurrentPage(), "");
     EXPECT_EQ(form.StatusLine()->text(), "Not in this web: NOPE.HTM");
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "index.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "index.htm", handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
 }
 
 TEST(MainForm, AContextNumberOpensItsPage) {
     WebFile file;
     Form numbered(file.start("1234"));
-    EXPECT_EQ(numbered.CurrentPage(), "DOCS\\C.HTM");
+    EXPECT_EQ(numbered.Pages().CurrentPage(), "DOCS\\C.HTM");
     Form unmatched(file.start("77"));
-    EXPECT_EQ(unmatched.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(unmatched.Pages().CurrentPage(), "INDEX.HTM");
 }
 
 struct FlagCase {
@@ -230,9 +233,9 @@ TEST(MainForm, ToolbarAndStatusBarFollowTheirFlagsAndToggle) {
     Form form(file.start());
     EXPECT_TRUE(form.SpeedBar()->isVisibleTo(&form));
     EXPECT_FALSE(form.action("mStatusBar")->isChecked());
-    form.mToolbarClick();
+    form.View().ToggleToolbar();
     EXPECT_FALSE(form.SpeedBar()->isVisibleTo(&form));
-    form.mToolbarClick();
+    form.View().ToggleToolbar();
     EXPECT_TRUE(form.SpeedBar()->isVisibleTo(&form));
     EXPECT_TRUE(form.action("mToolbar")->isChecked());
 }
@@ -247,13 +250,13 @@ TEST(MainForm, TheFontDialogsConfirmedUnchangedKeepThePagesTypefaces) {
     };
     const QString proportional = drawnWith(form.Viewer()->DefFontName());
     const QString fixed = drawnWith(form.Viewer()->DefPreFontName());
-    for (void (TMainForm::*command)() :
-         {&TMainForm::ProportionalFont1Click, &TMainForm::FixedFont1Click}) {
+    for (void (shell::TViewSettings::*command)() :
+         {&shell::TViewSettings::ChooseProportionalFont, &shell::TViewSettings::ChooseFixedFont}) {
         QTimer::singleShot(0, [] {
             if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
                 dialog->accept();
         });
-        (form.*command)();
+        (form.View().*command)();
     }
     EXPECT_EQ(drawnWith(form.Viewer()->DefFontName()), proportional);
     EXPECT_EQ(drawnWith(form.Viewer()->DefPreFontName()), fixed);
@@ -264,19 +267,19 @@ TEST(MainForm, TheFontButtonCyclesTheSizes) {
     Form form(file.start());
     std::vector<int> sizes;
     for (int i = 0; i < 5; ++i) {
-        form.sbFontClick();
+        form.View().CycleFontSize();
         sizes.push_back(form.Viewer()->DefFontSize());
     }
     EXPECT_EQ(sizes, (std::vector<int>{13, 15, 7, 8, 10}));
     EXPECT_TRUE(form.action("mMedium")->isChecked());
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
 }
 
 TEST(MainForm, FindReportsAMissingWordInQuotes) {
     WebFile file;
     Form form(file.start());
-    EXPECT_TRUE(form.FindNext("beta", false));
-    EXPECT_FALSE(form.FindNext("gamma", false));
+    EXPECT_TRUE(form.View().FindNext("beta", false));
+    EXPECT_FALSE(form.View().FindNext("gamma", false));
     EXPECT_EQ(form.messages, QStringList{"\"gamma\" not found"});
 }
 
@@ -294,13 +297,13 @@ TEST(MainForm, CopyWithoutASelectionCopiesTheWholePage) {
     WebFile file;
     Form form(file.start());
     QGuiApplication::clipboard()->clear();
-    form.EditCopy();
+    form.View().Copy();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("alpha beta"));
 
     WebFile locked(Ordinary & ~F::CopyEnabled);
     Form noCopy(locked.start());
     QGuiApplication::clipboard()->clear();
-    noCopy.EditCopy();
+    noCopy.View().Copy();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(noCopy.Viewer()->contextMenuPolicy(), Qt::NoContextMenu);
 }
@@ -314,7 +317,7 @@ TEST(MainForm, AClickOnALinkInTheViewerFollowsIt) {
     QTest::mouseMove(panel, QPoint(30, 10));
     EXPECT_EQ(form.StatusLine()->text(), "docs/b.htm");
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(30, 10));
-    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm");
+    EXPECT_EQ(form.Pages().CurrentPage(), "docs\\b.htm");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Docs B");
 }
 
@@ -322,41 +325,41 @@ TEST(MainForm, LinksBackAndHome) {
     WebFile file;
     Form form(file.start());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm");
-    form.ViewerHotSpotClick(form.Viewer(), "#top", handled); // an anchor of docs\b.htm
-    EXPECT_EQ(form.CurrentPage(), "docs\\b.htm#top");
-    form.ViewerHotSpotClick(form.Viewer(), "c.htm", handled); // relative to docs\b.htm
-    EXPECT_EQ(form.CurrentPage(), "c.htm");
+    EXPECT_EQ(form.Pages().CurrentPage(), "docs\\b.htm");
+    form.Links().HotSpotClick(form.Viewer(), "#top", handled); // an anchor of docs\b.htm
+    EXPECT_EQ(form.Pages().CurrentPage(), "docs\\b.htm#top");
+    form.Links().HotSpotClick(form.Viewer(), "c.htm", handled); // relative to docs\b.htm
+    EXPECT_EQ(form.Pages().CurrentPage(), "c.htm");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Docs C");
     EXPECT_EQ(form.History()->count(), 3);
     EXPECT_EQ(form.History()->itemText(0), "Docs C");
-    form.mStartClick();
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
-    form.sbBackClick();
-    EXPECT_EQ(form.CurrentPage(), "c.htm");
-    form.sbBackClick();
-    form.sbBackClick();
-    form.sbBackClick();
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
-    EXPECT_TRUE(form.Back().empty());
-    form.sbBackClick(); // nothing left: nothing happens
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    form.Pages().GoHome();
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+    form.Pages().GoBack();
+    EXPECT_EQ(form.Pages().CurrentPage(), "c.htm");
+    form.Pages().GoBack();
+    form.Pages().GoBack();
+    form.Pages().GoBack();
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+    EXPECT_TRUE(form.Pages().BackList().empty());
+    form.Pages().GoBack(); // nothing left: nothing happens
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
 
     handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "missing.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "missing.htm", handled);
     EXPECT_TRUE(handled); // in web mode whatever the result
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
 }
 
 TEST(MainForm, ServerSideMapsLeadToTheirRegionsPage) {
     WebFile file;
     Form form(file.start());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "maps/nav.map?5,5", handled);
+    form.Links().HotSpotClick(form.Viewer(), "maps/nav.map?5,5", handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Docs C");
-    form.ViewerHotSpotClick(form.Viewer(), "maps/nav.map?50,5", handled);
+    form.Links().HotSpotClick(form.Viewer(), "maps/nav.map?50,5", handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
 }
 
@@ -368,20 +371,20 @@ TEST(MainForm, AuthoringModeFollowsPagesAndMapsOnDisk) {
     ASSERT_TRUE(form.FormShow());
     EXPECT_EQ(form.Viewer()->PageTitle(), "Welcome to Quillpost");
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "pics/nav.map?100,20", handled);
+    form.Links().HotSpotClick(form.Viewer(), "pics/nav.map?100,20", handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "The compiled web");
-    form.ViewerHotSpotClick(form.Viewer(), "../pics/round.map?40,20", handled);
+    form.Links().HotSpotClick(form.Viewer(), "../pics/round.map?40,20", handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Reading a web");
     handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "missing.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "missing.htm", handled);
     EXPECT_FALSE(handled); // the viewer follows it itself and reports the missing file
-    form.ViewerHotSpotClick(form.Viewer(), "../pics/none.map?1,1", handled);
+    form.Links().HotSpotClick(form.Viewer(), "../pics/none.map?1,1", handled);
     EXPECT_EQ(form.errors, QStringList{"Cannot Load Mapfile"});
-    form.sbBackClick(); // the failed link left nothing on the back stack
+    form.Pages().GoBack(); // the failed link left nothing on the back stack
     EXPECT_EQ(form.Viewer()->PageTitle(), "The compiled web");
     // Root-relative names start at the folder of the page opened.
-    form.ViewerHotSpotClick(form.Viewer(), "/guide/maps.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "/guide/maps.htm", handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Image maps");
 }
 
@@ -434,18 +437,18 @@ TEST(MainForm, APreviewStartsAfreshAsTheWebChosen) {
     Form form(o);
     ASSERT_TRUE(form.FormShow());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "guide/maps.htm", handled);
-    ASSERT_EQ(form.Back().size(), 1u);
+    form.Links().HotSpotClick(form.Viewer(), "guide/maps.htm", handled);
+    ASSERT_EQ(form.Pages().BackList().size(), 1u);
 
     WebFile web;
     form.PreviewWeb(web.start().executable);
     ASSERT_TRUE(form.WebMode());
-    EXPECT_EQ(form.CurrentPage(), "INDEX.HTM");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     // Nothing of the disk is looked for in the web, now or by Back.
     EXPECT_FALSE(form.StatusLine()->text().contains("Not in this web"))
         << qPrintable(form.StatusLine()->text());
-    EXPECT_TRUE(form.Back().empty());
+    EXPECT_TRUE(form.Pages().BackList().empty());
     EXPECT_EQ(form.History()->count(), 1);
     EXPECT_TRUE(form.errors.isEmpty()) << qPrintable(form.errors.join("\n"));
 }
@@ -455,7 +458,7 @@ TEST(MainForm, AGarbageMapFileIsReportedAndNothingMoves) {
     Form form(file.start());
     form.FormShow();
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "maps/bad.map?5,5", handled);
+    form.Links().HotSpotClick(form.Viewer(), "maps/bad.map?5,5", handled);
     EXPECT_EQ(form.errors, QStringList{"'zero' is not a valid integer value"});
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
 }
@@ -465,7 +468,7 @@ TEST(MainForm, ExternalProgramsThatCannotRunAreReported) {
     Form form(file.start());
     form.FormShow();
     web::Settings::setBrowser("/nonexistent/browser");
-    form.LaunchBrowser("https://example.org/");
+    form.Links().LaunchBrowser("https://example.org/");
     web::Settings::setBrowser("");
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_EQ(form.errors[0],
@@ -490,12 +493,12 @@ TEST(MainForm, ALinkedProgramRunsFromBesideTheProgramOnly) {
     ASSERT_TRUE(QDir::setCurrent(started.path()));
     Form form(file.start());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "setup.sh x", handled);
+    form.Links().HotSpotClick(form.Viewer(), "setup.sh x", handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(form.StatusLine()->text(), "Cannot find setup.sh");
 
     script(file.folder() / "setup.sh", "beside");
-    form.ViewerHotSpotClick(form.Viewer(), "setup.sh x", handled);
+    form.Links().HotSpotClick(form.Viewer(), "setup.sh x", handled);
     EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::slurp(ran) == "beside x\n"; }, 10000))
         << testsupport::slurp(ran);
 }
@@ -504,7 +507,7 @@ TEST(MainForm, EditHtmlWithoutAnEditorSaysSo) {
     PlainFile file("MZ");
     Form form(file.start());
     form.FormShow();
-    form.EditHTML1Click();
+    form.Links().EditPage();
     EXPECT_EQ(form.errors, QStringList{"No HTML Editor defined"});
 }
 
@@ -513,7 +516,7 @@ TEST(MainForm, AProtectedPageIsRefusedWithoutItsLibrary) {
     Form form(file.start());
     form.FormShow();
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "locked.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "locked.htm", handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     ASSERT_EQ(form.errors.size(), 1);
@@ -527,7 +530,7 @@ TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
     EXPECT_FALSE(form.menuBar()->isVisible());
     EXPECT_FALSE(form.SpeedBar()->isVisible());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "#QPEXIT", handled);
+    form.Links().HotSpotClick(form.Viewer(), "#QPEXIT", handled);
     EXPECT_FALSE(form.isVisible());
     Form again(clean.start());
     again.show();
@@ -538,7 +541,7 @@ TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
     WebFile ordinary;
     Form stays(ordinary.start());
     stays.show();
-    stays.ViewerHotSpotClick(stays.Viewer(), "#QPEXIT", handled);
+    stays.Links().HotSpotClick(stays.Viewer(), "#QPEXIT", handled);
     EXPECT_TRUE(stays.isVisible());
 }
 
@@ -546,16 +549,16 @@ TEST(MainForm, ImagesComeFromTheStoreBesideTheirPage) {
     WebFile file;
     Form form(file.start());
     bool handled = false;
-    form.ViewerHotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
     platform::BitmapPtr bitmap;
     platform::Colour colour = 7;
-    form.ViewerBitmapRequest(form.Viewer(), "../pics/logo.bmp", bitmap, colour);
+    form.Links().BitmapRequest(form.Viewer(), "../pics/logo.bmp", bitmap, colour);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width(), 1);
     EXPECT_EQ(colour, -1);
     bitmap = nullptr;
     colour = 7;
-    form.ViewerBitmapRequest(form.Viewer(), "none.gif", bitmap, colour);
+    form.Links().BitmapRequest(form.Viewer(), "none.gif", bitmap, colour);
     EXPECT_FALSE(bitmap);
     EXPECT_EQ(colour, 7); // unchanged when nothing is found
 }

@@ -1,6 +1,7 @@
 // Search Web in the main window: a folder indexed in the background, a
 // compiled web's stored index, and one that is damaged.
 #include "shell/MainForm.h"
+#include "shell/Pages.h"
 
 #include "search/WebIndex.h"
 #include "shell/SearchPanel.h"
@@ -56,7 +57,7 @@ TEST(SearchWeb, AFolderIsIndexedAndTheChosenPageShowsItsMatch) {
     write(dir.filePath("program").toStdString(), "MZ no web here");
 
     Form form(start(dir.filePath("program")));
-    form.LoadPage((root / "index.htm").string(), form.Viewer());
+    form.Pages().LoadPage((root / "index.htm").string(), form.Viewer());
     ASSERT_TRUE(form.action("mSearchWeb")->isVisible());
     shell::TSearchPanel* panel = search(form, "brown");
     EXPECT_FALSE(form.findChild<QDockWidget*>("SearchDock")->isHidden());
@@ -79,7 +80,7 @@ TEST(SearchWeb, AFolderIsIndexedAndTheChosenPageShowsItsMatch) {
     write(root / "animals" / "fox.htm", "<title>The fox</title><p>A red fox sleeps.");
     fs::last_write_time(root / "animals" / "fox.htm",
                         fs::last_write_time(root / "index.htm") + std::chrono::seconds(5));
-    form.Reload1Click();
+    form.Pages().Reload();
     search(form, "red fox");
     EXPECT_EQ(panel->count(), 1);
     search(form, "quick");
@@ -97,7 +98,7 @@ TEST(SearchWeb, AChapterShownStillSearchesTheWholeWebOpened) {
     Form form(
         start(dir.filePath("program"), QString::fromStdString((root / "index.htm").string())));
     ASSERT_TRUE(form.FormShow());
-    form.LoadPage("animals/fox.htm", form.Viewer());
+    form.Pages().LoadPage("animals/fox.htm", form.Viewer());
     ASSERT_EQ(fs::path(form.Viewer()->LoadedFile()), root / "animals" / "fox.htm");
     EXPECT_EQ(search(form, "zebra")->count(), 2);
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
@@ -146,7 +147,7 @@ TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
             EXPECT_TRUE(status->text().startsWith("The search index cannot be read"))
                 << status->text().toStdString();
             // Browsing is not affected.
-            EXPECT_TRUE(form.LoadPage("guide\\zebra.htm", form.Viewer()));
+            EXPECT_TRUE(form.Pages().LoadPage("guide\\zebra.htm", form.Viewer()));
             EXPECT_EQ(form.Viewer()->PageTitle(), "Zebra");
             continue;
         }
@@ -156,7 +157,7 @@ TEST(SearchWeb, ACompiledWebUsesItsStoredIndex) {
         search(form, "zebra");
         ASSERT_EQ(panel->count(), 1);
         form.action("mNextResult")->trigger();
-        EXPECT_EQ(form.CurrentPage(), "GUIDE\\ZEBRA.HTM");
+        EXPECT_EQ(form.Pages().CurrentPage(), "GUIDE\\ZEBRA.HTM");
         EXPECT_EQ(form.Viewer()->SelectionLength(), 5);
     }
 }
@@ -210,7 +211,7 @@ TEST(SearchWeb, TheSearchListsWhatTheWindowShows) {
     for (const Page& p : pages) {
         const bool listed = search(form, p.word)->count() == 1;
         const std::string title =
-            form.LoadPage(p.name, form.Viewer()) ? form.Viewer()->PageTitle() : "";
+            form.Pages().LoadPage(p.name, form.Viewer()) ? form.Viewer()->PageTitle() : "";
         EXPECT_EQ(title, p.shown) << p.name;
         EXPECT_EQ(listed, title == p.title) << p.name << " shows as " << title;
     }

@@ -1,12 +1,12 @@
-// Page loading, the back stack and the history box.
-#include "shell/MainForm.h"
+#include "shell/Pages.h"
+
+#include "shell/WindowContext.h"
 
 #include "html/ImageCache.h"
 #include "platform/TextCase.h"
 #include "viewer/HtmlViewer.h"
 #include "web/PageAccess.h"
 #include "web/ShortPathName.h"
-#include "web/WebSearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,35 +35,41 @@ bool endsInSeparator(const std::string& name) {
 
 } // namespace
 
-bool TMainForm::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
+TPages::TPages(TWindowContext& context, QComboBox* historyBox)
+    : context_(context), historyBox_(historyBox) {
+    QObject::connect(historyBox_, &QComboBox::activated,
+                     [this](int index) { HistoryChosen(index); });
+}
+
+bool TPages::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
     WaitCursor wait;
     // Pages from disk are remembered by their full names: a name relative
     // to one page means another file once a page elsewhere is shown.
     std::string loadedAs = name;
     // An anchor alone belongs to the page shown.
-    if (webMode_ && !name.empty() && name.front() == '#' && target == viewer_)
+    if (context_.webMode && !name.empty() && name.front() == '#' && target == context_.viewer)
         loadedAs = web::SplitAnchor(currentPage_).file + name;
     const bool loaded =
-        webMode_ ? LoadFromStore(name, target) : LoadFromDisk(name, target, loadedAs);
-    if (loaded && target == viewer_) Recorded(loadedAs);
+        context_.webMode ? LoadFromStore(name, target) : LoadFromDisk(name, target, loadedAs);
+    if (loaded && target == context_.viewer) Recorded(loadedAs);
     return loaded;
 }
 
-void TMainForm::Recorded(const std::string& name) {
+void TPages::Recorded(const std::string& name) {
     currentPage_ = name;
-    if (!options_.pageLog.isEmpty()) {
-        QFile log(options_.pageLog);
+    if (!context_.pageLog.isEmpty()) {
+        QFile log(context_.pageLog);
         if (log.open(QIODevice::Append)) log.write((name + "\n").c_str());
     }
-    if (!history_.Add(viewer_->PageTitle(), name)) return;
-    cbHistory->insertItem(0, QString::fromStdString(history_[0].text),
-                          QString::fromStdString(name));
-    cbHistory->setCurrentIndex(0);
-    while (cbHistory->count() > static_cast<int>(history_.size()))
-        cbHistory->removeItem(cbHistory->count() - 1);
+    if (!history_.Add(context_.viewer->PageTitle(), name)) return;
+    historyBox_->insertItem(0, QString::fromStdString(history_[0].text),
+                            QString::fromStdString(name));
+    historyBox_->setCurrentIndex(0);
+    while (historyBox_->count() > static_cast<int>(history_.size()))
+        historyBox_->removeItem(historyBox_->count() - 1);
 }
 
-bool TMainForm::LoadFromStore(const std::string& name, viewer::THTMLViewer* target) {
+bool TPages::LoadFromStore(const std::string& name, viewer::THTMLViewer* target) {
     if (name.empty()) return false;
     bool loaded = true;
     const web::AnchorSplit split = web::SplitAnchor(name);
@@ -72,21 +78,22 @@ bool TMainForm::LoadFromStore(const std::string& name, viewer::THTMLViewer* targ
         int entry = -1;
         if (ExtractPage(split.file, page, &entry)) {
             page.seek(0);
-            pageDirectory_[target] = web::DirectoryPart(web_->directory()[entry].name);
+            pageDirectory_[target] = web::DirectoryPart(context_.web->directory()[entry].name);
             target->LoadStream(page);
         } else {
             loaded = false;
             // Nothing changes on screen, so the status line says why.
-            if (target == viewer_)
-                statusLine_->setText("Not in this web: " + QString::fromStdString(split.file));
+            if (target == context_.viewer)
+                context_.statusLine->setText("Not in this web: " +
+                                             QString::fromStdString(split.file));
         }
     }
     if (!split.anchor.empty()) target->JumpToAnchor(split.anchor);
     return loaded;
 }
 
-bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* target,
-                             std::string& loadedAs) {
+bool TPages::LoadFromDisk(const std::string& name, viewer::THTMLViewer* target,
+                          std::string& loadedAs) {
     if (name.empty()) return false;
     try {
         // An anchor of the page shown needs no file.
@@ -103,7 +110,7 @@ bool TMainForm::LoadFromDisk(const std::string& name, viewer::THTMLViewer* targe
     }
 }
 
-std::string TMainForm::DiskName(const std::string& name, viewer::THTMLViewer* target) const {
+std::string TPages::DiskName(const std::string& name, viewer::THTMLViewer* target) const {
     const web::AnchorSplit split = web::SplitAnchor(name);
     std::string file;
     if (rootRelative(split.file)) {
@@ -125,7 +132,7 @@ std::string TMainForm::DiskName(const std::string& name, viewer::THTMLViewer* ta
     return file + split.anchor;
 }
 
-std::string TMainForm::WebName(const std::string& name, viewer::THTMLViewer* target) const {
+std::string TPages::WebName(const std::string& name, viewer::THTMLViewer* target) const {
     // A page from the store has no file of its own: names stay relative to
     // the web, in its DOS form.
     std::string trimmed = name;
@@ -138,72 +145,92 @@ std::string TMainForm::WebName(const std::string& name, viewer::THTMLViewer* tar
     return base + dos;
 }
 
-bool TMainForm::ExtractPage(const std::string& name, platform::Stream& target, int* found) {
-    if (!web_) return false;
+bool TPages::ExtractPage(const std::string& name, platform::Stream& target, int* found) {
+    if (!context_.web) return false;
     const web::PageGuard guard =
-        web::pageGuard(OwnerNumber(), web::securityLibraryFolders(), [this] {
+        web::pageGuard(context_.OwnerNumber(), web::securityLibraryFolders(), [this] {
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            Report(QString(web::RefusalMessage).replace("\r\n", "\n"));
+            context_.report(QString(web::RefusalMessage).replace("\r\n", "\n"));
             QApplication::restoreOverrideCursor();
         });
-    return web::ExtractPage(*web_, name, currentPage_, guard, target, found);
+    return web::ExtractPage(*context_.web, name, currentPage_, guard, target, found);
 }
 
-bool TMainForm::ShowContextPage(std::int32_t number) {
-    if (!web_) return false;
-    for (const auto& entry : web_->directory()) {
+bool TPages::ShowContextPage(std::int32_t number) {
+    if (!context_.web) return false;
+    for (const auto& entry : context_.web->directory()) {
         if (entry.def.HelpContext == number) {
-            LoadPage(entry.name, viewer_);
+            LoadPage(entry.name, context_.viewer);
             return true;
         }
     }
     return false;
 }
 
-void TMainForm::PushBack(const std::string& name, std::int32_t position) {
+void TPages::PushBack(const std::string& name, std::int32_t position) {
     backList_.PushBack(name, position);
 }
 
-void TMainForm::sbBackClick() {
-    cbHistory->hidePopup();
-    BringToFront();
+void TPages::HideHistoryList() {
+    historyBox_->hidePopup();
+}
+
+void TPages::Forget() {
+    currentPage_.clear();
+    backList_ = {};
+    history_ = {};
+    historyBox_->clear();
+}
+
+std::optional<std::string> TPages::PageDirectory(const viewer::THTMLViewer* target) const {
+    const auto it = pageDirectory_.find(target);
+    return it == pageDirectory_.end() ? std::nullopt : std::optional(it->second);
+}
+
+void TPages::SetPageDirectory(const viewer::THTMLViewer* target, std::string directory) {
+    pageDirectory_[target] = std::move(directory);
+}
+
+void TPages::GoBack() {
+    historyBox_->hidePopup();
+    context_.BringToFront();
     if (backList_.empty()) return;
     const web::BackList::Item item = backList_.pop();
-    Guarded([&] { LoadPage(item.name, viewer_); });
-    viewer_->SetScrollPosition(item.position);
+    context_.Guarded([&] { LoadPage(item.name, context_.viewer); });
+    context_.viewer->SetScrollPosition(item.position);
     currentPage_ = item.name;
 }
 
-void TMainForm::mStartClick() {
-    cbHistory->hidePopup();
-    raise();
-    if (!currentPage_.empty()) PushBack(currentPage_, viewer_->ScrollPosition());
-    Guarded([&] { LoadPage(startPage_, viewer_); });
+void TPages::GoHome() {
+    historyBox_->hidePopup();
+    context_.window->raise();
+    if (!currentPage_.empty()) PushBack(currentPage_, context_.viewer->ScrollPosition());
+    context_.Guarded([&] { LoadPage(startPage_, context_.viewer); });
 }
 
-void TMainForm::Reload1Click() {
-    if (webMode_) return;
-    Guarded([&] { LoadPage(currentPage_, viewer_); });
+void TPages::Reload() {
+    if (context_.webMode) return;
+    context_.Guarded([&] { LoadPage(currentPage_, context_.viewer); });
     // An edited page is found by what it says now.
-    if (webSearch_) Guarded([&] { webSearch_->refresh(viewer_->LoadedFile()); });
+    if (reloaded) context_.Guarded([&] { reloaded(context_.viewer->LoadedFile()); });
 }
 
-void TMainForm::FileOpen() {
-    if (webMode_) return;
+void TPages::Open() {
+    if (context_.webMode) return;
     const QString file = QFileDialog::getOpenFileName(
-        this, "Open HTML Document", QString::fromStdString(baseDirectory_),
+        context_.window, "Open HTML Document", QString::fromStdString(baseDirectory_),
         "HTML Files (*.htm *.html *.HTM *.HTML);;All files (*)");
     if (file.isEmpty()) return;
     const QFileInfo info(file);
-    Guarded([&] { LoadPage(info.absoluteFilePath().toStdString(), viewer_); });
+    context_.Guarded([&] { LoadPage(info.absoluteFilePath().toStdString(), context_.viewer); });
     startPage_ = info.absoluteFilePath().toStdString();
     baseDirectory_ = info.absolutePath().toStdString() + "/";
 }
 
-void TMainForm::cbHistoryClick(int index) {
+void TPages::HistoryChosen(int index) {
     if (index < 0) return;
-    const std::string name = cbHistory->itemData(index).toString().toStdString();
-    Guarded([&] { LoadPage(name, viewer_); });
+    const std::string name = historyBox_->itemData(index).toString().toStdString();
+    context_.Guarded([&] { LoadPage(name, context_.viewer); });
 }
 
 } // namespace shell

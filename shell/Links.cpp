@@ -1,10 +1,13 @@
-// Links, external programs, server-side image maps and the images of pages.
-#include "shell/MainForm.h"
+#include "shell/Links.h"
+
+#include "shell/Pages.h"
+#include "shell/WindowContext.h"
 
 #include "html/ImageCache.h"
 #include "viewer/HtmlViewer.h"
 #include "web/ImageSupply.h"
 #include "web/LinkTarget.h"
+#include "web/PageLookup.h"
 #include "web/ServerMap.h"
 #include "web/Settings.h"
 #include "web/ShortPathName.h"
@@ -43,20 +46,20 @@ bool hasScheme(const std::string& name) {
 
 } // namespace
 
-void TMainForm::ViewerHotSpotCovered(const std::string& src) {
-    statusLine_->setText(QString::fromStdString(src));
+void TLinks::HotSpotCovered(const std::string& src) {
+    context_.statusLine->setText(QString::fromStdString(src));
 }
 
-void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src, bool& handled) {
-    Guarded([&] {
+void TLinks::HotSpotClick(viewer::THTMLViewer*, const std::string& src, bool& handled) {
+    context_.Guarded([&] {
         const web::LinkAction link =
-            web::ClassifyLink(src, webFlags_ & store::WebFlags::CleanScreen,
+            web::ClassifyLink(src, context_.webFlags & store::WebFlags::CleanScreen,
                               [this](const std::string& name) { return MapTarget(name); });
         switch (link.kind) {
         case web::LinkAction::None:
             return;
         case web::LinkAction::Exit:
-            close();
+            context_.window->close();
             return;
         case web::LinkAction::Browser:
             handled = true;
@@ -65,11 +68,11 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
         case web::LinkAction::Page: {
             // The page left goes on the back stack only when another one
             // took its place, so Back never shows the same page again.
-            const std::int32_t position = viewer_->ScrollPosition();
-            const std::string left = currentPage_;
-            const bool loaded = LoadPage(link.name, viewer_);
-            if (loaded) PushBack(left, position);
-            if (loaded || webMode_) handled = true;
+            const std::int32_t position = context_.viewer->ScrollPosition();
+            const std::string left = pages_.CurrentPage();
+            const bool loaded = pages_.LoadPage(link.name, context_.viewer);
+            if (loaded) pages_.PushBack(left, position);
+            if (loaded || context_.webMode) handled = true;
             return;
         }
         case web::LinkAction::Document:
@@ -80,26 +83,26 @@ void TMainForm::ViewerHotSpotClick(viewer::THTMLViewer*, const std::string& src,
     });
 }
 
-void TMainForm::OpenDocument(const std::string& name, const std::string& params) {
+void TLinks::OpenDocument(const std::string& name, const std::string& params) {
     // Documents linked from a compiled web lie beside the program, those of
     // a page on disk beside the page; never in the folder the reader started
     // the program from, where anyone might have left a file of that name.
     std::string file;
     if (name.size() > 1 && name[1] == ':') {
         file = web::ShortPathName(name);
-    } else if (webMode_) {
-        std::string relative = WebName(name, viewer_);
+    } else if (context_.webMode) {
+        std::string relative = pages_.WebName(name, context_.viewer);
         if (rootRelative(relative)) relative.erase(0, 1);
-        file = web::ShortPathName(QFileInfo(options_.executable).absolutePath().toStdString() +
+        file = web::ShortPathName(QFileInfo(context_.executable).absolutePath().toStdString() +
                                   "/" + relative);
     } else {
-        file = web::ShortPathName(viewer_->ResolveName(name));
+        file = web::ShortPathName(context_.viewer->ResolveName(name));
     }
     if (file.empty()) {
         if (hasScheme(name))
             QDesktopServices::openUrl(QUrl(local(name)));
         else
-            statusLine_->setText("Cannot find " + local(name));
+            context_.statusLine->setText("Cannot find " + local(name));
         return;
     }
     const QFileInfo info(local(file));
@@ -112,62 +115,64 @@ void TMainForm::OpenDocument(const std::string& name, const std::string& params)
     }
 }
 
-void TMainForm::LaunchBrowser(const std::string& url) {
+void TLinks::LaunchBrowser(const std::string& url) {
     const QString browser = web::Settings::browser();
     if (browser.isEmpty()) {
         if (!QDesktopServices::openUrl(QUrl(local(url))))
-            ShowError("Cannot determine your Web Browser/Email Client - no documents are "
-                      "associated with the .HTM file extension");
+            context_.showError("Cannot determine your Web Browser/Email Client - no documents are "
+                               "associated with the .HTM file extension");
         return;
     }
     if (!QProcess::startDetached(browser, {local(url)}, QFileInfo(browser).absolutePath()))
-        ShowError("Failed to launch your Web Browser - use File/Register Web Browser to locate it");
+        context_.showError(
+            "Failed to launch your Web Browser - use File/Register Web Browser to locate it");
 }
 
-void TMainForm::mVisitClick() {
+void TLinks::VisitProductSite() {
     LaunchBrowser(ProductSite);
 }
 
-void TMainForm::mRegWebClick() {
-    const QString file =
-        QFileDialog::getOpenFileName(this, "Select preferred Web Browser", {}, "Executables (*)");
+void TLinks::DefineBrowser() {
+    const QString file = QFileDialog::getOpenFileName(
+        context_.window, "Select preferred Web Browser", {}, "Executables (*)");
     if (!file.isEmpty()) web::Settings::setBrowser(file);
 }
 
-void TMainForm::DefineHTMLEditor1Click() {
-    if (webMode_) return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, "Select preferred HTML Editor", {}, "Executables (*)");
+void TLinks::DefineEditor() {
+    if (context_.webMode) return;
+    const QString file = QFileDialog::getOpenFileName(
+        context_.window, "Select preferred HTML Editor", {}, "Executables (*)");
     if (!file.isEmpty()) web::Settings::setEditor(file);
 }
 
-void TMainForm::EditHTML1Click() {
-    if (webMode_) return;
+void TLinks::EditPage() {
+    if (context_.webMode) return;
     const QString editor = web::Settings::editor();
     if (editor.isEmpty()) {
-        ShowError("No HTML Editor defined");
+        context_.showError("No HTML Editor defined");
         return;
     }
-    if (!QProcess::startDetached(editor, {local(viewer_->LoadedFile())}))
-        ShowError("Cannot start the HTML Editor " + editor);
+    if (!QProcess::startDetached(editor, {local(context_.viewer->LoadedFile())}))
+        context_.showError("Cannot start the HTML Editor " + editor);
 }
 
-std::string TMainForm::MapTarget(const std::string& name) {
+std::string TLinks::MapTarget(const std::string& name) {
     const web::MapLink link = web::SplitMapLink(name);
     std::string mapName;
-    if (rootRelative(link.mapName) && !baseDirectory_.empty())
-        mapName = baseDirectory_ + html::WebToDosPath(link.mapName);
+    if (rootRelative(link.mapName) && !pages_.BaseDirectory().empty())
+        mapName = pages_.BaseDirectory() + html::WebToDosPath(link.mapName);
     else
-        mapName = webMode_ ? WebName(link.mapName, viewer_) : viewer_->ResolveName(link.mapName);
+        mapName = context_.webMode ? pages_.WebName(link.mapName, context_.viewer)
+                                   : context_.viewer->ResolveName(link.mapName);
     std::string text;
-    if (webMode_) {
+    if (context_.webMode) {
         platform::MemoryStream map;
-        if (!ExtractPage(mapName, map)) return {};
+        if (!pages_.ExtractPage(mapName, map)) return {};
         text = map.str();
     } else {
         QFile file(local(web::ShortPathName(mapName)));
         if (!file.open(QIODevice::ReadOnly)) {
-            ShowError("Cannot Load Mapfile");
+            context_.showError("Cannot Load Mapfile");
             return {};
         }
         text = file.readAll().toStdString();
@@ -175,41 +180,42 @@ std::string TMainForm::MapTarget(const std::string& name) {
     return web::MapFileTarget(web::MapFileLines(text), link.x, link.y);
 }
 
-void TMainForm::ViewerBitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
-                                    platform::BitmapPtr& bitmap, platform::Colour& color) {
+void TLinks::BitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
+                           platform::BitmapPtr& bitmap, platform::Colour& color) {
     if (src.empty()) return;
     std::string full;
-    if (rootRelative(src) && !baseDirectory_.empty())
-        full = baseDirectory_ + html::WebToDosPath(src);
-    if (!webMode_) {
-        if (full.empty()) full = viewer_->ResolveName(src);
+    if (rootRelative(src) && !pages_.BaseDirectory().empty())
+        full = pages_.BaseDirectory() + html::WebToDosPath(src);
+    if (!context_.webMode) {
+        if (full.empty()) full = context_.viewer->ResolveName(src);
         const web::SuppliedImage image = web::ImageFromDisk(web::ShortPathName(full), &decoder_);
         bitmap = image.bitmap;
         color = image.color;
         return;
     }
-    if (full.empty()) full = WebName(src, sender);
+    if (full.empty()) full = pages_.WebName(src, sender);
     // The page's own folder in the store comes first; the followed link and
     // the current page are the fall-backs when it is not known.
-    const auto dir = pageDirectory_.find(sender);
-    const std::string name = dir != pageDirectory_.end() && !rootRelative(full)
-                                 ? dir->second + full
-                                 : web::WebImageName(full, viewer_->HotSpotURL(), currentPage_);
-    const web::StoredNames names(web_->directory());
+    const std::optional<std::string> dir = pages_.PageDirectory(sender);
+    const std::string name =
+        dir && !rootRelative(full)
+            ? *dir + full
+            : web::WebImageName(full, context_.viewer->HotSpotURL(), pages_.CurrentPage());
+    const web::StoredNames names(context_.web->directory());
     int entry = names.image(name);
     if (entry < 0 && name != full) entry = names.image(full);
     if (entry < 0) return;
-    statusLine_->setText("Processing graphic " + local(src));
-    statusLine_->repaint();
+    context_.statusLine->setText("Processing graphic " + local(src));
+    context_.statusLine->repaint();
     try {
-        const web::SuppliedImage image = web::ImageFromStore(*web_, entry, &decoder_);
+        const web::SuppliedImage image = web::ImageFromStore(*context_.web, entry, &decoder_);
         bitmap = image.bitmap;
         color = image.color;
-        statusLine_->clear();
+        context_.statusLine->clear();
     } catch (const std::exception& e) {
         // Layout is running: a message box here would let it run again
         // inside itself, so the damaged image only leaves a note.
-        statusLine_->setText(local(src) + ": " + local(e.what()));
+        context_.statusLine->setText(local(src) + ": " + local(e.what()));
     }
 }
 

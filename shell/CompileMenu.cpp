@@ -1,14 +1,18 @@
-// Compiling a web and making security libraries: the window's entries to
-// the compiler.
+#include "shell/CompileMenu.h"
+
 #include "shell/CompileCommand.h"
 #include "shell/CompileOptionsDialog.h"
-#include "shell/MainForm.h"
+#include "shell/FormSubmissions.h"
+#include "shell/Pages.h"
 #include "shell/SecurityLevelDialog.h"
+#include "shell/WindowContext.h"
 #include "viewer/HtmlViewer.h"
+#include "web/PageLookup.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace shell {
@@ -38,31 +42,31 @@ compiler::BaseFontSize fontSizeOf(const QAction* checked) {
 
 } // namespace
 
-void TMainForm::mCompileClick() {
-    if (webMode_) return;
+void TCompileMenu::Compile() {
+    if (context_.webMode) return;
     compiler::CompileOptions state;
-    state.FontSize = fontSizeOf(sizes_->checkedAction());
-    state.ToolbarShown = action("mToolbar")->isChecked();
-    state.StatusBarShown = action("mStatusBar")->isChecked();
-    state.Viewer.DefBackground = viewer_->DefBackground();
-    state.Viewer.DefFontColor = viewer_->DefFontColor();
-    state.Viewer.DefHotSpotColor = viewer_->DefHotSpotColor();
-    state.Viewer.DefFontName = viewer_->DefFontName();
-    state.Viewer.DefPreFontName = viewer_->DefPreFontName();
-    CompileContext context{this,
-                           statusBar(),
-                           [this](const QString& text) { statusLine_->setText(text); },
-                           options_.executable.toStdString(),
-                           web::SplitAnchor(currentPage_).file,
+    state.FontSize = fontSizeOf(view_.sizes->checkedAction());
+    state.ToolbarShown = view_.toolbar->isChecked();
+    state.StatusBarShown = view_.statusBar->isChecked();
+    state.Viewer.DefBackground = context_.viewer->DefBackground();
+    state.Viewer.DefFontColor = context_.viewer->DefFontColor();
+    state.Viewer.DefHotSpotColor = context_.viewer->DefHotSpotColor();
+    state.Viewer.DefFontName = context_.viewer->DefFontName();
+    state.Viewer.DefPreFontName = context_.viewer->DefPreFontName();
+    CompileContext context{context_.window,
+                           view_.window->statusBar(),
+                           [this](const QString& text) { context_.statusLine->setText(text); },
+                           context_.executable.toStdString(),
+                           web::SplitAnchor(pages_.CurrentPage()).file,
                            state};
-    Guarded([&] {
-        if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(this), context))
-            mailServer_ = chosen->ServerAddr; // e-mailed results use it from now on
+    context_.Guarded([&] {
+        if (auto chosen = RunCompileCommand(kept<TfCompileOpt>(context_.window), context))
+            submissions_.SetMailServer(chosen->ServerAddr); // e-mailed results use it from now on
     });
 }
 
-void TMainForm::CSecClick() {
-    RunSecurityCommand(kept<TfLevel>(this), this);
+void TCompileMenu::CreateSecurityLibrary() {
+    RunSecurityCommand(kept<TfLevel>(context_.window), context_.window);
 }
 
 } // namespace shell

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Stream.h"
+#include "web/History.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class QComboBox;
+
+namespace viewer {
+class THTMLViewer;
+}
+
+namespace shell {
+
+struct TWindowContext;
+
+// Navigation: which page is shown and how it was reached. Pages come from
+// the web's store in web mode and from disk in authoring mode; the back
+// stack, the history box and the page log follow what is shown.
+class TPages {
+public:
+    TPages(TWindowContext& context, QComboBox* historyBox);
+
+    // Loads a page (with its anchor) into a viewer; false when it is not
+    // found. Only the visible viewer's pages become the current page.
+    bool LoadPage(const std::string& name, viewer::THTMLViewer* target);
+    // Store look-up for pages, map files and templates, with protection.
+    bool ExtractPage(const std::string& name, platform::Stream& target, int* found = nullptr);
+    // The page whose HelpContext is `number`; false when none has it.
+    bool ShowContextPage(std::int32_t number);
+    void PushBack(const std::string& name, std::int32_t position);
+
+    // Go/Back, Go/Start Page, Utilities/Reload, File/Open and a page chosen
+    // in the history box.
+    void GoBack();
+    void GoHome();
+    void Reload();
+    void Open();
+    void HistoryChosen(int index);
+    void HideHistoryList();
+    // A web previewed in the window: nothing of the pages seen before.
+    void Forget();
+
+    // A name of a link as a file on disk, and as a name in the store.
+    std::string DiskName(const std::string& name, viewer::THTMLViewer* target) const;
+    std::string WebName(const std::string& name, viewer::THTMLViewer* target) const;
+    // The folder of the store entry a viewer shows, when known.
+    std::optional<std::string> PageDirectory(const viewer::THTMLViewer* target) const;
+    void SetPageDirectory(const viewer::THTMLViewer* target, std::string directory);
+
+    const std::string& CurrentPage() const { return currentPage_; }
+    const std::string& StartPage() const { return startPage_; }
+    void SetStartPage(std::string page) { startPage_ = std::move(page); }
+    // The folder of the last File/Open, where root-relative names start.
+    const std::string& BaseDirectory() const { return baseDirectory_; }
+    void SetBaseDirectory(std::string directory) { baseDirectory_ = std::move(directory); }
+    const web::BackList& BackList() const { return backList_; }
+
+    // Told the file shown after Reload, which may have been edited.
+    std::function<void(const std::string& file)> reloaded;
+
+private:
+    bool LoadFromStore(const std::string& name, viewer::THTMLViewer* target);
+    bool LoadFromDisk(const std::string& name, viewer::THTMLViewer* target, std::string& loadedAs);
+    void Recorded(const std::string& name);
+
+    TWindowContext& context_;
+    QComboBox* historyBox_;
+    std::string startPage_, currentPage_, baseDirectory_;
+    // The directory of the store entry each viewer shows: its images are
+    // looked up there first.
+    std::map<const viewer::THTMLViewer*, std::string> pageDirectory_;
+    web::BackList backList_;
+    web::PageHistory history_;
+};
+
+} // namespace shell

@@ -1,0 +1,135 @@
+#include "shell/SearchDock.h"
+
+#include "shell/Pages.h"
+#include "shell/WindowContext.h"
+
+#include "platform/Windows1252.h"
+#include "search/SearchError.h"
+#include "shell/SearchPanel.h"
+#include "viewer/HtmlViewer.h"
+#include "web/PageAccess.h"
+#include "web/WebSearch.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <filesystem>
+
+namespace shell {
+
+namespace {
+
+// Pages listed for one search, at most.
+constexpr std::size_t MaxHits = 100;
+
+} // namespace
+
+TSearchDock::TSearchDock(TWindowContext& context, TPages& pages, QMainWindow* window)
+    : QObject(window), context_(context), pages_(pages) {
+    panel_ = new TSearchPanel;
+    dock_ = new QDockWidget("Search Web", window);
+    dock_->setObjectName("SearchDock");
+    dock_->setWidget(panel_);
+    dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    window->addDockWidget(Qt::LeftDockWidgetArea, dock_);
+    dock_->hide();
+    connect(panel_, &TSearchPanel::searchRequested, this, &TSearchDock::Run);
+    connect(panel_, &TSearchPanel::resultChosen, this, &TSearchDock::ShowHit);
+}
+
+TSearchDock::~TSearchDock() = default;
+
+void TSearchDock::Refresh(const std::string& file) {
+    if (search_) search_->refresh(file);
+}
+
+void TSearchDock::Forget() {
+    search_.reset();
+    hits_.clear();
+}
+
+void TSearchDock::Open() {
+    namespace fs = std::filesystem;
+    std::unique_ptr<web::TWebSearch> made;
+    if (!context_.webMode) {
+        // The web around the page shown, as a compile takes it; but the
+        // web opened (File/Open, the command line) while the page shown
+        // lies in it, so that a chapter's folder does not hide the rest.
+        const std::string shown = context_.viewer->LoadedFile();
+        fs::path root =
+            shown.empty() ? fs::path(pages_.BaseDirectory()) : fs::path(shown).parent_path();
+        const fs::path opened = fs::path(pages_.StartPage()).parent_path().lexically_normal();
+        const fs::path inside = root.lexically_normal().lexically_relative(opened);
+        if (!pages_.StartPage().empty() && !inside.empty() && *inside.begin() != "..")
+            root = opened;
+        if (!root.empty() && (!search_ || search_->root() != root))
+            made = std::make_unique<web::TWebSearch>(root);
+    } else if (!search_ && context_.web) {
+        const std::int32_t owner = context_.OwnerNumber();
+        made = std::make_unique<web::TWebSearch>(
+            context_.executable, *context_.web, [owner](const store::TCompDef& entry) {
+                return web::CheckPageAccess(entry, owner, web::securityLibraryFolders());
+            });
+    }
+    if (made) {
+        search_ = std::move(made);
+        connect(search_.get(), &web::TWebSearch::progress, this, [this](int done, int total) {
+            const QString text = QString("Indexing the web: %1 of %2 pages").arg(done).arg(total);
+            panel_->showStatus(text + "...");
+            context_.statusLine->setText("  " + text);
+        });
+        connect(search_.get(), &web::TWebSearch::finished, this, [this] {
+            context_.statusLine->clear();
+            if (!search_->ready()) return panel_->showStatus(search_->error());
+            panel_->showStatus("");
+            if (!pendingQuery_.isEmpty()) Run(std::exchange(pendingQuery_, QString()));
+        });
+    }
+    dock_->show();
+    panel_->focusQuery();
+    if (!search_) return panel_->showStatus("There is no web to search.");
+    search_->start();
+}
+
+void TSearchDock::Run(const QString& query) {
+    if (!search_) return;
+    if (!search_->ready()) {
+        if (!search_->error().isEmpty()) return panel_->showStatus(search_->error());
+        pendingQuery_ = query;
+        return panel_->showStatus("The web is being indexed; the search follows.");
+    }
+    try {
+        hits_ = search_->search(query, MaxHits);
+    } catch (const search::ESearchError& e) {
+        hits_.clear();
+        panel_->showHits({}, {});
+        return panel_->showStatus(QString::fromUtf8(e.what()));
+    }
+    // Entry names of a compiled web are in the pages' code page.
+    const bool web = context_.webMode;
+    panel_->showHits(hits_, [web](const std::string& name) {
+        return QString::fromStdString(web ? platform::utf8FromWindows1252(name) : name);
+    });
+}
+
+void TSearchDock::ShowHit(int row) {
+    if (!search_ || row < 0 || row >= static_cast<int>(hits_.size())) return;
+    const search::SearchHit hit = hits_[static_cast<std::size_t>(row)];
+    context_.Guarded([&] {
+        if (pages_.LoadPage(search_->pageName(hit.name), context_.viewer) &&
+            !hit.firstMatch().empty())
+            context_.viewer->SearchText(hit.firstMatch(), false);
+    });
+}
+
+void TSearchDock::Next() {
+    panel_->step(+1);
+}
+
+void TSearchDock::Previous() {
+    panel_->step(-1);
+}
+
+} // namespace shell
