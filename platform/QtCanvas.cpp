@@ -2,12 +2,15 @@
 
 #include "platform/QtImage.h"
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,121 @@ QString qstring(std::u16string_view text) {
 
 bool allSimple(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t u) { return simpleIndex(u) >= 0; });
+}
+
+// The writing system whose fonts can show a script; Any for scripts every
+// font shares (Common, Inherited) and those Qt keeps no list for.
+QFontDatabase::WritingSystem writingSystemOf(QChar::Script script) {
+    using W = QFontDatabase;
+    switch (script) {
+    case QChar::Script_Armenian:
+        return W::Armenian;
+    case QChar::Script_Hebrew:
+        return W::Hebrew;
+    case QChar::Script_Arabic:
+        return W::Arabic;
+    case QChar::Script_Syriac:
+        return W::Syriac;
+    case QChar::Script_Thaana:
+        return W::Thaana;
+    case QChar::Script_Devanagari:
+        return W::Devanagari;
+    case QChar::Script_Bengali:
+        return W::Bengali;
+    case QChar::Script_Gurmukhi:
+        return W::Gurmukhi;
+    case QChar::Script_Gujarati:
+        return W::Gujarati;
+    case QChar::Script_Oriya:
+        return W::Oriya;
+    case QChar::Script_Tamil:
+        return W::Tamil;
+    case QChar::Script_Telugu:
+        return W::Telugu;
+    case QChar::Script_Kannada:
+        return W::Kannada;
+    case QChar::Script_Malayalam:
+        return W::Malayalam;
+    case QChar::Script_Sinhala:
+        return W::Sinhala;
+    case QChar::Script_Thai:
+        return W::Thai;
+    case QChar::Script_Lao:
+        return W::Lao;
+    case QChar::Script_Tibetan:
+        return W::Tibetan;
+    case QChar::Script_Myanmar:
+        return W::Myanmar;
+    case QChar::Script_Georgian:
+        return W::Georgian;
+    case QChar::Script_Khmer:
+        return W::Khmer;
+    case QChar::Script_Han:
+        return W::SimplifiedChinese;
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return W::Japanese;
+    case QChar::Script_Hangul:
+        return W::Korean;
+    case QChar::Script_Ogham:
+        return W::Ogham;
+    case QChar::Script_Runic:
+        return W::Runic;
+    case QChar::Script_Nko:
+        return W::Nko;
+    default:
+        return W::Any;
+    }
+}
+
+// Some installed font shows the script. Asked once per script: the answer
+// holds while the program runs.
+bool scriptHasFont(QChar::Script script) {
+    static std::array<std::atomic<std::int8_t>, QChar::ScriptCount> known{}; // 0 not yet asked
+    if (script < 0 || script >= QChar::ScriptCount) return true;
+    std::atomic<std::int8_t>& k = known[static_cast<std::size_t>(script)];
+    if (k == 0) {
+        const QFontDatabase::WritingSystem ws = writingSystemOf(script);
+        bool has = ws == QFontDatabase::Any || !QFontDatabase::families(ws).isEmpty();
+        // The Han characters of Japanese and Korean fonts show Chinese too.
+        if (!has && ws == QFontDatabase::SimplifiedChinese)
+            for (auto other : {QFontDatabase::TraditionalChinese, QFontDatabase::Japanese,
+                               QFontDatabase::Korean})
+                has = has || !QFontDatabase::families(other).isEmpty();
+        k = has ? 1 : -1;
+    }
+    return k > 0;
+}
+
+// Calls f on the pieces of text that alternate between characters some font
+// shows and characters of a script no installed font has. Qt gives the
+// blanks, quotes and punctuation next to such a script that script, and
+// draws the whole run as boxes; cut apart, only what no font has is boxed.
+// Marks go with what precedes them, the characters all scripts share with
+// the fonts that show them. A text without such a script is one piece.
+template <class F> void forEachFontPiece(std::u16string_view text, F&& f) {
+    std::size_t start = 0;
+    bool shown = true;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = text[i];
+        std::size_t n = 1;
+        if (QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1])) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            n = 2;
+        }
+        const QChar::Script script = QChar::script(c);
+        if (script != QChar::Script_Inherited) {
+            const bool has = script == QChar::Script_Common || scriptHasFont(script);
+            if (has != shown && i > start) {
+                f(text.substr(start, i - start), shown);
+                start = i;
+            }
+            shown = has;
+        }
+        i += n;
+    }
+    f(text.substr(start), shown);
 }
 
 } // namespace
@@ -144,7 +262,11 @@ Size QtCanvas::textExtent(std::u16string_view text) {
         const int index = simpleIndex(u);
         if (index < 0) {
             const QFontMetrics fm(f.qfont, painter_.device());
-            return {fm.horizontalAdvance(qstring(text)), f.metrics.height};
+            int shaped = 0;
+            forEachFontPiece(text, [&](std::u16string_view piece, bool) {
+                shaped += fm.horizontalAdvance(qstring(piece));
+            });
+            return {shaped, f.metrics.height};
         }
         const int a = f.advances[static_cast<std::size_t>(index)];
         w += a >= 0 ? a : advance(f, index, u);
@@ -181,7 +303,13 @@ void QtCanvas::drawRun(int x, int baselineY, std::u16string_view text, Colour co
     painter_.setPen(qcolour(colour));
     if (!f.raw.isValid() || !allSimple(text)) {
         painter_.setFont(f.qfont);
-        painter_.drawText(QPointF(x, baselineY), qstring(text));
+        const QFontMetrics fm(f.qfont, painter_.device());
+        int at = x;
+        forEachFontPiece(text, [&](std::u16string_view piece, bool) {
+            const QString s = qstring(piece);
+            painter_.drawText(QPointF(at, baselineY), s);
+            at += fm.horizontalAdvance(s);
+        });
     } else {
         QList<quint32> glyphs;
         QList<QPointF> positions;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -107,6 +108,43 @@ TEST(QtCanvas, ScriptsThatNeedShapingGoToQtWhole) {
     const QRect ink = Inked(s.done());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LE(ink.right(), 10 + whole + 2);
+}
+
+TEST(QtCanvas, OnlyWhatNoFontHasIsBoxed) {
+    // A script no installed font shows, found on this machine.
+    struct Candidate {
+        QFontDatabase::WritingSystem system;
+        std::u16string text;
+    } candidates[] = {
+        {QFontDatabase::Devanagari, u"\u0928\u092E\u0938\u094D\u0924\u0947"},
+        {QFontDatabase::Ogham, u"\u1681\u1682\u1683"},
+        {QFontDatabase::Runic, u"\u16A0\u16A2\u16A6"},
+        {QFontDatabase::Nko, u"\u07CA\u07CB\u07CC"},
+        {QFontDatabase::Tibetan, u"\u0F40\u0F41\u0F42"},
+    };
+    const Candidate* missing = nullptr;
+    for (const Candidate& c : candidates)
+        if (!missing && QFontDatabase::families(c.system).isEmpty()) missing = &c;
+    if (!missing) GTEST_SKIP() << "every candidate script has a font on this machine";
+
+    const std::u16string before = u"from(\"", after = u"\");";
+    const std::u16string mixed = before + missing->text + after;
+    Surface a(400), b(400);
+    a.canvas->setFont(Sans(16));
+    b.canvas->setFont(Sans(16));
+    // Measured piece by piece: the punctuation after the boxes keeps its own
+    // advances, as it keeps its glyphs.
+    const int boxesEnd = a.canvas->textExtent(before + missing->text).cx;
+    EXPECT_EQ(a.canvas->textExtent(mixed).cx, boxesEnd + a.canvas->textExtent(after).cx);
+    a.canvas->drawText(10, 50, mixed, 0);
+    b.canvas->drawText(10 + boxesEnd, 50, after, 0);
+    const QImage withBoxes = a.done(), alone = b.done();
+    // Right of the boxes the same glyphs stand in the same place (boxes
+    // would reach from the baseline to the ascent).
+    const int from = 10 + boxesEnd + 1;
+    const QRect ink = Inked(alone.copy(from, 0, 400 - from, 100));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_EQ(Inked(withBoxes.copy(from, 0, 400 - from, 100)), ink);
 }
 
 TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
