@@ -250,11 +250,16 @@ void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vecto
         }
     int capMax = 0;
     Caption->MeasuredRange(OwnerDoc->LayoutPass, Canvas, CaptionMinWidth, capMax);
+    ColumnRanges r = columnMinMax(cells, ColumnCount);
     if (FixedWidthRule) {
-        MinW = MaxW = pixelWidthRule(cells, ColumnCount, 0);
+        // The author's widths hold whenever the content fits; a column is
+        // never narrower than its widest word, picture, control or line
+        // that cannot break, which would otherwise run over its neighbour.
+        MinW = pixelWidthRule(cells, ColumnCount, 0);
+        for (int j = 0; j < ColumnCount; ++j) MinW[j] = std::max(MinW[j], r.minW[j]);
+        MaxW = MinW;
         return;
     }
-    ColumnRanges r = columnMinMax(cells, ColumnCount);
     std::copy(r.percents.begin(), r.percents.end(), Percents.begin());
     MinW = std::move(r.minW);
     MaxW = std::move(r.maxW);
@@ -271,6 +276,7 @@ void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
                 if (const TCellObj& c = *(*row)[j]; !c.IsFiller())
                     cells.push_back({j, c.ColSpan, c.GivenCellWidth, 0, 0});
         widths = pixelWidthRule(cells, ColumnCount, NewWidth);
+        for (int j = 0; j < ColumnCount; ++j) widths[j] = std::max(widths[j], minW[j]);
     } else {
         ColumnRanges r{std::move(minW), std::move(maxW),
                        std::vector<int>(Percents.begin(), Percents.begin() + ColumnCount)};
