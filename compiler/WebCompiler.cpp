@@ -16,7 +16,6 @@
 #include <exception>
 #include <mutex>
 #include <set>
-#include <stdlib.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -98,7 +97,6 @@ std::optional<WebFile::Kind> storedKind(std::string_view fileName) {
 namespace {
 
 struct Listing {
-    fs::path exclude;
     std::set<fs::path> visited; // folders, so a link back up ends the walk
     std::vector<WebFile> files;
 };
@@ -120,37 +118,36 @@ void walk(const fs::path& dir, const std::string& prefix, Listing& listing) {
         }
         auto kind = storedKind(leaf);
         if (!kind || !item.is_regular_file()) continue;
-        std::error_code ec;
-        if (!listing.exclude.empty() && fs::equivalent(item.path(), listing.exclude, ec)) continue;
         listing.files.push_back(
             {item.path(), name, *kind, static_cast<std::int64_t>(item.file_size())});
     }
 }
 
-// A folder of our own for the converted pictures, removed afterwards.
+// A folder of our own for the converted pictures, removed afterwards; the
+// next compile removes it when this one was killed.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quillpost-compile-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw platform::EStreamError("Cannot create a temporary folder");
-        path_ = pattern;
-    }
+    ScratchFolder() : work_(claim()) {}
     ~ScratchFolder() {
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        fs::remove_all(work_.path(), ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     // The converted picture of one worker.
     fs::path bitmap(unsigned worker) const {
-        fs::path dir = path_ / std::to_string(worker);
+        fs::path dir = fs::path(work_.path()) / std::to_string(worker);
         fs::create_directories(dir);
         return dir / "nogifs.bmp";
     }
 
 private:
-    fs::path path_;
+    static platform::WorkPath claim() {
+        const std::string temp = fs::temp_directory_path().string();
+        platform::removeLeftovers(temp);
+        return platform::WorkPath::folderIn(temp, "compile");
+    }
+    platform::WorkPath work_;
 };
 
 // One file's block, made on any thread and written in order.
@@ -327,6 +324,28 @@ void copyProgram(const fs::path& program, platform::Stream& out) {
     platform::copyStream(in, out, in.size());
 }
 
+// A target inside the web may be a web compiled there before, which the new
+// one replaces and leaves out; any other file of the web is the author's,
+// and the compile is refused before anything is written.
+void leaveOutTarget(std::vector<WebFile>& files, const fs::path& target) {
+    auto same = [&](const WebFile& f) {
+        std::error_code ec;
+        return fs::equivalent(f.path, target, ec);
+    };
+    auto it = std::find_if(files.begin(), files.end(), same);
+    if (it == files.end()) return;
+    bool compiled = false;
+    try {
+        platform::FileStream in(target.string(), platform::FileStream::Mode::Read);
+        compiled = store::hasWebTrailer(in);
+    } catch (const platform::EStreamError&) {
+    }
+    if (!compiled)
+        throw store::EStoreError("Cannot write " + target.string() + ": it is " + it->name +
+                          " of the web being compiled");
+    files.erase(it);
+}
+
 store::WebOptions optionsRecord(const CompileRequest& request) {
     store::WebOptions o = request.Options.Viewer;
     o.OwnerNumber = request.OwnerNumber;
@@ -344,8 +363,8 @@ unsigned defaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::vector<WebFile> listWeb(const fs::path& root, const fs::path& exclude) {
-    Listing listing{exclude, {}, {}};
+std::vector<WebFile> listWeb(const fs::path& root) {
+    Listing listing;
     walk(root, "", listing);
     return std::move(listing.files);
 }
@@ -366,7 +385,8 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
                                  ": it is the program the web is appended to");
     fs::path root = fs::absolute(request.StartFile).parent_path();
     CompileReport report;
-    report.files = listWeb(root, request.Target);
+    report.files = listWeb(root);
+    leaveOutTarget(report.files, request.Target);
     std::int64_t total = 0, done = 0;
     for (const auto& f : report.files) total += f.size;
 

@@ -80,9 +80,8 @@ std::optional<WebFile::Kind> storedKind(std::string_view fileName);
 
 // Every stored file under root in walk order: each folder's items sorted by
 // upper-cased name, a subfolder walked where it falls, folders starting with
-// "." skipped; `exclude` (the compile's own target) is never listed.
-std::vector<WebFile> listWeb(const std::filesystem::path& root,
-                             const std::filesystem::path& exclude = {});
+// "." skipped.
+std::vector<WebFile> listWeb(const std::filesystem::path& root);
 
 // Something made from a web's pages while they are compressed, such as its
 // search index, and stored after them as one more entry. Its own threads

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -36,6 +38,19 @@ QImage toPalette(const QImage& image) {
     return out;
 }
 
+// The bytes of a bitmap file depend on nothing but the picture: each row's
+// padding to four bytes is zero (Qt leaves it as the memory was), and the
+// resolution is that of a 96-dpi screen, whichever screen (or none) the
+// program runs with.
+void settle(QImage& image) {
+    const int used = (image.width() * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        std::fill(image.scanLine(y) + used, image.scanLine(y) + image.bytesPerLine(), uchar(0));
+    constexpr int DotsPerMeter = 3780; // 96 dots per inch
+    image.setDotsPerMeterX(DotsPerMeter);
+    image.setDotsPerMeterY(DotsPerMeter);
+}
+
 } // namespace
 
 int QtGifConverter::ConvertGif(const std::string& gif, const std::string& bitmap,
@@ -60,6 +75,7 @@ int QtGifConverter::ConvertGif(const std::string& gif, const std::string& bitmap
     // Qt writes small palettes in 4 bits; a full table keeps every bitmap 8-bit.
     table.resize(256, qRgb(0, 0, 0));
     image.setColorTable(table);
+    settle(image);
     QImageWriter writer(QString::fromStdString(bitmap), "BMP");
     if (!writer.write(image))
         return writer.error() == QImageWriter::DeviceError ? CannotCreateOutput : WriteError;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,42 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
     throw EStreamError(what + " " + path + ": " + std::strerror(errno));
+}
+
+// The file that writing `path` replaces, symbolic links followed, once it is
+// known that replacing it loses nothing.
+std::string replacedFile(const std::string& path) {
+    std::string file = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) return file; // a new file, or an error to come
+        if (S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+            std::error_code ec;
+            const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
+            if (links == 40 || ec) fail("Cannot create file", path);
+            file = (std::filesystem::path(file).parent_path() / to).string();
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            fail("Cannot create file", path);
+        }
+        // Not even root replaces a file marked read-only for everyone.
+        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+            throw EStreamError("Cannot create file " + path + ": it is read-only");
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+            throw EStreamError("Cannot create file " + path +
+                               ": it has other names (hard links), which replacing it would part "
+                               "from it");
+        return file;
+    }
+}
+
+WorkPath claimBeside(const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    removeLeftovers(folder.empty() ? "." : folder.string());
+    return WorkPath::fileBeside(file);
 }
 
 } // namespace
@@ -137,25 +174,25 @@ std::vector<std::uint8_t> MemoryStream::take() {
     return std::exchange(bytes_, {});
 }
 
-SaveFile::SaveFile(const std::string& path) : path_(path) {
-    std::string pattern = path + ".XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) fail("Cannot create file beside", path);
-    ::close(fd);
-    tempPath_ = pattern;
-    file_ = std::make_unique<FileStream>(tempPath_, FileStream::Mode::ReadWrite);
+SaveFile::SaveFile(const std::string& path) : path_(replacedFile(path)), work_(claimBeside(path_)) {
+    try {
+        file_ = std::make_unique<FileStream>(work_.path(), FileStream::Mode::ReadWrite);
+    } catch (...) {
+        ::unlink(work_.path().c_str());
+        throw;
+    }
 }
 
 SaveFile::~SaveFile() {
     file_.reset();
-    if (!committed_) ::unlink(tempPath_.c_str());
+    if (!committed_) ::unlink(work_.path().c_str());
 }
 
 void SaveFile::commit(unsigned permissions) {
     file_->sync();
     file_.reset();
-    ::chmod(tempPath_.c_str(), static_cast<mode_t>(permissions));
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) fail("Cannot write", path_);
+    ::chmod(work_.path().c_str(), static_cast<mode_t>(permissions));
+    if (::rename(work_.path().c_str(), path_.c_str()) != 0) fail("Cannot write", path_);
     committed_ = true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkFiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,8 +81,11 @@ private:
     std::int64_t position_ = 0;
 };
 
-// Writes a file whole or not at all: the bytes go to a temporary file beside
-// the target, which replaces the target only on commit().
+// Writes a file whole or not at all: the bytes go to a work file beside the
+// target, which replaces the target only on commit(). A symbolic link is
+// written through to the file it names. A target that is read-only, or that
+// has other names (hard links) a replacement would part it from, is refused
+// with EStreamError before anything is written.
 class SaveFile : public Stream {
 public:
     explicit SaveFile(const std::string& path);
@@ -97,8 +102,8 @@ public:
     void commit(unsigned permissions = 0644);
 
 private:
-    std::string path_;
-    std::string tempPath_;
+    std::string path_; // the file replaced, links followed
+    WorkPath work_;
     std::unique_ptr<FileStream> file_;
     bool committed_ = false;
 };

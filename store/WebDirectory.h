@@ -54,7 +54,7 @@ struct WebOptions {
     std::uint16_t WebFlags = 0;
     double ExpiryDate = 0.0; // day number (1 January of year 1 is day 1) and time as fraction
     std::int32_t DefBackground = -6;         // window background
-    std::int32_t DefFontColor = -9;          // window text
+    std::int32_t DefFontColor = -19;         // button text, the viewer's own default
     std::int32_t DefHotSpotColor = 0xFF0000; // blue
     std::string DefFontName = "Times New Roman";
     std::string DefPreFontName = "Courier New";

@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace store;
 using namespace compiler;
@@ -204,20 +208,87 @@ TEST_F(Compiler, GivesTheSameBytesFromOneAndManyThreadsAndFromTwoRuns) {
         for (int k = 0; k < 200 + 50 * i; ++k) body += "<p>page " + std::to_string(i * k) + "\n";
         spit(web() / ("many" + std::to_string(i % 3)) / ("p" + std::to_string(i) + ".htm"), body);
     }
-    compile(path("one"), 1);
-    compile(path("many"), 8);
-    compile(path("again"), 8);
-    std::string one = slurp(path("one"));
-    EXPECT_EQ(load(path("one")).directory.size(), 46u);
-    EXPECT_EQ(one, slurp(path("many")));
-    EXPECT_EQ(one, slurp(path("again")));
+    // Bitmap rows of these end in padding to four bytes.
+    for (int width : {1, 3, 5, 6})
+        spit(web() / ("w" + std::to_string(width) + ".gif"), transparentGif(width));
+    // Memory handed out filled with different bytes in each run, so any
+    // byte the compiler leaves unset shows.
+    int fill = 0x11;
+    auto perturbed = [&](const char* name, unsigned jobs) {
+        ::mallopt(M_PERTURB, fill);
+        fill += 0x22;
+        compile(path(name), jobs);
+        ::mallopt(M_PERTURB, 0);
+        return slurp(path(name));
+    };
+    const std::string one = perturbed("one", 1);
+    EXPECT_EQ(load(path("one")).directory.size(), 50u);
+    // (Compared as a whole: a difference would print megabytes.)
+    EXPECT_TRUE(one == perturbed("many", 8));
+    EXPECT_TRUE(one == perturbed("again", 8));
+    EXPECT_TRUE(one == perturbed("two", 2));
 }
 
-TEST_F(Compiler, NeverStoresItsOwnTarget) {
+TEST_F(Compiler, ReplacesAWebCompiledInsideTheWebWithoutStoringIt) {
     writeSampleWeb();
     compile(web() / "compiled");
     compile(web() / "compiled");
     EXPECT_EQ(load(web() / "compiled").directory.FindEntry("COMPILED"), -1);
+}
+
+TEST_F(Compiler, RefusesATargetThatIsAFileOfTheWebBeforeWritingAnything) {
+    writeSampleWeb();
+    fs::create_symlink(web() / "map.map", path("map link"));
+    for (const fs::path& target :
+         {web() / "index.htm", web() / "README", web() / "pics" / "logo.gif", path("map link")}) {
+        const std::string before = slurp(target);
+        try {
+            compile(target);
+            ADD_FAILURE() << target << " was written";
+        } catch (const EStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("of the web being compiled"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(slurp(target), before) << target;
+    }
+    std::vector<fs::path> left(fs::recursive_directory_iterator(dir_.path()), {});
+    for (const auto& p : left) EXPECT_EQ(p.string().find("quillpost-part"), std::string::npos) << p;
+}
+
+TEST_F(Compiler, TheNextCompileRemovesWhatAKilledOneLeft) {
+    writeSampleWeb();
+    const fs::path temp = fs::temp_directory_path();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CompileEvents events;
+        events.onFile = [](const fs::path&) { ::raise(SIGKILL); };
+        compile(path("out"), 1, events);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string mark = "-" + std::to_string(child) + "-";
+    auto leftovers = [&] {
+        std::vector<std::string> found;
+        for (const fs::path& folder : {dir_.path(), temp})
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (name.find("quillpost-") != name.npos && name.find(mark) != name.npos)
+                    found.push_back(name);
+            }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> left = leftovers();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind("out.quillpost-part" + mark, 0), 0u) << left[0];
+    EXPECT_EQ(left[1].rfind("quillpost-compile" + mark, 0), 0u) << left[1];
+
+    compile(path("out"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(load(path("out")).directory.size(), 6u);
 }
 
 TEST_F(Compiler, AFailedOrCancelledCompileLeavesTheOldTarget) {

@@ -6,6 +6,7 @@
 #include "shell/CompileOptionsDialog.h"
 #include "shell/MainForm.h"
 #include "shell/SecurityLevelDialog.h"
+#include "tests/support/Command.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/TestForm.h"
@@ -30,8 +31,10 @@ namespace {
 
 using testsupport::answerNextModal;
 
+// Answers the next save dialog with the file, replacing it when it exists.
 void saveAs(const fs::path& file) {
     answerNextModal<QFileDialog>([file](QFileDialog& d) {
+        d.setOption(QFileDialog::DontConfirmOverwrite);
         d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.string()));
         QMetaObject::invokeMethod(&d, "accept");
     });
@@ -85,6 +88,43 @@ TEST_F(MainWindowCompile, CompilesTheWebShownWithTheWindowsState) {
     });
     form_->action("mCompile")->trigger();
     EXPECT_EQ(caption, "From the window");
+}
+
+TEST_F(MainWindowCompile, WritesTheSameBytesAsTheCommandLineForTheSameOptions) {
+    // The view the tool's defaults stand for, whatever an earlier test left.
+    form_->action("mMedium")->trigger();
+    for (const char* bar : {"mToolbar", "mStatusBar"})
+        if (!form_->action(bar)->isChecked()) form_->action(bar)->trigger();
+    answerNextModal<shell::TfCompileOpt>([](shell::TfCompileOpt& d) { d.Button2->click(); });
+    saveAs(path("window"));
+    form_->action("mCompile")->trigger();
+    // The tool reads the owner number this installation's window used (Qt
+    // keeps the settings folder it first found for the whole test program).
+    spit(path("tool config") / "Quillpost" / "Quillpost.conf",
+         "[General]\nOwnerNumber=" + std::to_string(web::installationOwnerNumber()) + "\n");
+    const auto tool = testsupport::runCommand(
+        "XDG_CONFIG_HOME='" + path("tool config").string() + "' '" QP_COMPILE_TOOL "' '" +
+            (web() / "index.htm").string() + "' -o '" + path("tool").string() + "' --stub '" +
+            program().string() + "'",
+        dir_.path());
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    const std::string window = slurp(path("window")), line = slurp(path("tool"));
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(window == line);
+    EXPECT_EQ(load(path("window")).options, load(path("tool")).options);
+    EXPECT_EQ(expand(path("window"), "PICS\\LOGO.GIF"), expand(path("tool"), "PICS\\LOGO.GIF"));
+}
+
+TEST_F(MainWindowCompile, RefusesToWriteOverAPageOfTheWeb) {
+    const std::string page = slurp(web() / "index.htm");
+    answerNextModal<shell::TfCompileOpt>([](shell::TfCompileOpt& d) { d.Button2->click(); });
+    saveAs(web() / "index.htm");
+    form_->action("mCompile")->trigger();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_NE(boxes_.shown[0].find("it is INDEX.HTM of the web being compiled"), std::string::npos)
+        << boxes_.shown[0];
+    boxes_.shown.clear();
+    EXPECT_EQ(slurp(web() / "index.htm"), page);
 }
 
 TEST_F(MainWindowCompile, MakesASecurityLibraryOfTheLevelTyped) {

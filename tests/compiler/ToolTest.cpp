@@ -110,6 +110,46 @@ TEST_F(CompileTool, TheDemoWebChecksClean) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(CompileTool, RefusesAReadOnlyTargetAndWritesThroughALink) {
+    writeSampleWeb();
+    const std::string compile =
+        q(web() / "index.htm") + " --stub " + q(program()) + " --no-index -o ";
+    const std::string security = "--make-security secure 5 -o ";
+    for (const std::string& command : {compile, security}) {
+        spit(path("locked"), "the author's");
+        fs::permissions(path("locked"), fs::perms::owner_read);
+        Result r = run(command + q(path("locked")));
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("Cannot create file " + path("locked").string() + ": it is read-only"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(slurp(path("locked")), "the author's");
+        fs::remove(path("locked"));
+
+        spit(path("real"), "old");
+        fs::create_symlink("real", path("link"));
+        r = run(command + q(path("link")));
+        EXPECT_EQ(r.status, 0) << command << r.err;
+        EXPECT_TRUE(fs::is_symlink(path("link")));
+        EXPECT_GT(fs::file_size(path("real")), 3u) << command;
+        fs::remove(path("link"));
+        fs::remove(path("real"));
+    }
+}
+
+TEST_F(CompileTool, RefusesToWriteOverAPageOfTheWebEvenWhenChecking) {
+    writeSampleWeb();
+    const std::string page = slurp(web() / "index.htm");
+    for (const std::string& check : {"", " --check"}) {
+        Result r = run(q(web() / "index.htm") + " --stub " + q(program()) + check + " -o " +
+                       q(web() / "index.htm"));
+        EXPECT_EQ(r.status, 1) << check;
+        EXPECT_NE(r.err.find("it is INDEX.HTM of the web being compiled"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(slurp(web() / "index.htm"), page);
+    }
+}
+
 TEST_F(CompileTool, ReportsErrorsWithStatusOne) {
     writeSampleWeb();
     const std::string start = q(web() / "index.htm");

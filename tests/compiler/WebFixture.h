@@ -22,11 +22,15 @@ namespace fs = std::filesystem;
 using testsupport::slurp;
 using testsupport::spit;
 
-// A GIF89a of 4 x 2 pixels whose colour 0, (10, 20, 30), is transparent.
-// The coder sends a clear code after every two pixels so the code width
-// never grows.
-inline std::string transparentGif() {
-    const std::uint8_t pixels[] = {0, 1, 2, 3, 3, 2, 1, 0};
+// A GIF89a of `width` x 2 pixels (4 by default) whose colour 0, (10, 20,
+// 30), is transparent: the rows run 0 1 2 3 0 ... and 3 2 1 0 3 .... The
+// coder sends a clear code after every two pixels so the code width never
+// grows.
+inline std::string transparentGif(int width = 4) {
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint8_t>(row == 0 ? x % 4 : 3 - x % 4));
     std::vector<std::uint8_t> coded;
     std::uint32_t acc = 0;
     int bits = 0;
@@ -34,17 +38,18 @@ inline std::string transparentGif() {
         acc |= static_cast<std::uint32_t>(code) << bits;
         for (bits += 3; bits >= 8; bits -= 8, acc >>= 8) coded.push_back(acc & 0xFF);
     };
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (i % 2 == 0) emit(4);
         emit(pixels[i]);
     }
     emit(5);
     if (bits) coded.push_back(acc & 0xFF);
+    const char w = static_cast<char>(width);
     std::string gif = "GIF89a";
-    gif += std::string("\x04\x00\x02\x00\xF1\x00\x00", 7);
+    gif += std::string{w} + std::string("\x00\x02\x00\xF1\x00\x00", 6);
     gif += std::string("\x0A\x14\x1E\xC8\x00\x00\x00\xC8\x00\x00\x00\xC8", 12);
     gif += std::string("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);
-    gif += std::string("\x2C\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02", 11);
+    gif += std::string("\x2C\x00\x00\x00\x00", 5) + w + std::string("\x00\x02\x00\x00\x02", 5);
     gif += static_cast<char>(coded.size());
     gif.append(coded.begin(), coded.end());
     gif += std::string("\x00\x3B", 2);

@@ -157,6 +157,23 @@ TEST_F(StoreTool, ErrorsGoToStandardErrorWithStatus1) {
     EXPECT_FALSE(stray) << "no temporary file left behind";
 }
 
+TEST_F(StoreTool, ExtractRefusesAReadOnlyTargetAndWritesThroughALink) {
+    ASSERT_EQ(run("pack '" + DemoWeb.string() + "' '" + path("demo.qpw") + "'").status, 0);
+    const std::string extract = "extract '" + path("demo.qpw") + "' QUILLPOST.HTM ";
+    std::ofstream(path("locked")) << "kept";
+    fs::permissions(path("locked"), fs::perms::owner_read);
+    Result r = run(extract + "'" + path("locked") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("it is read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(path("locked")), "kept");
+
+    fs::create_symlink("page.htm", path("link"));
+    r = run(extract + "'" + path("link") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_EQ(slurp(path("page.htm")), slurp(DemoWeb / "quillpost.htm"));
+}
+
 TEST_F(StoreTool, HelpDescribesEveryCommand) {
     Result help = run("--help");
     EXPECT_EQ(help.status, 0);
