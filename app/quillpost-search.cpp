@@ -2,6 +2,7 @@
 // from the command line, as Search Web does in the window.
 
 #include "dump/JsonWriter.h"
+#include "platform/Unicode.h"
 #include "platform/Windows1252.h"
 #include "search/PageAccess.h"
 #include "search/PageSource.h"
@@ -84,7 +85,10 @@ void print(const std::vector<search::SearchHit>& hits, bool json, bool compiled)
             std::string snippet;
             for (std::size_t i = 0; i < hit.snippet.size(); ++i)
                 snippet += i % 2 ? "[" + hit.snippet[i] + "]" : hit.snippet[i];
-            std::cout << name(hit.name) << '\t' << hit.title << '\t' << snippet << '\n';
+            // The web's texts must not reach the terminal as escape sequences.
+            using platform::printable;
+            std::cout << printable(name(hit.name)) << '\t' << printable(hit.title) << '\t'
+                      << printable(snippet) << '\n';
         }
         return;
     }
@@ -107,6 +111,9 @@ int searchFolder(const Options& options) {
     search::FolderPages pages(options.web);
     search::SearchIndex index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
     print(index.search(options.query, options.limit, pages), options.json, false);
+    for (const auto& name : pages.unreadable())
+        std::cerr << "quillpost-search: cannot read " << platform::printable(name)
+                  << "; it is not searched\n";
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Stream.h"
 #include "platform/TextCase.h"
+#include "platform/Unicode.h"
 #include "store/Compress.h"
 #include "store/StoreError.h"
 #include "store/WebReader.h"
@@ -198,25 +199,28 @@ int list(const Arguments& args) {
     const store::WebOptions& o = web.options;
     char flags[8];
     std::snprintf(flags, sizeof flags, "0x%04X", o.WebFlags);
+    // Names and texts come from the web: a crafted one must not reach the
+    // terminal as escape sequences.
+    using platform::printable;
     std::cout << "OwnerNumber: " << o.OwnerNumber << "\n"
-              << "StartPage: " << o.StartPage << "\n"
-              << "WebCaption: " << o.WebCaption << "\n"
-              << "ServerAddr: " << o.ServerAddr << "\n"
+              << "StartPage: " << printable(o.StartPage) << "\n"
+              << "WebCaption: " << printable(o.WebCaption) << "\n"
+              << "ServerAddr: " << printable(o.ServerAddr) << "\n"
               << "WebFlags: " << flags << "\n"
               << "ExpiryDate: " << describeDate(o.ExpiryDate) << "\n"
               << "DefBackground: " << o.DefBackground << "\n"
               << "DefFontColor: " << o.DefFontColor << "\n"
               << "DefHotSpotColor: " << o.DefHotSpotColor << "\n"
-              << "DefFontName: " << o.DefFontName << "\n"
-              << "DefPreFontName: " << o.DefPreFontName << "\n"
+              << "DefFontName: " << printable(o.DefFontName) << "\n"
+              << "DefPreFontName: " << printable(o.DefPreFontName) << "\n"
               << "Entries: " << web.directory.size() << "\n";
     for (const auto& [name, d] : web.directory) {
-        std::cout << name << "\tOffset=" << d.Offset << "\tSize=" << d.Size
+        std::cout << printable(name) << "\tOffset=" << d.Offset << "\tSize=" << d.Size
                   << "\tPrintSequence=" << d.PrintSequence << "\tSecurityLevel=" << d.SecurityLevel
                   << "\tHelpContext=" << d.HelpContext
                   << "\tTransparentColor=" << d.TransparentColor
-                  << "\tSecurityDLL=" << d.SecurityDLL
-                  << "\tSecurityAlternate=" << d.SecurityAlternate << "\n";
+                  << "\tSecurityDLL=" << printable(d.SecurityDLL)
+                  << "\tSecurityAlternate=" << printable(d.SecurityAlternate) << "\n";
     }
     return 0;
 }

@@ -143,4 +143,49 @@ char32_t foldCase(char32_t c) {
     return c;
 }
 
+namespace {
+
+// The length of the valid UTF-8 character at text[i] (overlong forms and
+// surrogates are not valid), or 0.
+std::size_t validUtf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t n = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    if (n == 3 && ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0))) return 0;
+    if (n == 4 && ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))) return 0;
+    return n;
+}
+
+} // namespace
+
+std::string printable(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto escape = [&](const char* prefix, unsigned char value) {
+        static const char hex[] = "0123456789ABCDEF";
+        out += prefix;
+        out += hex[value >> 4];
+        out += hex[value & 15];
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = validUtf8Length(bytes, i);
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (n == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0)
+            escape("\\u00", static_cast<unsigned char>(bytes[i + 1]));
+        else if (n == 0 || lead < 0x20 || lead == 0x7F)
+            escape("\\x", lead); // an invalid byte goes alone
+        else
+            out.append(bytes.substr(i, n));
+        i += std::max<std::size_t>(n, 1);
+    }
+    return out;
+}
+
 } // namespace platform

@@ -37,6 +37,12 @@ inline bool startsUtf8Char(char byte) {
 // The number of characters of UTF-8 text.
 std::size_t utf8Length(std::string_view utf8);
 
+// Text for a terminal, where control characters could move the cursor or
+// start escape sequences: C0 and C1 controls and DEL become \xNN (\u0080
+// to \u009F for C1 controls written in UTF-8), as does every byte that is
+// not part of valid UTF-8; everything else is kept.
+std::string printable(std::string_view bytes);
+
 // The code point whose UTF-16 form covers text[i], a pair's low half
 // included.
 char32_t codePointAt(std::u16string_view text, std::size_t i);

@@ -28,7 +28,10 @@ std::optional<std::string> FolderPages::html(const std::string& name) {
         std::any_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; }))
         return std::nullopt;
     std::ifstream in(root_ / relative, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        unreadable_.insert(name);
+        return std::nullopt;
+    }
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
@@ -46,7 +49,9 @@ std::vector<std::string> FolderPages::names() const {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file(error) && isPageName(file))
+        // A link that leads nowhere is a page that cannot be read, not none.
+        std::error_code ignored;
+        if ((it->is_regular_file(ignored) || it->is_symlink(ignored)) && isPageName(file))
             result.push_back(it->path().lexically_relative(root_).generic_string());
     }
     std::sort(result.begin(), result.end());

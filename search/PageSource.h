@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ public:
 
     std::vector<std::string> names() const override;
     const std::filesystem::path& root() const { return root_; }
+    // The pages asked for that could not be read, so a caller can name them.
+    const std::set<std::string>& unreadable() const { return unreadable_; }
 
 private:
     std::filesystem::path root_;
+    std::set<std::string> unreadable_;
 };
 
 // Pages of a compiled web, named by their entry names. names() lists those

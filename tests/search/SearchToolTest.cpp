@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,35 @@ TEST_F(SearchTool, ErrorsExitWithStatusOne) {
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+class SearchToolOnCraftedWeb : public SearchTool {};
+
+TEST_F(SearchToolOnCraftedWeb, EscapesControlsAndNamesThePagesItCannotRead) {
+    const fs::path web = dir_ / "web";
+    fs::create_directories(web);
+    // A name that would set the terminal's title and colour.
+    const std::string evil = "a\x1b]0;owned\x07\x1b[31m.htm";
+    std::ofstream(web / evil) << "<title>T\x1b[2Jitle</title>findme";
+    std::ofstream(web / "plain.htm") << "<title>Plain</title>findme";
+    fs::create_symlink("nowhere.htm", web / "gone.htm");
+    const bool root = ::geteuid() == 0; // root reads any file whatever its mode
+    if (!root) {
+        std::ofstream(web / "locked.htm") << "findme";
+        fs::permissions(web / "locked.htm", fs::perms::none);
+    }
+    Result r = run("'" + web.string() + "' findme");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a\\x1B]0;owned\\x07\\x1B[31m.htm"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("plain.htm"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cannot read gone.htm"), std::string::npos) << r.err;
+    if (!root) EXPECT_NE(r.err.find("cannot read locked.htm"), std::string::npos) << r.err;
 }
 
 } // namespace

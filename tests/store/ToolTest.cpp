@@ -174,6 +174,20 @@ TEST_F(StoreTool, ExtractRefusesAReadOnlyTargetAndWritesThroughALink) {
     EXPECT_EQ(slurp(path("page.htm")), slurp(DemoWeb / "quillpost.htm"));
 }
 
+TEST_F(StoreTool, ListEscapesControlCharactersOfACraftedWeb) {
+    fs::create_directories(path("web"));
+    std::ofstream(path("web") + "/a\x1b[2J\x9b" + "1m.htm") << "page";
+    ASSERT_EQ(
+        run("pack '" + path("web") + "' '" + path("w.qpw") + "' --caption 'x\x1b]0;t\x07'").status,
+        0);
+    Result list = run("list '" + path("w.qpw") + "'");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x9b'), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("WebCaption: x\\x1B]0;t\\x07\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("A\\x1B[2J\\x9B1M.HTM\t"), std::string::npos) << list.out;
+}
+
 TEST_F(StoreTool, HelpDescribesEveryCommand) {
     Result help = run("--help");
     EXPECT_EQ(help.status, 0);
