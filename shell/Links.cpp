@@ -158,12 +158,7 @@ void TLinks::EditPage() {
 
 std::string TLinks::MapTarget(const std::string& name) {
     const web::MapLink link = web::SplitMapLink(name);
-    std::string mapName;
-    if (rootRelative(link.mapName) && !pages_.BaseDirectory().empty())
-        mapName = pages_.BaseDirectory() + html::WebToDosPath(link.mapName);
-    else
-        mapName = context_.webMode ? pages_.WebName(link.mapName, context_.viewer)
-                                   : context_.viewer->ResolveName(link.mapName);
+    const std::string mapName = pages_.LinkName(link.mapName, context_.viewer);
     std::string text;
     if (context_.webMode) {
         platform::MemoryStream map;
@@ -183,17 +178,13 @@ std::string TLinks::MapTarget(const std::string& name) {
 void TLinks::BitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
                            platform::BitmapPtr& bitmap, platform::Colour& color) {
     if (src.empty()) return;
-    std::string full;
-    if (rootRelative(src) && !pages_.BaseDirectory().empty())
-        full = pages_.BaseDirectory() + html::WebToDosPath(src);
+    const std::string full = pages_.LinkName(src, sender);
     if (!context_.webMode) {
-        if (full.empty()) full = context_.viewer->ResolveName(src);
         const web::SuppliedImage image = web::ImageFromDisk(web::ShortPathName(full), &decoder_);
         bitmap = image.bitmap;
         color = image.color;
         return;
     }
-    if (full.empty()) full = pages_.WebName(src, sender);
     // The page's own folder in the store comes first; the followed link and
     // the current page are the fall-backs when it is not known.
     const std::optional<std::string> dir = pages_.PageDirectory(sender);

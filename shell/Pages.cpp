@@ -132,6 +132,13 @@ std::string TPages::DiskName(const std::string& name, viewer::THTMLViewer* targe
     return file + split.anchor;
 }
 
+std::string TPages::LinkName(const std::string& name, viewer::THTMLViewer* target) const {
+    if (rootRelative(name) && !baseDirectory_.empty())
+        return baseDirectory_ + html::WebToDosPath(name);
+    // The visible viewer resolves names on disk, also for the hidden one.
+    return context_.webMode ? WebName(name, target) : context_.viewer->ResolveName(name);
+}
+
 std::string TPages::WebName(const std::string& name, viewer::THTMLViewer* target) const {
     // A page from the store has no file of its own: names stay relative to
     // the web, in its DOS form.

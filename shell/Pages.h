@@ -46,8 +46,13 @@ public:
     // A web previewed in the window: nothing of the pages seen before.
     void Forget();
 
-    // A name of a link as a file on disk, and as a name in the store.
+    // A page a link names, as a file on disk.
     std::string DiskName(const std::string& name, viewer::THTMLViewer* target) const;
+    // Any other name of a link of target's page (a map file, a picture), as
+    // a name in the store in web mode and as a file in authoring mode: one
+    // starting with "/" or "\" lies in the folder of the last File/Open.
+    std::string LinkName(const std::string& name, viewer::THTMLViewer* target) const;
+    // A name of a link as a name in the store.
     std::string WebName(const std::string& name, viewer::THTMLViewer* target) const;
     // The folder of the store entry a viewer shows, when known.
     std::optional<std::string> PageDirectory(const viewer::THTMLViewer* target) const;
