@@ -101,8 +101,10 @@ TEST(ExpiryDate, ReadsDayMonthYear) {
     EXPECT_EQ(parseExpiryDate("31/12/2027"), dateValue(2027, 12, 31));
     EXPECT_EQ(parseExpiryDate("1/2/2028"), dateValue(2028, 2, 1));
     EXPECT_EQ(parseExpiryDate("29/02/2028"), dateValue(2028, 2, 29));
-    for (const char* bad : {"29/02/2027", "32/01/2027", "01/13/2027", "2027-01-01", "1/1/27x", "",
-                            "//", "-1/01/2027", "001/01/2027"})
+    // Centuries leap only every four hundred years.
+    EXPECT_EQ(parseExpiryDate("29/02/2000"), dateValue(2000, 2, 29));
+    for (const char* bad : {"29/02/2100", "29/02/1900", "29/02/2027", "32/01/2027", "01/13/2027",
+                            "2027-01-01", "1/1/27x", "", "//", "-1/01/2027", "001/01/2027"})
         EXPECT_FALSE(parseExpiryDate(bad)) << bad;
 }
 

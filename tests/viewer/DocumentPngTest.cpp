@@ -85,6 +85,18 @@ TEST(DocumentPng, RefusesATallPageAndLeavesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(Dir.path().toStdString()));
 }
 
+TEST(DocumentPng, APageExactlyAsTallAsTheLimitIsWritten) {
+    QTemporaryDir Dir;
+    const std::string File = Dir.filePath("edge.png").toStdString();
+    Page P(FormPage());
+    const std::int32_t Height = P.Laid.MaxVert;
+    EXPECT_THROW(viewer::WriteDocumentPng(P.Doc, P.Laid, 400, &P.Panel, File, Height - 1),
+                 platform::Exception);
+    EXPECT_FALSE(std::filesystem::exists(File));
+    viewer::WriteDocumentPng(P.Doc, P.Laid, 400, &P.Panel, File, Height);
+    EXPECT_EQ(QImage(QString::fromStdString(File)).height(), Height);
+}
+
 TEST(DocumentPng, AFailedWriteKeepsTheOldFile) {
     QTemporaryDir Dir;
     const std::string File = Dir.filePath("kept.png").toStdString();
