@@ -5,10 +5,13 @@
 #include "mail/MailError.h"
 #include "mail/Smtp.h"
 
+#include "platform/Stream.h"
+
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,7 +27,8 @@ const char* const Usage = R"(Usage:
       UTF-8, else as ISO 8859-1; --charset chooses (MIME only). An
       address may carry a display name after a "|". The port defaults to the
       "smtp" service's, else 25; each network step may take S seconds
-      (default 60). --transcript writes every command and reply to FILE.
+      (default 60). --transcript writes every command and reply to FILE; a
+      FILE that cannot be made is an error before anything is sent.
   quillpost-mail --help
 Prints "Transmission complete" and exits 0 when the server took the whole
 message; otherwise the error goes to standard error with exit status 1.
@@ -112,6 +116,19 @@ bool configure(mail::TSMTP& smtp, int argc, char** argv) {
     return haveCharSet;
 }
 
+// Writes the transcript when one was asked for; false, and said so, when it
+// cannot be written.
+bool saved(const mail::TSMTP& smtp, const std::string& transcript) {
+    if (transcript.empty()) return true;
+    try {
+        smtp.SaveTranscript(transcript);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "quillpost-mail: the transcript was not written: " << e.what() << "\n";
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,9 +139,18 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    mail::TSMTP smtp;
+    std::string transcript;
     try {
-        mail::TSMTP smtp;
         bool charSetGiven = configure(smtp, argc, argv);
+        // The transcript is written here, where a failure can be told, not
+        // by the session's destructor; a file that cannot be made is found
+        // before anything is sent.
+        const std::string wanted = std::exchange(smtp.TranscriptFile, {});
+        if (!wanted.empty()) {
+            const platform::SaveFile probe(wanted); // removed again, unwritten
+        }
+        transcript = wanted;
         smtp.Body = readBody();
         if (!charSetGiven) smtp.SetCharSet(mail::CharSetFor(smtp.Body));
         smtp.OnInform = [](const std::string& message) { std::cout << message << std::endl; };
@@ -132,11 +158,12 @@ int main(int argc, char** argv) {
         // message rather than leave the attachment out.
         smtp.OnConfirm = [](const std::string&) { return false; };
         mail::RunSession(smtp);
-        return 0;
+        return saved(smtp, transcript) ? 0 : 1;
     } catch (const UsageError& e) {
         std::cerr << "quillpost-mail: " << e.what() << "\n\n" << Usage;
     } catch (const std::exception& e) {
         std::cerr << "quillpost-mail: " << e.what() << "\n";
+        saved(smtp, transcript);
     }
     return 1;
 }

@@ -77,7 +77,7 @@ TMailBase::~TMailBase() {
     Close();
     if (!TranscriptFile.empty()) {
         try {
-            SaveTranscript();
+            SaveTranscript(TranscriptFile);
         } catch (const std::exception&) {
             // A destructor cannot report; the session itself is unaffected.
         }
@@ -233,8 +233,8 @@ long TMailBase::ReceiveSome(char* buffer, std::size_t size) {
     }
 }
 
-void TMailBase::SaveTranscript() const {
-    platform::SaveFile file(TranscriptFile);
+void TMailBase::SaveTranscript(const std::string& path) const {
+    platform::SaveFile file(path);
     for (const std::string& line : transcript_) {
         std::string text = line + "\n";
         file.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

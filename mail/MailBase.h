@@ -65,6 +65,9 @@ public:
     std::uint16_t RemotePort() const { return port_; }
     // Every command sent outside the body and every reply line received.
     const std::vector<std::string>& Transcript() const { return transcript_; }
+    // Writes the transcript to `file`, whole or not at all; raises when it
+    // cannot.
+    void SaveTranscript(const std::string& file) const;
 
 protected:
     std::string ServiceName;
@@ -93,7 +96,6 @@ private:
     void Tick();
     void Resolve();
     std::uint16_t FindPort();
-    void SaveTranscript() const;
 
     int socket_ = -1;
     std::uint32_t address_ = 0; // network order

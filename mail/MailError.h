@@ -5,7 +5,7 @@
 namespace mail {
 
 // A configuration error or a command the server refused; for a refusal the
-// message is the server's own text.
+// message is the server's reply line, its code and its text.
 class EMailError : public platform::Exception {
 public:
     using Exception::Exception;

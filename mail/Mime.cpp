@@ -145,6 +145,46 @@ void TMimeEncoder::EncodeInGroups(
     }
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t follow = c < 0x80                 ? 0
+                             : c >= 0xC2 && c <= 0xDF ? 1
+                             : c >= 0xE0 && c <= 0xEF ? 2
+                             : c >= 0xF0 && c <= 0xF4 ? 3
+                                                      : 4;
+        if (follow == 4 || text.size() - i <= follow) return false;
+        for (std::size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+TStringList EncodedWords(const std::string& text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {text};
+    const bool utf8 = IsUtf8(text);
+    const std::string prefix = utf8 ? "=?utf-8?B?" : "=?iso-8859-1?B?";
+    // Three bytes take four characters of the word, after the prefix and "?=".
+    const std::size_t room = (MaxEncodedWord - prefix.size() - 2) / 4 * 3;
+    TStringList words;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + room);
+        while (utf8 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        const std::size_t n = end - at;
+        std::string word = prefix;
+        appendSixBits(reinterpret_cast<const std::uint8_t*>(text.data()) + at, n,
+                      n * 4 / 3 + (n % 3 != 0), Base64Alphabet, word);
+        word.resize(prefix.size() + (word.size() - prefix.size() + 3) / 4 * 4, '=');
+        words.push_back(word + "?=");
+        at = end;
+    }
+    return words;
+}
+
 void TBase64::EncodeLines() {
     target_.reserve(static_cast<std::size_t>(total_ / 57 + 2));
     EncodeInGroups(57, true, [this](const std::uint8_t* bytes, std::size_t n) {

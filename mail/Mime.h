@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mail {
@@ -102,6 +103,17 @@ private:
     // Breaks one source line into escaped pieces with soft line breaks.
     void AppendPieces(const std::string& paragraph);
 };
+
+// Well-formed UTF-8 as far as a guess at a text's charset needs: lead bytes
+// C2 to F4, each with its continuation bytes.
+bool IsUtf8(std::string_view text);
+
+// A header text as RFC 2047 lets text beyond ASCII travel: unchanged when it
+// is ASCII, else base64 encoded words (UTF-8 when the text is valid UTF-8,
+// else ISO 8859-1) of whole characters, each short enough to follow a
+// header's name within a line of 78.
+inline constexpr std::size_t MaxEncodedWord = 68;
+TStringList EncodedWords(const std::string& text);
 
 // The content type of an attachment, from the first four characters of its
 // file name's extension (".html" is "text/html", ".jpeg" is not an image).

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -33,28 +35,51 @@ std::string fileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-// Well-formed UTF-8 as far as a guess at a text's charset needs: lead bytes
-// C2 to F4, each with its continuation bytes.
-bool isUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t follow = c < 0x80                 ? 0
-                             : c >= 0xC2 && c <= 0xDF ? 1
-                             : c >= 0xE0 && c <= 0xEF ? 2
-                             : c >= 0xF0 && c <= 0xF4 ? 3
-                                                      : 4;
-        if (follow == 4 || text.size() - i <= follow) return false;
-        for (std::size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
 std::string localHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
     return name;
+}
+
+// The Date header's form of a moment (RFC 5322), in local time with its
+// offset; day and month names are English whatever the locale.
+std::string dateOf(std::time_t moment) {
+    static constexpr const char* Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    ::localtime_r(&moment, &local);
+    const long offset = local.tm_gmtoff / 60, minutes = offset < 0 ? -offset : offset;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  Days[local.tm_wday], local.tm_mday, Months[local.tm_mon], local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+// A Message-ID no other message has: the time to the nanosecond and 64
+// random bits, at the sender's domain.
+std::string messageIdAt(const std::string& domain) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::mt19937_64 random(std::random_device{}());
+    char text[48];
+    std::snprintf(text, sizeof text, "%llx.%llx",
+                  static_cast<unsigned long long>(
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                  static_cast<unsigned long long>(random()));
+    return "<" + std::string(text) + "@" + domain + ">";
+}
+
+// A display name in an address header: encoded words stand apart from the
+// "<" that follows them, by one space.
+std::string displayName(const std::string& name) {
+    TStringList words = EncodedWords(name);
+    if (words.size() == 1 && words[0] == name) return name;
+    words = EncodedWords(name.substr(0, name.find_last_not_of(' ') + 1));
+    std::string shown;
+    for (const std::string& word : words) shown += word + " ";
+    return shown;
 }
 
 std::string makeBoundary() {
@@ -139,10 +164,18 @@ void TSMTP::CheckHeaderValues() const {
             throw EMailError(std::string("A line break in ") + what +
                              " is not allowed: nothing was sent");
     };
-    check(From, "the sender");
-    check(Recipient, "the recipient");
-    for (const std::string& cc : CC) check(cc, "a copy recipient");
-    for (const std::string& bcc : BCC) check(bcc, "a blind copy recipient");
+    // An address ends at its ">": one more would put the rest of it into
+    // MAIL FROM or RCPT TO as parameters of the command.
+    auto checkAddress = [&](const std::string& text, const char* what) {
+        check(text, what);
+        if (Split(text).address.find_first_of("<>") != std::string::npos)
+            throw EMailError(std::string("A \"<\" or \">\" in the address of ") + what +
+                             " is not allowed: nothing was sent");
+    };
+    checkAddress(From, "the sender");
+    checkAddress(Recipient, "the recipient");
+    for (const std::string& cc : CC) checkAddress(cc, "a copy recipient");
+    for (const std::string& bcc : BCC) checkAddress(bcc, "a blind copy recipient");
     check(Subject, "the subject");
     for (const std::string& path : Attachments) check(fileNameOf(path), "an attachment's name");
 }
@@ -178,12 +211,7 @@ void TSMTP::Login() {
     SetStatus(ssLoggingIn);
     ReadReply();
     if (UseDomainAddress) {
-        std::string address = Split(From).address;
-        std::size_t at = address.find('@');
-        std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
-        // Servers refuse a HELO without a domain; without a sender's domain
-        // this machine's name is the one to give.
-        SendLine("HELO " + (domain.empty() ? localHostName() : domain));
+        SendLine("HELO " + Domain());
     } else {
         SendLine("HELO");
     }
@@ -258,17 +286,33 @@ void TSMTP::SendMail() {
     if (OnProgress) OnProgress(*this);
 }
 
+std::string TSMTP::Domain() const {
+    const std::string address = Split(From).address;
+    const std::size_t at = address.find('@');
+    const std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+    // Servers refuse a HELO without a domain; without a sender's domain
+    // this machine's name is the one to give.
+    return domain.empty() ? localHostName() : domain;
+}
+
 void TSMTP::SendHeaders() {
     SetStatus(ssSendingHeaders);
     Address from = Split(From), to = Split(Recipient);
-    SendLine("From:     " + from.name + "<" + from.address + ">");
-    SendLine("To:       " + to.name + "<" + to.address + ">");
+    SendLine("Date:     " + dateOf(std::time(nullptr)));
+    SendLine("From:     " + displayName(from.name) + "<" + from.address + ">");
+    SendLine("To:       " + displayName(to.name) + "<" + to.address + ">");
     for (std::size_t i = 0; i < CC.size(); ++i) {
         Address cc = Split(CC[i]);
-        SendLine((i == 0 ? "CC:       " : "          ") + cc.name + "<" + cc.address + ">" +
-                 (i + 1 < CC.size() ? "," : ""));
+        SendLine((i == 0 ? "CC:       " : "          ") + displayName(cc.name) + "<" + cc.address +
+                 ">" + (i + 1 < CC.size() ? "," : ""));
     }
-    if (!Subject.empty()) SendLine("Subject:  " + Subject);
+    if (!Subject.empty()) {
+        // A long subject beyond ASCII goes on in folded lines.
+        const TStringList words = EncodedWords(Subject);
+        SendLine("Subject:  " + words[0]);
+        for (std::size_t i = 1; i < words.size(); ++i) SendLine(" " + words[i]);
+    }
+    SendLine("Message-ID: " + messageIdAt(Domain()));
     if (encoding_ == etMIME) {
         SendLine("Mime-Version: 1.0");
         if (!Attachments.empty()) {
@@ -419,7 +463,8 @@ std::string TSMTP::ReadReply() {
 void TSMTP::CheckReply(const std::string& line) {
     if (line[0] == '2' || line.compare(0, 3, "354") == 0) return;
     error_ = true;
-    throw EMailError(line.substr(3));
+    // The code tells what went wrong as much as the text does.
+    throw EMailError(line);
 }
 
 void TSMTP::EncodeAttachments() {
@@ -518,7 +563,10 @@ TCharSet CharSetFor(const TStringList& body) {
                });
     };
     if (std::all_of(body.begin(), body.end(), ascii)) return csUSASCII;
-    return std::all_of(body.begin(), body.end(), isUtf8) ? csUTF8 : csISO8859;
+    return std::all_of(body.begin(), body.end(),
+                       [](const std::string& line) { return IsUtf8(line); })
+               ? csUTF8
+               : csISO8859;
 }
 
 void RunSession(TSMTP& smtp) {

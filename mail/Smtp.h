@@ -39,8 +39,10 @@ const char* StatusText(int status);
 //
 // Addresses are "address" or "address|display name"; neither part is
 // trimmed. A CR or LF in an address, a name, the subject or an attachment's
-// name is refused before anything is sent, so no caller's text can add a
-// header or a command.
+// name, or a "<" or ">" in an address, is refused before anything is sent,
+// so no caller's text can add a header, a command or its parameters. Names
+// and subject beyond ASCII travel as RFC 2047 encoded words; every message
+// carries a Date and a Message-ID.
 class TSMTP : public TMailBase {
 public:
     TSMTP();
@@ -93,6 +95,8 @@ private:
     void SetProgress(int progress);
     void LineProgress(std::size_t index, std::size_t count);
     void CheckHeaderValues() const;
+    // The sender's domain, or this machine's name.
+    std::string Domain() const;
 
     void SendLine(const std::string& text);
     void SendDataLine(std::string_view text);

@@ -76,7 +76,8 @@ TEST_F(Dialog, SendsOnShowingAndShowsThePhases) {
                             "  ",
                             ""};
     EXPECT_EQ(lines_, expected);
-    std::string m = mailtest::slurp(path("1.eml"));
+    const std::string m = mailtest::withoutDateAndMessageId(mailtest::slurp(path("1.eml")))
+                              .value_or(mailtest::slurp(path("1.eml")));
     EXPECT_TRUE(m.starts_with("From:     Quillpost<forms@example.org>\r\n"
                               "To:       <orders@example.com>\r\n"
                               "Subject:  ORDER.HTM from Quillpost\r\n"))
@@ -149,7 +150,7 @@ TEST_F(Dialog, ClosesOnErrorAndShowsIt) {
     const Case cases[] = {
         {"127.0.0.1:" + std::to_string(mailtest::closedPort()),
          "Winsock Error No. 10061: Connection refused"},
-        {refusing.address(), " Go away"},
+        {refusing.address(), "550 Go away"},
         {"127.0.0.1:http", "Invalid port in the mail server address: 127.0.0.1:http"},
     };
     for (const Case& c : cases) {

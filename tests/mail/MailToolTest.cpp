@@ -41,7 +41,8 @@ TEST_F(MailTool, SendsTheBodyAndTheAttachments) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Transmission complete\n");
     EXPECT_EQ(r.err, "");
-    std::string m = mailtest::slurp(path("1.eml"));
+    const std::string m = mailtest::withoutDateAndMessageId(mailtest::slurp(path("1.eml")))
+                              .value_or(mailtest::slurp(path("1.eml")));
     EXPECT_TRUE(m.starts_with("From:     Me <me@example.org>\r\nTo:       <you@example.net>\r\n"
                               "CC:       <c@example.com>\r\nSubject:  Try\r\n"))
         << m;
@@ -82,8 +83,8 @@ TEST_F(MailTool, FailuresGoToStandardErrorWithStatus1) {
     const Case cases[] = {
         {"--server 127.0.0.1:" + std::to_string(mailtest::closedPort()) + " --from x@y --to a@b",
          "quillpost-mail: Winsock Error No. 10061: Connection refused", 2},
-        {"--server " + refusing.address() + " --from x@y --to a@b", "quillpost-mail:  No such user",
-         2},
+        {"--server " + refusing.address() + " --from x@y --to a@b",
+         "quillpost-mail: 550 No such user", 2},
         {"--server " + silent.address() + " --from x@y --to a@b --timeout 1",
          "quillpost-mail: Operation timed out", 2.5},
         {"--server " + refusing.address() + " --from x@y --to a@b --attach '" + path("missing") +
@@ -92,6 +93,12 @@ TEST_F(MailTool, FailuresGoToStandardErrorWithStatus1) {
         {"--server " + refusing.address() +
              " --from x@y --to a@b --subject \"$(printf 'x\\r\\nBcc: c@d')\"",
          "quillpost-mail: A line break in the subject is not allowed: nothing was sent", 2},
+        // Found before the connection is tried, which would be refused.
+        {"--server 127.0.0.1:" + std::to_string(mailtest::closedPort()) +
+             " --from x@y --to a@b --transcript '" + path("none/transcript") + "'",
+         "quillpost-mail: Cannot create file beside " + path("none/transcript") +
+             ": No such file or directory",
+         2},
         {"--from x@y --to a@b", "quillpost-mail: --server is needed", 1},
         {"--server h --to a@b", "quillpost-mail: --from is needed", 1},
         {"--server 127.0.0.1:0 --from x@y --to a@b",
@@ -112,6 +119,18 @@ TEST_F(MailTool, FailuresGoToStandardErrorWithStatus1) {
         EXPECT_LE(seconds, c.seconds) << c.args;
     }
     EXPECT_EQ(mailtest::slurp(path("log")).find("Bcc"), std::string::npos);
+
+    // A refused message has its transcript written all the same.
+    mailtest::ServerProcess refusingAgain(
+        "fault_server.py",
+        {"--log", path("log3"), "220 hi", "250 hello", "250 from", "550 No such user"});
+    Result r = run("--server " + refusingAgain.address() + " --from x@y --to a@b --transcript '" +
+                       path("transcript") + "'",
+                   "body\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillpost-mail: 550 No such user\n");
+    EXPECT_TRUE(mailtest::slurp(path("transcript")).ends_with("RCPT TO:<a@b>\n550 No such user\n"))
+        << mailtest::slurp(path("transcript"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -103,6 +104,22 @@ int runPython(const std::string& script, const std::vector<std::string>& args) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> withoutDateAndMessageId(std::string message) {
+    static const std::regex date("(^|\r\n)Date:     (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} "
+                                 "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+                                 "[0-9]{2}:[0-9]{2}:[0-9]{2} [-+][0-9]{4}(?=\r\n)");
+    static const std::regex id("\r\nMessage-ID: <[0-9a-f]+\\.[0-9a-f]+@[-.a-zA-Z0-9]+>(?=\r\n)");
+    for (const std::regex* line : {&date, &id}) {
+        std::smatch found;
+        if (!std::regex_search(message, found, *line)) return std::nullopt;
+        // The line goes with the line break before it, or after it at the start.
+        const bool first = found.position(0) == 0 && found.length(1) == 0;
+        message.erase(static_cast<std::size_t>(found.position(0)),
+                      static_cast<std::size_t>(found.length(0)) + (first ? 2 : 0));
+    }
+    return message;
 }
 
 } // namespace mailtest

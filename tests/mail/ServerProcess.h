@@ -3,6 +3,7 @@
 #include "tests/support/Files.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::uint16_t closedPort();
 
 using testsupport::slurp;
 using testsupport::spit;
+
+// A message (or what a server received) without its Date and Message-ID
+// lines, which differ from message to message; none when either is missing
+// or not of its form (RFC 5322, the Message-ID at a domain).
+std::optional<std::string> withoutDateAndMessageId(std::string message);
 
 // Runs Debian's python3 with a script and arguments; returns its exit status.
 int runPython(const std::string& script, const std::vector<std::string>& args);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <random>
+#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,16 @@ namespace {
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Aims a session at a loopback test server, from a@example.org to
+// b@example.org.
+void aim(TSMTP& smtp, const mailtest::ServerProcess& server, int timeOut) {
+    smtp.Server = "127.0.0.1";
+    smtp.Port = server.port();
+    smtp.TimeOut = timeOut;
+    smtp.From = "a@example.org";
+    smtp.Recipient = "b@example.org";
 }
 
 // A session against aiosmtpd, with what it received.
@@ -74,16 +85,18 @@ TEST_F(Received, PlainMessageByteForByte) {
     smtp_.OnInform = [&](const std::string& text) { informed = text; };
     RunSession(smtp_);
 
-    EXPECT_EQ(message(), "From:     Sender <sender@example.org>\r\n"
-                         "To:       <reader@example.net>\r\n"
-                         "CC:       <first@example.com>,\r\n"
-                         "          Second <second@example.com>\r\n"
-                         "Subject:  ORDER.HTM from Quillpost\r\n"
-                         "Mime-Version: 1.0\r\n"
-                         "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
-                         "Content-Transfer-Encoding: 7bit\r\n"
-                         "\r\n"
-                         "Name=Ann\r\n.\r\n..twice\r\n.hidden dot\r\n\r\nTotal=3\r\n");
+    const auto m = mailtest::withoutDateAndMessageId(message());
+    ASSERT_TRUE(m) << message();
+    EXPECT_EQ(*m, "From:     Sender <sender@example.org>\r\n"
+                  "To:       <reader@example.net>\r\n"
+                  "CC:       <first@example.com>,\r\n"
+                  "          Second <second@example.com>\r\n"
+                  "Subject:  ORDER.HTM from Quillpost\r\n"
+                  "Mime-Version: 1.0\r\n"
+                  "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
+                  "Content-Transfer-Encoding: 7bit\r\n"
+                  "\r\n"
+                  "Name=Ann\r\n.\r\n..twice\r\n.hidden dot\r\n\r\nTotal=3\r\n");
     EXPECT_EQ(envelope(), "{\"helo\": \"example.org\", \"from\": \"sender@example.org\", \"to\": "
                           "[\"reader@example.net\", \"first@example.com\", "
                           "\"second@example.com\", \"hidden@example.com\"]}");
@@ -101,6 +114,55 @@ TEST_F(Received, PlainMessageByteForByte) {
     EXPECT_TRUE(has("Subject:  ORDER.HTM from Quillpost"));
     EXPECT_FALSE(has("Name=Ann")) << "body lines stay out of the transcript";
     EXPECT_TRUE(has("221 Bye")) << "replies are kept";
+}
+
+// Names and subject beyond ASCII travel as encoded words that a mail reader
+// (Python's email module here) turns back into the text; the headers
+// themselves stay ASCII, in lines of at most 78 characters.
+TEST_F(Received, HeadersBeyondAsciiAreEncodedWords) {
+    const std::string longSubject =
+        "Bestellung f\u00FCr Z\u00FCrich \u2014 \u00E9t\u00E9 \u00C5ngstr\u00F6m "
+        "\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5 \u043C\u0438\u0440 \U0001F600 "
+        "und noch viel mehr Text, damit der Betreff mehrere W\u00F6rter braucht";
+    struct Case {
+        std::string from, to, cc, subject;
+        std::string shownFrom, shownSubject;
+    };
+    const Case cases[] = {
+        {"s@example.org|Zo\u00EB \u00C5ngstr\u00F6m", "r@example.net|\u03A1\u03AD\u03BD\u03B1",
+         "c@example.com|M\u00FCller ", longSubject, "Zo\u00EB \u00C5ngstr\u00F6m <s@example.org>",
+         longSubject},
+        // Bytes that are no UTF-8 are the program's ISO 8859-1.
+        {"s@example.org|Caf\xE9 ", "r@example.net", "c@example.com", "Men\xFC",
+         "Caf\u00E9 <s@example.org>", "Men\u00FC"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        smtp_.From = c.from;
+        smtp_.Recipient = c.to;
+        smtp_.CC = {c.cc};
+        smtp_.Subject = c.subject;
+        RunSession(smtp_);
+        const std::string m = message(++n);
+        const std::string head = m.substr(0, m.find("\r\n\r\n"));
+        EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80;
+        })) << head;
+        for (std::size_t at = 0, end; at < head.size(); at = end + 2) {
+            end = std::min(head.find("\r\n", at), head.size());
+            EXPECT_LE(end - at, 78u) << head.substr(at, end - at);
+        }
+        const std::string headers = mailtest::slurp(decode(n) + "/headers");
+        EXPECT_NE(headers.find("From: " + c.shownFrom + "\n"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("Subject: " + c.shownSubject + "\n"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("\nDate: 20"), std::string::npos) << headers;
+    }
+    EXPECT_NE(
+        mailtest::slurp(decode(1) + "/headers")
+            .find(
+                "To: \u03A1\u03AD\u03BD\u03B1 <r@example.net>\nCC: M\u00FCller <c@example.com>\n"),
+        std::string::npos)
+        << mailtest::slurp(decode(1) + "/headers");
 }
 
 TEST_F(Received, Iso8859BodyIsQuotedPrintable) {
@@ -282,9 +344,10 @@ TEST(CharSetFor, AsciiInShortLinesStaysSevenBit) {
     EXPECT_EQ(CharSetFor({"\xe2\x82"}), csISO8859);
 }
 
-// A field holding a line break could add a header or a command: the session
-// refuses before it sends anything.
-TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
+// A field holding a line break could add a header or a command, an address
+// holding "<" or ">" parameters of MAIL FROM or RCPT TO: the session refuses
+// before it sends anything.
+TEST(SmtpHeaders, LineBreaksAndAngleBracketsAreRefusedBeforeSending) {
     testsupport::TempDir dir("qp-mail");
     std::string log = dir / "log";
     mailtest::ServerProcess server("fault_server.py", {"--log", log});
@@ -303,6 +366,13 @@ TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
         {"blind copy", [](TSMTP& s) { s.BCC = {"e@f\r\n"}; }},
         {"subject", [](TSMTP& s) { s.Subject = "Hi\r\nBcc: victim@example.com"; }},
         {"attachment", [](TSMTP& s) { s.Attachments = {"/tmp/a\nb.txt"}; }},
+        {"recipient >", [](TSMTP& s) { s.Recipient = "a@b> NOTIFY=SUCCESS,FAILURE"; }},
+        {"sender >", [](TSMTP& s) { s.From = "a@b> SIZE=1|Name"; }},
+        {"copy <", [](TSMTP& s) { s.CC = {"<e@f"}; }},
+        {"blind copy >",
+         [](TSMTP& s) {
+             s.BCC = {"ok@d", "e@f>"};
+         }},
     };
     for (const Case& c : cases) {
         TSMTP smtp;
@@ -315,7 +385,8 @@ TEST(SmtpHeaders, LineBreaksAreRefusedBeforeSending) {
             RunSession(smtp);
             ADD_FAILURE() << c.what << ": sent";
         } catch (const EMailError& e) {
-            EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << c.what;
+            EXPECT_TRUE(std::string(e.what()).ends_with("is not allowed: nothing was sent"))
+                << c.what << ": " << e.what();
         }
     }
     EXPECT_EQ(mailtest::slurp(log), "");
@@ -343,11 +414,7 @@ TEST_P(FaultServer, EndsWithTheRightError) {
     args.insert(args.end(), f.steps.begin(), f.steps.end());
     mailtest::ServerProcess server("fault_server.py", args);
     TSMTP smtp;
-    smtp.Server = "127.0.0.1";
-    smtp.Port = server.port();
-    smtp.TimeOut = f.timeOut;
-    smtp.From = "a@example.org";
-    smtp.Recipient = "b@example.org";
+    aim(smtp, server, f.timeOut);
     smtp.Body.assign(2000, std::string(70, 'b'));
     bool informed = false;
     smtp.OnInform = [&](const std::string&) { informed = true; };
@@ -373,32 +440,32 @@ const std::string LongReply = [] {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultServer,
     testing::Values(
-        Fault{"Greeting421", {"421 Service not available"}, 5, " Service not available", 3},
-        Fault{"Helo501", {"220 hi", "501 Bad HELO"}, 5, " Bad HELO", 3},
-        Fault{"Mail550", {"220 hi", "250 hello", "550 No such sender"}, 5, " No such sender", 3},
+        Fault{"Greeting421", {"421 Service not available"}, 5, "421 Service not available", 3},
+        Fault{"Helo501", {"220 hi", "501 Bad HELO"}, 5, "501 Bad HELO", 3},
+        Fault{"Mail550", {"220 hi", "250 hello", "550 No such sender"}, 5, "550 No such sender", 3},
         Fault{"Rcpt450",
               {"220 hi", "250 hello", "250 from", "450 Mailbox busy"},
               5,
-              " Mailbox busy",
+              "450 Mailbox busy",
               3},
         Fault{"Data554",
               {"220 hi", "250 hello", "250 from", "250 to", "554 No data"},
               5,
-              " No data",
+              "554 No data",
               3},
         Fault{"EndOfData552",
               {"220 hi", "250 hello", "250 from", "250 to", "354 go", "552 Too big"},
               5,
-              " Too big",
+              "552 Too big",
               3},
         Fault{"Quit500",
               {"220 hi", "250 hello", "250 from", "250 to", "354 go", "250 queued", "500 No"},
               5,
-              " No",
+              "500 No",
               3},
         Fault{"MultiLineGreeting", {"220-first|220-second|220 third"}, 5, "", 3},
         Fault{"BareCodes", {"220", "250", "250", "250", "354", "250", "221"}, 5, "", 3},
-        Fault{"MultiLineRefusal", {"220 hi", "250-fine|550 refused"}, 5, " refused", 3},
+        Fault{"MultiLineRefusal", {"220 hi", "250-fine|550 refused"}, 5, "550 refused", 3},
         Fault{"Silent", {"SILENT"}, 1, "Operation timed out", 2.5},
         Fault{"SilentAfterData",
               {"220 hi", "250 hello", "250 from", "250 to", "354 go", "SILENT"},
@@ -420,6 +487,59 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"EndlessReply", {LongReply}, 5, "The server's reply is too long", 3}),
     [](const auto& info) { return info.param.name; });
 
+// Every reply of several lines is read to its last line, so each command
+// meets the reply the server gave to it; a client that stopped at the first
+// line would take the rest for the answer to its next command.
+TEST(SmtpReplies, EachCommandMeetsItsOwnReply) {
+    testsupport::TempDir dir("qp-mail");
+    const std::vector<std::string> replies = {"220-greeting|220-more greeting|220 ready",
+                                              "250-hello|250-SIZE 1000|250 HELP",
+                                              "250-sender ok|250 sender really",
+                                              "250-first ok|250 first really",
+                                              "250-copy ok|250 copy really",
+                                              "354-go ahead|354 end with a dot",
+                                              "250-queued|250 as 12",
+                                              "221-bye|221 closing"};
+    std::vector<std::string> args = {"--log", dir / "log"};
+    args.insert(args.end(), replies.begin(), replies.end());
+    mailtest::ServerProcess server("fault_server.py", args);
+    TSMTP smtp;
+    aim(smtp, server, 5);
+    smtp.CC = {"c@example.org"};
+    smtp.Body = {"text"};
+    RunSession(smtp);
+    // The commands and replies, without the header lines sent after DATA.
+    const std::regex spoken("^([0-9]{3}|HELO|MAIL FROM|RCPT TO|DATA|QUIT)");
+    std::vector<std::string> dialogue;
+    for (const std::string& line : smtp.Transcript())
+        if (std::regex_search(line, spoken)) dialogue.push_back(line);
+    const std::vector<std::string> expected = {"220-greeting",
+                                               "220-more greeting",
+                                               "220 ready",
+                                               "HELO example.org",
+                                               "250-hello",
+                                               "250-SIZE 1000",
+                                               "250 HELP",
+                                               "MAIL FROM:<a@example.org>",
+                                               "250-sender ok",
+                                               "250 sender really",
+                                               "RCPT TO:<b@example.org>",
+                                               "250-first ok",
+                                               "250 first really",
+                                               "RCPT TO:<c@example.org>",
+                                               "250-copy ok",
+                                               "250 copy really",
+                                               "DATA",
+                                               "354-go ahead",
+                                               "354 end with a dot",
+                                               "250-queued",
+                                               "250 as 12",
+                                               "QUIT",
+                                               "221-bye",
+                                               "221 closing"};
+    EXPECT_EQ(dialogue, expected);
+}
+
 // A server that stops reading in the middle of the data: the sends wait for
 // room, and time out.
 TEST(MailBase, ServerThatStopsReadingTimesOutTheSend) {
@@ -427,11 +547,7 @@ TEST(MailBase, ServerThatStopsReadingTimesOutTheSend) {
     mailtest::ServerProcess server("fault_server.py", {"--log", dir / "log", "220 hi", "250 hello",
                                                        "250 from", "250 to", "354 go", "STALL"});
     TSMTP smtp;
-    smtp.Server = "127.0.0.1";
-    smtp.Port = server.port();
-    smtp.TimeOut = 1;
-    smtp.From = "a@example.org";
-    smtp.Recipient = "b@example.org";
+    aim(smtp, server, 1);
     smtp.Body.assign(500000, std::string(70, 'b')); // more than the sockets' buffers hold
     auto start = Clock::now();
     EXPECT_THROW(RunSession(smtp), ETimedOutError);
@@ -621,7 +737,7 @@ TEST(MailBase, SentBytesAreDotStuffedAndEndWithOneDot) {
     smtp.UseDomainAddress = false;
     smtp.Body = {".", "a\n.b"};
     RunSession(smtp);
-    EXPECT_EQ(mailtest::slurp(log),
+    EXPECT_EQ(mailtest::withoutDateAndMessageId(mailtest::slurp(log)),
               "HELO\r\nMAIL FROM:<a@example.org>\r\nRCPT TO:<b@example.org>\r\nDATA\r\n"
               "From:     A<a@example.org>\r\nTo:       <b@example.org>\r\n"
               "Mime-Version: 1.0\r\nContent-Type: text/plain; charset=\"us-ascii\"\r\n"

@@ -4,10 +4,14 @@
 decode_message.py MESSAGE OUTDIR writes the decoded text body to OUTDIR/body
 and every attachment under its file name: MIME parts through
 get_payload(decode=True), uuencoded blocks ("begin 600 NAME" to "end")
-through binascii.a2b_uu. Exits 1 when the message does not parse.
+through binascii.a2b_uu. OUTDIR/headers gets "Name: value" lines (UTF-8) of
+the headers From, To, CC and Subject with their encoded words decoded, and
+Date as parsed (ISO 8601). Exits 1 when the message does not parse.
 """
 import binascii
 import email
+import email.header
+import email.utils
 import email.policy
 import os
 import sys
@@ -25,6 +29,15 @@ def write(name, data):
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)
 
+
+headers = []
+for name in ("From", "To", "CC", "Subject"):
+    if message[name] is not None:
+        value = email.header.make_header(email.header.decode_header(message[name]))
+        headers.append(f"{name}: {value}")
+if message["Date"] is not None:
+    headers.append("Date: " + email.utils.parsedate_to_datetime(message["Date"]).isoformat())
+write("headers", "".join(h + "\n" for h in headers).encode("utf-8"))
 
 if message.is_multipart():
     parts = message.get_payload()
