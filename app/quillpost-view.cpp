@@ -14,6 +14,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -70,12 +71,14 @@ std::optional<Options> ParseOptions(const QStringList& Arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help needs no screen, so it comes before Qt.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            std::cout << Usage;
+            return 0;
+        }
     QApplication App(argc, argv);
     App.setApplicationDisplayName("Quillpost");
-    if (App.arguments().contains("--help")) {
-        std::cout << Usage;
-        return 0;
-    }
     const std::optional<Options> O = ParseOptions(App.arguments());
     if (!O) {
         std::cerr << Usage;

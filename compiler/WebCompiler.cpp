@@ -369,6 +369,20 @@ std::vector<WebFile> listWeb(const fs::path& root) {
     return std::move(listing.files);
 }
 
+std::optional<fs::path> startPageOf(const fs::path& folder) {
+    std::optional<fs::path> first;
+    try {
+        for (const WebFile& f : listWeb(folder)) {
+            if (f.kind != WebFile::Page) continue;
+            if (f.name.find('\\') == std::string::npos) return f.path;
+            if (!first) first = f.path;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return first;
+}
+
 CompileReport compileWeb(const CompileRequest& request, const CompileEvents& events) {
     auto cancelled = [&] { return events.cancel && *events.cancel; };
     auto yield = [&] {

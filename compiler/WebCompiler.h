@@ -83,6 +83,10 @@ std::optional<WebFile::Kind> storedKind(std::string_view fileName);
 // "." skipped.
 std::vector<WebFile> listWeb(const std::filesystem::path& root);
 
+// The page a folder of pages opens at: its first page in walk order, else
+// the first in its subfolders; none when it holds no page or cannot be read.
+std::optional<std::filesystem::path> startPageOf(const std::filesystem::path& folder);
+
 // Something made from a web's pages while they are compressed, such as its
 // search index, and stored after them as one more entry. Its own threads
 // take turns in the compile's worker slots.

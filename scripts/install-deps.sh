@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev liblzma-dev qt6-wayland
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  lintian desktop-file-utils appstream
   python3 python3-aiosmtpd
 )
 missing=()

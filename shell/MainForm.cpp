@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "compiler/WebCompiler.h"
 #include "platform/Colour.h"
 #include "platform/ProgramFile.h"
 #include "shell/CompileMenu.h"
@@ -716,8 +717,13 @@ bool TMainForm::FormShow() {
         bool number = false;
         options_.argument.toInt(&number);
         if (!options_.argument.isEmpty() && !number) {
-            // A page named on the command line opens as File/Open would.
-            const QFileInfo page(options_.argument);
+            // A page named on the command line opens as File/Open would; a
+            // folder at the page its compile would start at.
+            QString argument = options_.argument;
+            if (QFileInfo(argument).isDir())
+                if (const auto start = compiler::startPageOf(argument.toStdString()))
+                    argument = QString::fromStdString(start->string());
+            const QFileInfo page(argument);
             pages_->SetStartPage(page.absoluteFilePath().toStdString());
             pages_->SetBaseDirectory(page.absolutePath().toStdString() + "/");
             // Loading keeps quiet about a missing file (the viewer reports a

@@ -94,4 +94,25 @@ QPixmap SplashPicture() {
     return pixmap;
 }
 
+void PaintProgramIcon(QPainter& p, double size) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double margin = size / 16;
+    QLinearGradient tile(0, 0, 0, size);
+    tile.setColorAt(0, QColor(0xF4, 0xF6, 0xFF));
+    tile.setColorAt(1, QColor(0xC8, 0xD2, 0xF0));
+    p.setPen(QPen(QColor(0x20, 0x30, 0x90), size / 48));
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(margin, margin, size - 2 * margin, size - 2 * margin), size / 8,
+                      size / 8);
+    const double inset = size / 5;
+    QPainter::RenderHints hints = p.renderHints();
+    p.save();
+    // The emblem's quill, its strokes grown with the tile.
+    p.translate(inset, inset);
+    p.scale((size - 2 * inset) / 32, (size - 2 * inset) / 34);
+    drawQuill(p, QRectF(0, 0, 32, 34), QColor(0x20, 0x30, 0x90));
+    p.restore();
+    p.setRenderHints(hints);
+}
+
 } // namespace shell

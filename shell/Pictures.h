@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 namespace shell {
 
 // The program's own pictures, drawn rather than shipped.
@@ -13,5 +15,8 @@ QIcon ToolGlyph(Glyph glyph);
 QPixmap Emblem();
 // The splash picture of webs without their own.
 QPixmap SplashPicture();
+// The program's icon, the emblem's quill on a tile, filling a square of
+// `size` at the painter's origin (a desktop's menu shows it).
+void PaintProgramIcon(QPainter& p, double size);
 
 } // namespace shell

@@ -397,7 +397,10 @@ TEST(MainForm, APageNamedOnTheCommandLineThatIsMissingIsReported) {
         {QP_DEMO_WEB "/guide/links.htm#kinds", {}, "Links of every kind"},
         {QP_DEMO_WEB "/nosuch.htm", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
         {QP_DEMO_WEB "/nosuch.htm#top", {"Can't locate file: " QP_DEMO_WEB "/nosuch.htm"}, ""},
-        {QP_DEMO_WEB "/guide", {"Can't locate file: " QP_DEMO_WEB "/guide"}, ""}, // a folder
+        // A folder opens at its first page, as its compile would start.
+        {QP_DEMO_WEB "/guide", {}, "Opening a page by number"},
+        {QP_DEMO_WEB, {}, "Welcome to Quillpost"},
+        {QP_DEMO_WEB "/pics", {"Can't locate file: " QP_DEMO_WEB "/pics"}, ""}, // no pages
     };
     for (const auto& c : cases) {
         PlainFile file("MZ");
