@@ -12,6 +12,7 @@
 #include "shell/SearchDock.h"
 #include "shell/SmallForms.h"
 #include "shell/ViewSettings.h"
+#include "shell/WindowActions.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/PaintPanel.h"
 #include "web/PageLookup.h"
@@ -168,6 +169,7 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
     createToolBar();
     createStatusBar();
     createCommands();
+    wireActions();
     connect(&link_, &web::InstanceLink::contextReceived, this, [this](std::int32_t number) {
         QCoreApplication::postEvent(this, new ContextEvent(number));
     });
@@ -247,8 +249,7 @@ void TMainForm::createViewers() {
 }
 
 QAction* TMainForm::action(const char* name) const {
-    const auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
+    return actions_->action(name);
 }
 
 void TMainForm::createCommands() {
@@ -278,154 +279,53 @@ void TMainForm::createSearch() {
 }
 
 void TMainForm::createActions() {
-    struct Item {
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        const char* hint;
-        std::function<void()> handler;
-    };
-    const Item items[] = {
-        {"mNewWindow", "&New Window", QKeySequence("Ctrl+N"), "Launch a new copy",
-         [this] { QProcess::startDetached(options_.executable, {"-1"}); }},
-        {"mOpen", "&Open...", QKeySequence("Ctrl+O"), "Open an HTML file",
-         [this] { pages_->Open(); }},
-        {"mPrint", "&Print", QKeySequence("Ctrl+P"), "Print the current page",
-         [this] { print_->Print(); }},
-        {"mPrintAll", "Print &All", QKeySequence("Ctrl+A"),
-         "Print all pages of this self-contained Web", [this] { print_->PrintAll(); }},
-        {"mPrintSetup",
-         "Print Set&up...",
-         {},
-         "Change printer setup",
-         [this] { print_->PrintSetup(); }},
-        {"mRegWeb", "Define &Web Browser", QKeySequence("Ctrl+W"),
-         "|Define the Web Browser to use for external sites", [this] { links_->DefineBrowser(); }},
-        {"mCompile",
-         "&Compile...",
-         {},
-         "Create a self-executing Web",
-         [this] { compile_->Compile(); }},
-        {"mExit", "E&xit", {}, "Exit this application", nullptr},
-        {"mCopy", "&Copy", QKeySequence("Ctrl+C"), "Copy selected text to clipboard",
-         [this] { view_->Copy(); }},
-        {"MSelectAll",
-         "&Select All",
-         {},
-         "Select all text on the current page",
-         [this] { view_->SelectAll(); }},
-        {"mFind", "&Find (on this page)", QKeySequence("Ctrl+F"), "Find text on this page",
-         [this] { view_->Find(); }},
-        {"mSearchWeb", "Search &Web...", QKeySequence("Ctrl+Shift+F"),
-         "Search every page of this web", [this] { search_->Open(); }},
-        {"mNextResult", "Ne&xt Result", QKeySequence("F4"), "Show the next page found",
-         [this] { search_->Next(); }},
-        {"mPrevResult", "Pre&vious Result", QKeySequence("Shift+F4"),
-         "Show the previous page found", [this] { search_->Previous(); }},
-        {"mToolbar",
-         "&Toolbar",
-         {},
-         "Controls display of the toolbar",
-         [this] { view_->ToggleToolbar(); }},
-        {"mStatusBar",
-         "&Status Bar",
-         {},
-         "Controls display of the status bar (at the bottom)",
-         [this] { view_->ToggleStatusBar(); }},
-        {"ProportionalFont1",
-         "&Proportional Font",
-         {},
-         "Allows definition of the default typeface for proportional text",
-         [this] { view_->ChooseProportionalFont(); }},
-        {"FixedFont1",
-         "F&ixed Font",
-         {},
-         "Allows definition of the default typeface for monospaced text",
-         [this] { view_->ChooseFixedFont(); }},
-        {"BackgroundColor1",
-         "Default &Background Color",
-         {},
-         "Defines the default background color",
-         [this] { view_->ChooseBackgroundColour(); }},
-        {"HotSpotColor1",
-         "Default &HotSpot Color",
-         {},
-         "Defines the default Hotspot (link) color",
-         [this] { view_->ChooseHotSpotColour(); }},
-        {"DefaultTextColor1",
-         "Default T&ext Color",
-         {},
-         "Defines the default Text color",
-         [this] { view_->ChooseTextColour(); }},
-        {"mBack", "&Back", QKeySequence("Ctrl+B"), "Go back to the page viewed before this one",
-         [this] { pages_->GoBack(); }},
-        {"mStart", "&Start Page", QKeySequence("Ctrl+S"), "Go to the \"home\" page",
-         [this] { pages_->GoHome(); }},
-        {"CSec",
-         "Create &Security DLL",
-         {},
-         "For access to pages you specify as protected",
-         [this] { compile_->CreateSecurityLibrary(); }},
-        {"DefineHTMLEditor1", "&Define HTML Editor", QKeySequence("Ctrl+D"),
-         "Specify your preferred HTML Editor ", [this] { links_->DefineEditor(); }},
-        {"EditHTML1", "&Edit HTML", QKeySequence("Ctrl+E"), "Edit the HTML of the current page",
-         [this] { links_->EditPage(); }},
-        {"Reload1", "&Reload", QKeySequence("Ctrl+R"),
-         "Reload the current page from disk (presumably after editting)",
-         [this] { pages_->Reload(); }},
-        {"mVisit",
-         "&Visit the Quillpost Web Site...",
-         {},
-         "",
-         [this] { links_->VisitProductSite(); }},
-        {"mAbout", "&About...", {}, "Show program information", [this] { HelpAbout(); }},
-    };
-    for (const Item& item : items) {
-        auto* a = new QAction(item.caption, this);
-        a->setObjectName(item.name);
-        a->setShortcut(item.shortcut);
-        // The long part of a hint, after "|", goes to the status line.
-        const QString hint = item.hint;
-        a->setStatusTip(hint.section('|', -1));
-        if (item.handler) connect(a, &QAction::triggered, this, item.handler);
-        actions_[item.name] = a;
-    }
-    connect(action("mExit"), &QAction::triggered, this, &QWidget::close);
-    action("mPrintAll")->setVisible(false);
-    action("mPrintAll")->setEnabled(false);
-    for (const char* name : {"mToolbar", "mStatusBar"}) {
-        action(name)->setCheckable(true);
-        action(name)->setChecked(true);
-    }
+    actions_ = new TWindowActions(this);
+    sizes_ = actions_->Sizes();
+}
 
-    sizes_ = new QActionGroup(this);
-    const struct {
-        const char* name;
-        const char* caption;
-        int size;
-    } sizes[] = {{"mLargest", "La&rgest", 15},
-                 {"mLarge", "&Large", 13},
-                 {"mMedium", "&Medium", 10},
-                 {"mSmall", "&Small", 8},
-                 {"mSmallest", "Sm&allest", 7}};
-    for (const auto& s : sizes) {
-        auto* a = sizes_->addAction(s.caption);
-        a->setObjectName(s.name);
-        a->setCheckable(true);
-        a->setData(s.size);
-        a->setStatusTip("Defines the \"base\" font size the viewer will use");
-        const int size = s.size;
-        connect(a, &QAction::triggered, this, [this, size] { view_->SetFontSize(size); });
-        actions_[s.name] = a;
-    }
-    action("mMedium")->setChecked(true);
+void TMainForm::wireActions() {
+    const std::pair<const char*, std::function<void()>> handlers[] = {
+        {"mNewWindow", [this] { QProcess::startDetached(options_.executable, {"-1"}); }},
+        {"mOpen", [this] { pages_->Open(); }},
+        {"mPrint", [this] { print_->Print(); }},
+        {"mPrintAll", [this] { print_->PrintAll(); }},
+        {"mPrintSetup", [this] { print_->PrintSetup(); }},
+        {"mRegWeb", [this] { links_->DefineBrowser(); }},
+        {"mCompile", [this] { compile_->Compile(); }},
+        {"mCopy", [this] { view_->Copy(); }},
+        {"MSelectAll", [this] { view_->SelectAll(); }},
+        {"mFind", [this] { view_->Find(); }},
+        {"mSearchWeb", [this] { search_->Open(); }},
+        {"mNextResult", [this] { search_->Next(); }},
+        {"mPrevResult", [this] { search_->Previous(); }},
+        {"mToolbar", [this] { view_->ToggleToolbar(); }},
+        {"mStatusBar", [this] { view_->ToggleStatusBar(); }},
+        {"ProportionalFont1", [this] { view_->ChooseProportionalFont(); }},
+        {"FixedFont1", [this] { view_->ChooseFixedFont(); }},
+        {"BackgroundColor1", [this] { view_->ChooseBackgroundColour(); }},
+        {"HotSpotColor1", [this] { view_->ChooseHotSpotColour(); }},
+        {"DefaultTextColor1", [this] { view_->ChooseTextColour(); }},
+        {"mBack", [this] { pages_->GoBack(); }},
+        {"mStart", [this] { pages_->GoHome(); }},
+        {"CSec", [this] { compile_->CreateSecurityLibrary(); }},
+        {"DefineHTMLEditor1", [this] { links_->DefineEditor(); }},
+        {"EditHTML1", [this] { links_->EditPage(); }},
+        {"Reload1", [this] { pages_->Reload(); }},
+        {"mVisit", [this] { links_->VisitProductSite(); }},
+        {"mAbout", [this] { HelpAbout(); }},
+        {"mExit", [this] { close(); }},
+    };
+    for (const auto& [name, handler] : handlers)
+        connect(action(name), &QAction::triggered, this, handler);
+    for (QAction* a : sizes_->actions())
+        connect(a, &QAction::triggered, this, [this, a] { view_->SetFontSize(a->data().toInt()); });
 }
 
 void TMainForm::createMenus() {
     auto separator = [this](QMenu* menu, const char* name) {
         QAction* a = menu->addSeparator();
         a->setObjectName(name);
-        actions_[name] = a;
+        actions_->add(name, a);
     };
     auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
         for (const char* n : names) menu->addAction(action(n));
@@ -455,7 +355,7 @@ void TMainForm::createMenus() {
     QMenu* fonts = view->addMenu("&Font Sizes");
     fonts->menuAction()->setObjectName("mFonts");
     fonts->menuAction()->setStatusTip("Defines the \"base\" font size the viewer will use");
-    actions_["mFonts"] = fonts->menuAction();
+    actions_->add("mFonts", fonts->menuAction());
     fonts->addActions(sizes_->actions());
     add(view, {"ProportionalFont1", "FixedFont1"});
     separator(view, "N2");
@@ -465,7 +365,7 @@ void TMainForm::createMenus() {
     add(go, {"mBack", "mStart"});
 
     mUt = menuBar()->addMenu("&Utilities");
-    actions_["mUt"] = mUt->menuAction();
+    actions_->add("mUt", mUt->menuAction());
     add(mUt, {"CSec"});
     separator(mUt, "N5");
     add(mUt, {"DefineHTMLEditor1", "EditHTML1", "Reload1"});
@@ -480,8 +380,8 @@ void TMainForm::createMenus() {
     selectAll->setObjectName("SelectAll1");
     QAction* copy = mPopup->addAction("&Copy", this, [this] { view_->Copy(); });
     copy->setObjectName("mpCopy");
-    actions_["SelectAll1"] = selectAll;
-    actions_["mpCopy"] = copy;
+    actions_->add("SelectAll1", selectAll);
+    actions_->add("mpCopy", copy);
     mPopup->addSeparator();
     mPopup->addAction(action("mSearchWeb"));
     context_.viewer->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -523,7 +423,7 @@ void TMainForm::createToolBar() {
         button->setAutoRaise(true);
         button->setFixedSize(ButtonWidth, ButtonHeight);
         connect(button, &QToolButton::clicked, this, b.handler);
-        actions_[b.name] = speedBar_->addWidget(button);
+        actions_->add(b.name, speedBar_->addWidget(button));
     }
     // The drop-down mark of Font opens the five sizes; a click cycles them.
     auto* font = speedBar_->findChild<QToolButton*>("sbFont");
@@ -532,7 +432,7 @@ void TMainForm::createToolBar() {
     font->setMenu(sizesMenu);
     font->setPopupMode(QToolButton::MenuButtonPopup);
 
-    actions_["Bevels"] = speedBar_->addWidget(bevels(20, 5, 8));
+    actions_->add("Bevels", speedBar_->addWidget(bevels(20, 5, 8)));
     auto* label = new QLabel("Page");
     label->setObjectName("Label1");
     label->setFixedWidth(44);
@@ -629,21 +529,11 @@ void TMainForm::LoadWebAndStart() {
 
 void TMainForm::ApplyWebOptions() {
     namespace F = store::WebFlags;
-    for (const char* name : {"mUt", "mOpen", "mCompile", "mSplit3", "mVisit", "N3"})
-        action(name)->setVisible(false);
-    const bool copy = context_.webFlags & F::CopyEnabled;
-    for (const char* name : {"mCopy", "MSelectAll", "mCopySplitter"})
-        action(name)->setVisible(copy);
-    action("mCopy")->setEnabled(copy);
-    if (!copy) {
+    actions_->Offer(context_.webFlags);
+    if (!(context_.webFlags & F::CopyEnabled)) {
         context_.viewer->setContextMenuPolicy(Qt::NoContextMenu);
         mPopup = nullptr;
     }
-    const bool print = context_.webFlags & F::PrintEnabled;
-    for (const char* name : {"mPrint", "sbPrint", "mPrintSetup"}) action(name)->setVisible(print);
-    const bool printAll = print && (context_.webFlags & F::PrintAllEnabled);
-    action("mPrintAll")->setVisible(printAll);
-    action("mPrintAll")->setEnabled(printAll);
     const std::pair<std::uint16_t, int> sizes[] = {{F::FontSmallest, 7},
                                                    {F::FontSmall, 8},
                                                    {F::FontMedium, 10},
@@ -651,11 +541,6 @@ void TMainForm::ApplyWebOptions() {
                                                    {F::FontLargest, 15}};
     for (const auto& [bit, size] : sizes) {
         if (context_.webFlags & bit) view_->SetFontSize(size);
-    }
-    if (context_.webFlags & F::PresentationLocked) {
-        for (const char* name : {"sbFont", "N6", "N2", "mFonts", "ProportionalFont1", "FixedFont1",
-                                 "BackgroundColor1", "HotSpotColor1", "DefaultTextColor1"})
-            action(name)->setVisible(false);
     }
     if (!(context_.webFlags & F::ToolbarShown)) view_->ToggleToolbar();
     if (!(context_.webFlags & F::StatusBarShown)) view_->ToggleStatusBar();

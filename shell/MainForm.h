@@ -33,6 +33,7 @@ class TPages;
 class TPrintMenu;
 class TSearchDock;
 class TViewSettings;
+class TWindowActions;
 
 // The milliseconds the environment variable gives, else `fallback`.
 int TestTiming(const char* variable, int fallback);
@@ -124,6 +125,7 @@ private:
     void createViewers();
     void createCommands();
     void createActions();
+    void wireActions();
     void createMenus();
     void createToolBar();
     void createStatusBar();
@@ -165,7 +167,7 @@ private:
     QMenu* mUt = nullptr;
     QMenu* EditMenu = nullptr;
     QActionGroup* sizes_ = nullptr;
-    std::map<std::string, QAction*> actions_;
+    TWindowActions* actions_ = nullptr; // a child of the window
 };
 
 } // namespace shell

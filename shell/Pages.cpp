@@ -37,7 +37,7 @@ bool endsInSeparator(const std::string& name) {
 
 TPages::TPages(TWindowContext& context, QComboBox* historyBox)
     : context_(context), historyBox_(historyBox) {
-    QObject::connect(historyBox_, &QComboBox::activated,
+    QObject::connect(historyBox_, &QComboBox::activated, historyBox_,
                      [this](int index) { HistoryChosen(index); });
 }
 

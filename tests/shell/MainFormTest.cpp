@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -524,6 +525,26 @@ TEST(MainForm, AProtectedPageIsRefusedWithoutItsLibrary) {
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     ASSERT_EQ(form.errors.size(), 1);
     EXPECT_TRUE(form.errors[0].startsWith("You are not authorised to view that page."));
+}
+
+// The keys of the menus reach their commands while the page has the focus.
+TEST(MainForm, ShortcutsReachTheirCommands) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Viewer()->setFocus();
+    bool handled = false;
+    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    QTest::keyClick(&form, Qt::Key_B, Qt::ControlModifier); // Go/Back
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier); // Edit/Find
+    auto* find = form.findChild<shell::TFindDialog*>();
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(find->isVisible());
+    find->close();
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); // Search Web
+    EXPECT_TRUE(form.findChild<QDockWidget*>("SearchDock")->isVisible());
 }
 
 TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
