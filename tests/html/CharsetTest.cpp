@@ -50,6 +50,18 @@ TEST(Charset, Detection) {
          "<meta content='text/html;charset=utf-8' http-equiv='content-type'>", "UTF-8"},
         {"content without http-equiv", "<meta content=\"text/html; charset=koi8-r\">caf\xE9",
          "WINDOWS-1252"},
+        // In one tag the first of an attribute counts, and charset before
+        // a content type wherever it stands; of two tags the first counts.
+        {"two charsets in one meta", "<meta charset=koi8-r charset=utf-8>", "KOI8-R"},
+        {"two quoted charsets", "<meta charset='utf-8' CHARSET=\"koi8-r\">", "UTF-8"},
+        {"two contents in one meta",
+         "<meta http-equiv=content-type content='text/html; charset=koi8-r' "
+         "content='text/html; charset=utf-8'>",
+         "KOI8-R"},
+        {"charset after a content type",
+         "<meta http-equiv=content-type content='text/html; charset=utf-8' charset=koi8-r>",
+         "KOI8-R"},
+        {"two metas", "<meta charset=koi8-r><meta charset=utf-8>", "KOI8-R"},
         {"latin-1 means Windows-1252", "<meta charset=iso-8859-1>\xC3\xA9", "WINDOWS-1252"},
         {"a declared UTF-16 is read as UTF-8", "<meta charset=utf-16>", "UTF-8"},
         {"alias to the superset", "<meta charset=Shift_JIS>", "CP932"},

@@ -106,6 +106,13 @@ TEST(Scanner, Entities) {
         {"&#1234;&#x1F600;", "[Ӓ][😀]"},
         // No character has these numbers.
         {"&#x110000;&#xD800;&#99999999999;", "[\uFFFD][\uFFFD][\uFFFD]"},
+        // Each edge, on both sides: the last ASCII code, the Windows-1252
+        // codes, the last code point, and the surrogates between.
+        {"&#127;&#128;&#159;&#160;", "[\x7F][\u20AC][\u0178][\u00A0]"},
+        {"&#x7f;&#x80;&#x9F;&#xA0;", "[\x7F][\u20AC][\u0178][\u00A0]"},
+        {"&#1114111;&#x10FFFF;&#1114112;", "[\U0010FFFF][\U0010FFFF][\uFFFD]"},
+        {"&#55295;&#xD7FF;&#xDFFF;&#57343;&#57344;&#xE000;",
+         "[\uD7FF][\uD7FF][\uFFFD][\uFFFD][\uE000][\uE000]"},
         {"&#;&#x;&#xg;&#0;", "[&#;][&#x;][&#x][g;][\uFFFD]"},
         {"&sup2;&frac12;&frac14x", "[²][½][¼][x]"},
         {"&copy2015 &amp;1;", "[©20][15 ][&][1;]"}, // digits after a name are text

@@ -314,6 +314,29 @@ TEST_F(ViewerTest, TheWheelScrollsThreeUnitsANotch) {
     EXPECT_EQ(V.SectionList().ScrollTop, 48);
 }
 
+// A page wider and longer than the window shows both bars: a wheel turned
+// sideways moves the horizontal one alone, an upright one the vertical one.
+TEST_F(ViewerTest, ASidewaysWheelMovesOnlyTheHorizontalBar) {
+    std::string Wide = "<TITLE>Wide</TITLE><PRE>\n";
+    for (int I = 0; I < 100; ++I) Wide += std::string(200, 'w') + "\n";
+    Write("wide.htm", Wide + "</PRE>");
+    V.LoadFile(Path("wide.htm"));
+    ASSERT_FALSE(V.VertBar()->isHidden());
+    ASSERT_FALSE(V.HorzBar()->isHidden());
+    const auto Turn = [&](QPoint Delta) {
+        QWheelEvent Notch(QPointF(50, 50), V.PaintPanel()->mapToGlobal(QPointF(50, 50)), {}, Delta,
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(V.PaintPanel(), &Notch);
+    };
+    Turn(QPoint(-120, 0));
+    EXPECT_GT(V.HorzBar()->value(), 0);
+    EXPECT_EQ(V.VertBar()->value(), 0);
+    const int Across = V.HorzBar()->value();
+    Turn(QPoint(0, -120));
+    EXPECT_EQ(V.HorzBar()->value(), Across);
+    EXPECT_EQ(V.VertBar()->value(), 3);
+}
+
 TEST_F(ViewerTest, BitmapRequestSuppliesPicturesWithTheirTransparentColour) {
     std::vector<std::string> Asked;
     V.SetOnBitmapRequest([&](THTMLViewer* Sender, const std::string& SRC,
