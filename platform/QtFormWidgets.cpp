@@ -14,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace platform {
 
@@ -41,6 +42,35 @@ Font fromQFont(const QFont& q) {
     return f;
 }
 
+} // namespace
+
+// The control windows of a page that is left. A window may be going away
+// inside one of its own signals (a submit that loads a new page), so it is
+// hidden at once and deleted once the events of the moment are done, with
+// all the others of its page. Each deleted in order from the front of the
+// panel's children costs the same whatever their number; taking each out of
+// the window instead walks the window's whole focus chain, and a deleteLater
+// of each makes every deletion search the queue of posted events: either
+// costs the square of the number of controls (20,000 inputs took 3.4 s).
+class RetiredWidgets : public QObject {
+public:
+    void retire(QWidget* window) {
+        window->hide();
+        if (windows_.empty()) QTimer::singleShot(0, this, [this] { deleteAll(); });
+        windows_.emplace_back(window);
+    }
+    // Windows still waiting go with their panel.
+    ~RetiredWidgets() override = default;
+
+private:
+    void deleteAll() {
+        for (const QPointer<QWidget>& window : std::exchange(windows_, {})) delete window.data();
+    }
+    std::vector<QPointer<QWidget>> windows_;
+};
+
+namespace {
+
 // What every control window shares. `outer` is the widget placed on the
 // panel (a radio button's holder), `inner` the one that shows the font.
 template <class Interface> class QtWidget : public Interface {
@@ -50,16 +80,17 @@ public:
         outer_->hide();
         outer_->move(0, -400);
     }
-    // The window may be going away inside one of its own signals (a submit
-    // that loads a new page): detach it now and let Qt delete it later.
     ~QtWidget() override {
         if (!outer_) return;
         inner_->disconnect();
         outer_->disconnect();
-        outer_->hide();
-        outer_->setParent(nullptr);
-        outer_->deleteLater();
+        if (retired_)
+            retired_->retire(outer_);
+        else
+            outer_->deleteLater();
     }
+    // Where the window goes when its control does.
+    void retireTo(RetiredWidgets* retired) { retired_ = retired; }
 
     void move(Point p) override { outer_->move(p.x, p.y); }
     Point position() const override { return {outer_->x(), outer_->y()}; }
@@ -86,6 +117,7 @@ protected:
     QWidget* inner_;
     int frame_;
     Font font_;
+    QPointer<RetiredWidgets> retired_;
 };
 
 class QtLineEdit : public QtWidget<LineEdit> {
@@ -175,18 +207,18 @@ protected:
 
 class QtCheckButton : public QtWidget<CheckButton> {
 public:
-    static std::unique_ptr<CheckButton> checkBox(QWidget* panel) {
+    static std::unique_ptr<QtCheckButton> checkBox(QWidget* panel) {
         auto* box = new FittedMark<QCheckBox>(QStyle::PE_IndicatorCheckBox, panel);
         box->resize(13, 13);
-        return std::unique_ptr<CheckButton>(new QtCheckButton(box, box));
+        return std::unique_ptr<QtCheckButton>(new QtCheckButton(box, box));
     }
-    static std::unique_ptr<CheckButton> radio(QWidget* panel) {
+    static std::unique_ptr<QtCheckButton> radio(QWidget* panel) {
         auto* holder = new QWidget(panel); // no bevel, takes the panel's colour
         holder->resize(13, 14);
         auto* button = new StickyRadio(holder);
         button->setAutoExclusive(false);
         button->setGeometry(0, 0, 13, 14);
-        return std::unique_ptr<CheckButton>(new QtCheckButton(holder, button));
+        return std::unique_ptr<QtCheckButton>(new QtCheckButton(holder, button));
     }
     bool isChecked() const override { return button_->isChecked(); }
     void setChecked(bool on) override { button_->setChecked(on); }
@@ -300,28 +332,39 @@ private:
     QPlainTextEdit* edit_;
 };
 
+template <class Window>
+std::unique_ptr<Window> retiringTo(RetiredWidgets& retired, std::unique_ptr<Window> window) {
+    window->retireTo(&retired);
+    return window;
+}
+
 } // namespace
 
+QtFormSurface::QtFormSurface(QWidget* panel)
+    : panel_(panel), retired_(std::make_unique<RetiredWidgets>()) {}
+
+QtFormSurface::~QtFormSurface() = default;
+
 std::unique_ptr<LineEdit> QtFormSurface::createLineEdit() {
-    return std::make_unique<QtLineEdit>(panel_);
+    return retiringTo(*retired_, std::make_unique<QtLineEdit>(panel_));
 }
 std::unique_ptr<PushButton> QtFormSurface::createPushButton() {
-    return std::make_unique<QtPushButton>(panel_);
+    return retiringTo(*retired_, std::make_unique<QtPushButton>(panel_));
 }
 std::unique_ptr<CheckButton> QtFormSurface::createCheckBox() {
-    return QtCheckButton::checkBox(panel_);
+    return retiringTo(*retired_, QtCheckButton::checkBox(panel_));
 }
 std::unique_ptr<CheckButton> QtFormSurface::createRadioButton() {
-    return QtCheckButton::radio(panel_);
+    return retiringTo(*retired_, QtCheckButton::radio(panel_));
 }
 std::unique_ptr<ItemList> QtFormSurface::createListBox(bool multiple) {
-    return std::make_unique<QtListBox>(panel_, multiple);
+    return retiringTo(*retired_, std::make_unique<QtListBox>(panel_, multiple));
 }
 std::unique_ptr<ItemList> QtFormSurface::createComboBox() {
-    return std::make_unique<QtComboBox>(panel_);
+    return retiringTo(*retired_, std::make_unique<QtComboBox>(panel_));
 }
 std::unique_ptr<TextArea> QtFormSurface::createTextArea() {
-    return std::make_unique<QtTextArea>(panel_);
+    return retiringTo(*retired_, std::make_unique<QtTextArea>(panel_));
 }
 
 Font QtFormSurface::panelFont() const {

@@ -2,14 +2,19 @@
 
 #include "platform/FormWidgets.h"
 
+#include <memory>
+
 class QWidget;
 
 namespace platform {
 
+class RetiredWidgets;
+
 // Form control windows as Qt widgets, children of the viewer's paint panel.
 class QtFormSurface : public FormSurface {
 public:
-    explicit QtFormSurface(QWidget* panel) : panel_(panel) {}
+    explicit QtFormSurface(QWidget* panel);
+    ~QtFormSurface() override;
 
     std::unique_ptr<LineEdit> createLineEdit() override;
     std::unique_ptr<PushButton> createPushButton() override;
@@ -26,6 +31,7 @@ public:
 
 private:
     QWidget* panel_;
+    std::unique_ptr<RetiredWidgets> retired_; // the windows of controls gone
 };
 
 } // namespace platform

@@ -23,6 +23,15 @@ using namespace platform;
 
 namespace {
 
+// The window of a control that goes is hidden at once and deleted in the
+// next turn of events, with the others of its page.
+bool windowsGone(const QWidget& panel) {
+    for (const QWidget* w : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden()) return false;
+    QCoreApplication::sendPostedEvents();
+    return panel.findChildren<QWidget*>().isEmpty();
+}
+
 class QtFormWidgets : public ::testing::Test {
 protected:
     QWidget panel;
@@ -250,7 +259,7 @@ TEST_F(QtFormWidgets, EmptyTextAreaHasNoLinesAndWidgetsLeaveThePanel) {
     area.reset();
     auto radio = surface.createRadioButton();
     radio.reset();
-    EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(windowsGone(panel));
 }
 
 TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
@@ -285,5 +294,5 @@ TEST_F(QtFormWidgets, LiveControlsSubmitFromTheirWindows) {
     ASSERT_EQ(host.Submissions.size(), 1u);
     EXPECT_EQ(host.Submissions[0].Results, (std::vector<std::string>{"n=typed", "n=v", "n=v"}));
     doc.Clear();
-    EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(windowsGone(panel));
 }

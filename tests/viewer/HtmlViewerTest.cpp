@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -217,6 +218,42 @@ TEST_F(ViewerTest, ANewPageForgetsTheLinkUnderTheMouse) {
     V.LoadLines({"<P>Plain text"});
     EXPECT_EQ(Covered.back(), "");
     EXPECT_NE(V.PaintPanel()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// Counts what happens to the controls of a page as it is left.
+class ControlWatch : public QObject {
+public:
+    ControlWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ControlWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int TakenOut = 0, QueuedOnTheirOwn = 0;
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (qobject_cast<QLineEdit*>(Object)) {
+            TakenOut += Event->type() == QEvent::ParentChange;
+            QueuedOnTheirOwn += Event->type() == QEvent::DeferredDelete;
+        }
+        return false;
+    }
+};
+
+// Leaving a page of many controls costs a few steps per control: none is
+// taken out of the window (that walks the window's whole focus chain, for
+// each one) nor queued for deletion on its own (each deletion then searches
+// the whole queue of posted events). Either made 20,000 inputs take seconds.
+TEST_F(ViewerTest, LeavingAPageOfControlsTakesNoneOutOfTheWindow) {
+    std::string Page = "<FORM>";
+    for (int I = 0; I < 200; ++I) Page += "<INPUT NAME=n" + std::to_string(I) + ">";
+    Write("form.htm", Page);
+    V.LoadFile(Path("form.htm"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(V.PaintPanel()->findChildren<QLineEdit*>().size(), 200);
+    ControlWatch Watch;
+    V.LoadFile(Path("short.htm"));
+    EXPECT_EQ(V.PaintPanel()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).size(), 200);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Watch.TakenOut, 0);
+    EXPECT_EQ(Watch.QueuedOnTheirOwn, 0);
+    EXPECT_TRUE(V.PaintPanel()->findChildren<QLineEdit*>().isEmpty()); // all of them gone
 }
 
 TEST_F(ViewerTest, ResolveNameMatchesBackslashesAndCase) {
