@@ -67,10 +67,13 @@ void TSearchDock::Open() {
         if (!root.empty() && (!search_ || search_->root() != root))
             made = std::make_unique<web::TWebSearch>(root);
     } else if (!search_ && context_.web) {
+        // The folders are found here, once: the checks also run on the
+        // thread that indexes the protected pages a library opens.
         const std::int32_t owner = context_.OwnerNumber();
         made = std::make_unique<web::TWebSearch>(
-            context_.executable, *context_.web, [owner](const store::TCompDef& entry) {
-                return web::CheckPageAccess(entry, owner, web::securityLibraryFolders());
+            context_.executable, *context_.web,
+            [owner, folders = web::securityLibraryFolders()](const store::TCompDef& entry) {
+                return web::CheckPageAccess(entry, owner, folders);
             });
     }
     if (made) {

@@ -9,6 +9,7 @@
 #include "tests/support/TestForm.h"
 #include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
+#include "web/WebSearch.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -214,6 +215,40 @@ TEST(SearchWeb, TheSearchListsWhatTheWindowShows) {
             form.Pages().LoadPage(p.name, form.Viewer()) ? form.Viewer()->PageTitle() : "";
         EXPECT_EQ(title, p.shown) << p.name;
         EXPECT_EQ(listed, title == p.title) << p.name << " shows as " << title;
+    }
+}
+
+// A reader whose library opens a protected page has it indexed on a thread
+// of its own when first searching, beside the stored index, which holds
+// nothing of it (as a compile leaves it out).
+TEST(WebSearch, ProtectedPagesALibraryOpensAreIndexedWhenFirstWanted) {
+    store::TCompDef secret;
+    secret.SecurityDLL = "secure";
+    secret.SecurityLevel = 5;
+    const std::string index = "<title>Index</title><p>Welcome to the web.";
+    search::SearchIndex stored;
+    stored.add("INDEX.HTM", search::extractPageText(index));
+    const auto image = stored.image();
+    webtest::Web web(
+        {{"INDEX.HTM", index},
+         {"SECRET.HTM", "<title>Secret</title><p>Under the oak.", secret},
+         {std::string(store::SearchIndexEntry), std::string(image.begin(), image.end())}});
+    QTemporaryDir dir;
+    const QString program = dir.filePath("web.exe");
+    std::ofstream(program.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(web.bytes().data()),
+               static_cast<std::streamsize>(web.bytes().size()));
+    for (int level : {4, 5}) {
+        web::TWebSearch search(program, web.reader(), [level](const store::TCompDef& def) {
+            return level >= def.SecurityLevel;
+        });
+        search.start();
+        // Without the library there is nothing to index: the stored index opens at once.
+        EXPECT_EQ(search.ready(), level == 4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.ready(); }, 10000))
+            << search.error().toStdString();
+        EXPECT_EQ(search.search("oak", 10).size(), level == 5 ? 1u : 0u) << level;
+        EXPECT_EQ(search.search("welcome", 10).size(), 1u) << level;
     }
 }
 
