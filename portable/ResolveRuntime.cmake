@@ -4,8 +4,12 @@
 # plug-ins, and the fonts and settings of the runtime.
 #
 #   cmake -DPROGRAM=... -DPLUGINS=a;b -DPLUGIN_ROOT=... -DEXTRAS=src=path;...
-#         -DOUT=manifest -P ResolveRuntime.cmake
+#         -DCOMPILER=c++ -DWORK=folder -DOUT=manifest -P ResolveRuntime.cmake
+#
+# ICU's data library goes trimmed (TrimIcuData.cmake), made in WORK/icu.
 
+cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/TrimIcuData.cmake)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "linux+elf")
 file(GET_RUNTIME_DEPENDENCIES
   EXECUTABLES "${PROGRAM}"
@@ -30,6 +34,9 @@ foreach(library IN LISTS resolved)
   if(name MATCHES "^ld-linux")
     set(loader "${library}")
     string(APPEND lines "${library}\tld.so\n")
+  elseif(name MATCHES "^libicudata\\.so")
+    trim_icu_data("${library}" "${WORK}/icu" "${COMPILER}" data)
+    string(APPEND lines "${data}\tlib/${name}\n")
   else()
     string(APPEND lines "${library}\tlib/${name}\n")
   endif()

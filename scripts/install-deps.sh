@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev liblzma-dev qt6-wayland
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
-  lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream icu-devtools
   python3 python3-aiosmtpd
 )
 missing=()
