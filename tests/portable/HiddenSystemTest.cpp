@@ -49,6 +49,22 @@ TEST_F(HiddenSystem, ThePortableWebReachesItsStartPageOffscreen) {
     EXPECT_GT(fs::file_size(tmp / "p.png"), 1000u);
 }
 
+TEST_F(HiddenSystem, ThePortableWebPrintsAllItsPagesIntoAPdf) {
+    // Printing loads Qt's print support, qpdf for the outline and the fonts.
+    ASSERT_EQ(run(web("portable"), {"--print-all", (tmp / "all.pdf").string()}, "print", Hidden), 0)
+        << err("print");
+    EXPECT_EQ(testsupport::slurp(tmp / "all.pdf").substr(0, 5), "%PDF-");
+    // With the system's fonts hidden, the text is set in the carried ones.
+    if (std::system("command -v pdffonts >/dev/null") == 0) {
+        const std::string fonts = (tmp / "fonts.txt").string();
+        ASSERT_EQ(
+            std::system(("pdffonts '" + (tmp / "all.pdf").string() + "' >'" + fonts + "'").c_str()),
+            0);
+        EXPECT_NE(testsupport::slurp(fonts).find("DejaVuSans"), std::string::npos)
+            << testsupport::slurp(fonts);
+    }
+}
+
 TEST_F(HiddenSystem, ThePortableWebReachesItsStartPageOnAnXServer) {
     if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "Xvfb is not installed";
     // The server runs outside, with the system it needs; its socket in /tmp
