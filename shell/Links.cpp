@@ -192,9 +192,7 @@ void TLinks::BitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
         dir && !rootRelative(full)
             ? *dir + full
             : web::WebImageName(full, context_.viewer->HotSpotURL(), pages_.CurrentPage());
-    const web::StoredNames names(context_.web->directory());
-    int entry = names.image(name);
-    if (entry < 0 && name != full) entry = names.image(full);
+    const int entry = web::StoredNames(context_.web->directory()).image(name, full);
     if (entry < 0) return;
     context_.statusLine->setText("Processing graphic " + local(src));
     context_.statusLine->repaint();

@@ -50,8 +50,9 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::Page
     Page.seek(0);
     Doc.ImageRequest = [&Web, &Doc, File](const std::string& Source, platform::BitmapPtr& Bitmap,
                                           platform::Colour& Color) {
-        const int Index = web::StoredNames(Web.directory())
-                              .image(web::WebImageName(html::WebToDosPath(Source), {}, File));
+        const std::string Written = html::WebToDosPath(Source);
+        const int Index =
+            web::StoredNames(Web.directory()).image(web::WebImageName(Written, {}, File), Written);
         if (Index < 0) return;
         web::SuppliedImage Image = web::ImageFromStore(Web, Index, Doc.Document().Decoder);
         Bitmap = std::move(Image.bitmap);

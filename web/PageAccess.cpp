@@ -30,8 +30,7 @@ std::optional<std::int32_t> grantedLevel(const QString& path, std::int32_t owner
 
 std::vector<std::string> securityLibraryFolders() {
     std::vector<std::string> folders;
-    if (QCoreApplication::instance())
-        folders.push_back(platform::ProgramFolder().toStdString());
+    if (QCoreApplication::instance()) folders.push_back(platform::ProgramFolder().toStdString());
     // The application data folder of "Quillpost", whatever the compiled web's
     // file is called (Qt would name the folder after the program file).
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

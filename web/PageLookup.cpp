@@ -103,6 +103,11 @@ int StoredNames::image(std::string_view name) const {
     return index;
 }
 
+int StoredNames::image(std::string_view inFolder, std::string_view asWritten) const {
+    const int index = image(inFolder);
+    return index < 0 && inFolder != asWritten ? image(asWritten) : index;
+}
+
 int StoredNames::shown(std::string_view name, std::string_view currentPage,
                        const PageGuard& guard) const {
     std::string wanted(name);

@@ -54,6 +54,9 @@ public:
     // A picture: the exact name (upper-cased), without a leading "\" or
     // "/", by path suffix; -1 when none matches.
     int image(std::string_view name) const;
+    // A picture a page names: looked up in the page's folder first
+    // (`inFolder`), then as the page writes it; -1 when neither matches.
+    int image(std::string_view inFolder, std::string_view asWritten) const;
     // The page shown for name once the guard has judged every page found:
     // a refused page with an alternate gives way to it (looked up afresh,
     // from the same current page, and judged in turn). -1 when a page is

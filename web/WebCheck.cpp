@@ -162,7 +162,12 @@ private:
             if (!isInsideTheWeb(r.target) || (r.what == "link" && !isStoredLink(r.target)))
                 continue;
             std::string name = lookupName(r.target);
-            int found = names_.page(name, page);
+            // Pictures are found as the window finds them, pages as links
+            // find them.
+            const bool rooted = !name.empty() && name.front() == '\\';
+            int found = r.what == "image"
+                            ? names_.image(rooted ? name : DirectoryPart(page) + name, name)
+                            : names_.page(name, page);
             if (found < 0) {
                 report(page, r.line, r.what + " " + r.target + " is not in the web");
             } else if (endsWithUpper(web_.directory[static_cast<std::size_t>(found)].name,
