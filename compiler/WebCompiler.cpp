@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -119,7 +120,7 @@ void walk(const fs::path& dir, const std::string& prefix, Listing& listing) {
         auto kind = storedKind(leaf);
         if (!kind || !item.is_regular_file()) continue;
         listing.files.push_back(
-            {item.path(), name, *kind, static_cast<std::int64_t>(item.file_size())});
+            {item.path().string(), name, *kind, static_cast<std::int64_t>(item.file_size())});
     }
 }
 
@@ -171,14 +172,14 @@ public:
         fs::path source = file.path;
         if (file.kind == WebFile::Gif) {
             platform::Colour colour;
-            if (html::GetGIFTransparentColor(file.path.string(), colour))
+            if (html::GetGIFTransparentColor(file.path, colour))
                 block.fields.TransparentColor = colour;
             source = scratch_.bitmap(worker);
-            int error = gifs_ ? gifs_->ConvertGif(file.path.string(), source.string(),
-                                                  block.fields.TransparentColor)
-                              : platform::GifError::UnsupportedFeature;
+            int error =
+                gifs_ ? gifs_->ConvertGif(file.path, source.string(), block.fields.TransparentColor)
+                      : platform::GifError::UnsupportedFeature;
             if (error != 0) {
-                block.warning = gifFailureMessage(file.path.string(), error);
+                block.warning = gifFailureMessage(file.path, error);
                 return block;
             }
         }
@@ -229,8 +230,8 @@ public:
 
     BlockPipeline(const BlockMaker& maker, const std::vector<WebFile>& files, WorkerSlots& slots,
                   unsigned jobs, const std::atomic<bool>* cancel)
-        : maker_(maker), files_(files), blocks_(files.size()), jobs_(jobs),
-          budget_(BudgetPerJob * jobs), cancel_(cancel), slots_(slots) {
+        : maker_(maker), files_(files), jobs_(jobs), budget_(BudgetPerJob * jobs), cancel_(cancel),
+          slots_(slots) {
         try {
             for (unsigned w = 0; w < jobs; ++w) workers_.emplace_back([this, w] { work(w); });
         } catch (...) {
@@ -246,15 +247,14 @@ public:
     // The block of file `index` (taken in order), waiting in short steps.
     Block take(std::size_t index, const std::function<void()>& whileWaiting) {
         std::unique_lock lock(mutex_);
-        while (!blocks_[index]) {
+        while (!blocks_.contains(index)) {
             lock.unlock();
             whileWaiting();
             lock.lock();
             made_.wait_for(lock, std::chrono::milliseconds(20),
-                           [&] { return blocks_[index].has_value(); });
+                           [&] { return blocks_.contains(index); });
         }
-        Block block = std::move(*blocks_[index]);
-        blocks_[index].reset();
+        Block block = std::move(blocks_.extract(index).mapped());
         taken_ = index + 1;
         ahead_ -= files_[index].size;
         wanted_.notify_all();
@@ -279,8 +279,8 @@ private:
             std::size_t index;
             {
                 std::unique_lock lock(mutex_);
-                wanted_.wait(lock, [&] { return stop_ || next_ >= blocks_.size() || mayTake(); });
-                if (stop_ || next_ >= blocks_.size()) return;
+                wanted_.wait(lock, [&] { return stop_ || next_ >= files_.size() || mayTake(); });
+                if (stop_ || next_ >= files_.size()) return;
                 index = next_++;
                 ahead_ += files_[index].size;
             }
@@ -292,7 +292,7 @@ private:
                 block.error = std::current_exception();
             }
             std::lock_guard lock(mutex_);
-            blocks_[index] = std::move(block);
+            blocks_.emplace(index, std::move(block));
             made_.notify_all();
         }
     }
@@ -303,7 +303,7 @@ private:
 
     const BlockMaker& maker_;
     const std::vector<WebFile>& files_;
-    std::vector<std::optional<Block>> blocks_;
+    std::map<std::size_t, Block> blocks_; // made and not yet taken, by file
     std::size_t jobs_;
     std::int64_t budget_;
     std::int64_t ahead_ = 0; // input bytes of the files taken and not yet written
@@ -421,7 +421,7 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
         return maker.make(i, 0, yield);
     };
 
-    std::vector<WebFile> stored;
+    std::vector<bool> leftOut(report.files.size());
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const WebFile& file = report.files[i];
         yield();
@@ -429,11 +429,11 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
         if (block.error) std::rethrow_exception(block.error);
         if (events.onFile) events.onFile(file.path);
         if (!block.warning.empty()) {
+            leftOut[i] = true;
             report.warnings.push_back(block.warning);
             if (events.onWarning) events.onWarning(block.warning);
         } else {
             writer.addBlock(file.name, block.bytes, std::move(block.fields));
-            stored.push_back(file);
             if (request.Collector && file.kind == WebFile::Page)
                 request.Collector->addPage(file.name, std::move(block.kept));
         }
@@ -449,8 +449,10 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
 
     report.options = optionsRecord(request);
     writer.finish(report.options);
-    report.directory = writer.directory();
-    report.files = std::move(stored);
+    report.directory = writer.takeDirectory();
+    // The stored files only, without copying their paths.
+    std::erase_if(report.files,
+                  [&](const WebFile& f) { return leftOut[std::size_t(&f - report.files.data())]; });
     if (cancelled()) throw ECompileCanceled();
     if (events.beforeCommit) events.beforeCommit(report);
     out.commit(0755);

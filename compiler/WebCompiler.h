@@ -67,8 +67,8 @@ public:
 // One file found in a web.
 struct WebFile {
     enum Kind { Page, Gif, Other };
-    std::filesystem::path path; // on disk
-    std::string name;           // entry name: upper case, relative, "\" between parts
+    std::string path; // on disk; a string, as a path object costs a string per part
+    std::string name; // entry name: upper case, relative, "\" between parts
     Kind kind = Other;
     std::int64_t size = 0;
 };

@@ -4,6 +4,8 @@
 #include "search/Tokenizer.h"
 #include "store/SearchEntry.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <string_view>
 
@@ -152,7 +154,7 @@ void CompileIndexer::indexPart(Part& part, std::unique_lock<std::mutex>& lock) {
         {
             // Pages waiting here hold up the compile: this worker goes first.
             const compiler::WorkerSlots::Held slot(slots_, true);
-            if (!index) index.emplace();
+            if (!index) index.emplace(SearchIndex::Kind::Compact, WordBuffer);
             for (const Page& page : pages) index->add(page.name, page.words);
         }
         lock.lock();
@@ -162,12 +164,17 @@ void CompileIndexer::indexPart(Part& part, std::unique_lock<std::mutex>& lock) {
     CodedPart coded;
     {
         const compiler::WorkerSlots::Held slot(slots_, true);
-        if (!index) index.emplace();
+        if (!index) index.emplace(SearchIndex::Kind::Compact, WordBuffer);
         const std::vector<std::uint8_t> image = index->image();
         coded = codePages(image, index->rowLengths(), codes);
     }
     index.reset();
     const std::uint64_t at = spill(codes);
+    codes = {};
+    // The part's database came from this thread's own heap, which the C
+    // library keeps at its largest unless told: without this, every
+    // indexing thread would hold the memory of its biggest part.
+    ::malloc_trim(0);
     lock.lock();
     part.coded = std::move(coded);
     part.spilledAt = at;

@@ -31,10 +31,13 @@ public:
     static constexpr std::uint64_t PartBytes = 8'000'000;
     // Parts indexed at once at most: inserting is quick next to compressing,
     // and each part in the making holds its words in memory.
-    static constexpr unsigned MaxThreads = 4;
+    static constexpr unsigned MaxThreads = 3;
     // Pages are handed to a part's thread in batches of this many bytes, so
     // that it takes a worker's slot once per batch, not once per page.
     static constexpr std::uint64_t BatchBytes = 1'000'000;
+    // Each part's words wait in memory up to this much before FTS5 writes
+    // them as a segment.
+    static constexpr std::size_t WordBuffer = 2 << 20;
 
     // Starts min(threads, MaxThreads) threads, at least one.
     explicit CompileIndexer(unsigned threads = compiler::defaultJobs(),

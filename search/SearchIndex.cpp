@@ -39,7 +39,7 @@ std::uint32_t lengthOf(const PageText& text) {
 
 } // namespace
 
-SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
+SearchIndex::SearchIndex(Kind kind, std::size_t wordBuffer) : kind_(kind) {
     parts_.emplace_back();
     SqliteDb& db = parts_[0].db;
     registerSplitWords(db);
@@ -65,10 +65,12 @@ SearchIndex::SearchIndex(Kind kind) : kind_(kind) {
                  Tokenizer::Declaration + ");")
                     .c_str());
     }
-    // Words wait in memory until 16 MB of them are there, instead of 1 MB:
-    // a web of 50 MB then makes a few large segments rather than many small
-    // ones to merge, which halves the time of indexing it.
-    db.exec("INSERT INTO words(words, rank) VALUES('hashsize', 16777216);");
+    // 16 MB of words by default, instead of FTS5's 1 MB: a web of 50 MB then
+    // makes a few large segments rather than many small ones to merge, which
+    // halves the time of indexing it.
+    db.exec(
+        ("INSERT INTO words(words, rank) VALUES('hashsize', " + std::to_string(wordBuffer) + ");")
+            .c_str());
     registerRanking(db, *parts_[0].lengths, *weights_);
 }
 

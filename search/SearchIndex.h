@@ -48,7 +48,10 @@ public:
         Updatable, // pages may be replaced and removed (a web on disk)
     };
 
-    explicit SearchIndex(Kind kind = Kind::Compact);
+    // Words wait in memory until `wordBuffer` bytes of them are there, then
+    // go into the index as one segment.
+    static constexpr std::size_t WordBuffer = 16 << 20;
+    explicit SearchIndex(Kind kind = Kind::Compact, std::size_t wordBuffer = WordBuffer);
     // Opens an image made by image(), read-only and in memory. A damaged
     // image, or one that is no index of ours, raises EIndexUnreadable.
     static SearchIndex fromImage(std::span<const std::uint8_t> image);

@@ -122,6 +122,8 @@ std::string Tokenizer::distinctWords(std::string_view text) const {
     db_.check(module_.xTokenize(instance_, &distinct, FTS5_TOKENIZE_DOCUMENT, text.data(),
                                 static_cast<int>(text.size()), collectDistinct),
               "splitting words");
+    // Kept until indexed, maybe among thousands of others: no growth room.
+    distinct.words.shrink_to_fit();
     return std::move(distinct.words);
 }
 

@@ -30,6 +30,8 @@ public:
     void finish(const WebOptions& options);
 
     const WebDirectory& directory() const { return directory_; }
+    // The directory, handed over once the writer is done.
+    WebDirectory takeDirectory() { return std::move(directory_); }
 
 private:
     platform::Stream& out_;

@@ -149,7 +149,7 @@ public:
             const std::string& name = web_.directory[i].name;
             if (web_.directory.FindEntry(name) != static_cast<int>(i))
                 report(name, 0,
-                       "another file of this name comes first; " + web_.files[i].path.string() +
+                       "another file of this name comes first; " + web_.files[i].path +
                            " is never shown");
         }
         return std::move(findings_);
