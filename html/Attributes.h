@@ -2,6 +2,7 @@
 
 #include "html/HtmlSymbols.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,6 +19,13 @@ struct TAttribute {
     TAttribute() = default;
     TAttribute(THtmlSymbol Which, std::int32_t Value, std::string Name)
         : Which(Which), Value(Value), Name(std::move(Name)) {}
+
+    // Value brought into [Lo, Hi]. A page may write any number; the layout
+    // takes each one only in the range it can hold, so no sum or step of
+    // them overflows. Every number read from a page goes through here.
+    int Bounded(int Lo, int Hi) const {
+        return static_cast<int>(std::clamp<std::int32_t>(Value, Lo, Hi));
+    }
 };
 
 // The attributes of one tag, in source order.
@@ -25,6 +33,11 @@ class TAttributeList {
 public:
     // The first attribute with that symbol, or nullptr.
     const TAttribute* Find(THtmlSymbol Sym) const;
+    // The first such attribute's value in [Lo, Hi], or Absent without one.
+    int Number(THtmlSymbol Sym, int Absent, int Lo, int Hi) const {
+        const TAttribute* A = Find(Sym);
+        return A ? A->Bounded(Lo, Hi) : Absent;
+    }
 
     void Add(TAttribute A) { Items.push_back(std::move(A)); }
     void Clear() { Items.clear(); }

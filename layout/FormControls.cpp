@@ -24,11 +24,6 @@ std::string text(const html::TAttributeList& a, html::THtmlSymbol sym) {
     return at ? at->Name : std::string();
 }
 
-int number(const html::TAttributeList& a, html::THtmlSymbol sym, int absent, int lo, int hi) {
-    const html::TAttribute* at = a.Find(sym);
-    return at ? static_cast<int>(std::clamp<std::int32_t>(at->Value, lo, hi)) : absent;
-}
-
 std::string inputType(const html::TAttributeList& a) {
     return platform::asciiLower(text(a, html::syType).substr(0, 20));
 }
@@ -218,13 +213,12 @@ bool THiddenFormControlObj::SubmissionLines(int Index, std::string& S) {
 
 TEditFormControlObj::TEditFormControlObj(TSectionList& NewOwner, int APos,
                                          const html::TAttributeList& A)
-    : TFormControlObj(NewOwner, APos, A), FieldChars(number(A, html::sySize, 20, 0, 1000)),
+    : TFormControlObj(NewOwner, APos, A), FieldChars(A.Number(html::sySize, 20, 0, 1000)),
       Password(inputType(A) == "password") {
     auto* e = MakeWindow<platform::LineEdit, DetachedEdit>(&platform::FormSurface::createLineEdit);
     e->resize({120, 20});
     e->setFont(fixedFont(NewOwner));
-    if (const html::TAttribute* m = A.Find(html::syMaxLength); m && m->Value > 0)
-        e->setMaxLength(static_cast<int>(std::min<std::int32_t>(m->Value, 1 << 20)));
+    if (const int Max = A.Number(html::syMaxLength, 0, 0, 1 << 20); Max > 0) e->setMaxLength(Max);
     e->setPassword(Password);
     e->setText(Value);
     e->onEnter = [this] { OwnerForm->EnterPressed(*this); };
@@ -319,7 +313,7 @@ void TRadioButtonFormControlObj::Click() {
 
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& NewOwner, int APos,
                                                const html::TAttributeList& A, DropDown)
-    : TFormControlObj(NewOwner, APos, A), VisibleRows(number(A, html::sySize, -1, -1, 1000)),
+    : TFormControlObj(NewOwner, APos, A), VisibleRows(A.Number(html::sySize, -1, -1, 1000)),
       Multiple(A.Find(html::syMultiple) != nullptr) {}
 
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& NewOwner, int APos,
@@ -407,8 +401,8 @@ void TComboFormControlObj::SizeControl(Canvas& Canvas) {
 
 TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList& NewOwner, int APos,
                                                  const html::TAttributeList& A)
-    : TFormControlObj(NewOwner, APos, A), Rows(number(A, html::syRows, 5, 0, 1000)),
-      Cols(number(A, html::syCols, 30, 0, 1000)) {
+    : TFormControlObj(NewOwner, APos, A), Rows(A.Number(html::syRows, 5, 0, 1000)),
+      Cols(A.Number(html::syCols, 30, 0, 1000)) {
     auto* t = MakeWindow<platform::TextArea, DetachedArea>(&platform::FormSurface::createTextArea);
     t->setFont(fixedFont(NewOwner));
 }
@@ -596,7 +590,7 @@ TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwn
                                    ThtmlForm*& OpenForm, int Pos, const html::TAttributeList& A) {
     std::unique_ptr<TFormControlObj> c;
     if (Which == html::sySelect) {
-        if (A.Find(html::syMultiple) || number(A, html::sySize, 0, -1, 1000) > 1)
+        if (A.Find(html::syMultiple) || A.Number(html::sySize, 0, -1, 1000) > 1)
             c = std::make_unique<TListBoxFormControlObj>(NewOwner, Pos, A);
         else
             c = std::make_unique<TComboFormControlObj>(NewOwner, Pos, A);

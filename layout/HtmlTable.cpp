@@ -1,6 +1,7 @@
 #include "layout/HtmlTable.h"
 
 #include "layout/IndentManager.h"
+#include "layout/Limits.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
@@ -68,16 +69,12 @@ void moveCell(TCell& c, std::int32_t dy, std::int32_t dc) {
     }
 }
 
-int clampWidth(std::int32_t v) {
-    return static_cast<int>(std::clamp<std::int32_t>(v, 0, 32767));
-}
-
 // WIDTH in pixels, or in percent when written with "%" (1 to 100 only).
 void readWidth(const html::TAttributeList& a, int& given, bool& percent) {
     const html::TAttribute* w = a.Find(html::syWidth);
     if (!w) return;
     if (w->Name.find('%') == std::string::npos) {
-        given = clampWidth(w->Value);
+        given = w->Bounded(0, MaxPixels);
     } else {
         percent = true;
         if (w->Value >= 1 && w->Value <= 100) given = w->Value;
@@ -92,10 +89,8 @@ void readColour(const html::TAttributeList& a, html::THtmlSymbol sym, bool& set,
 
 TCellObj::TCellObj(TSectionList* NewOwner, TVAlign AVAlign, const html::TAttributeList& Attributes)
     : VAlign(AVAlign), Cell(NewOwner) {
-    if (const html::TAttribute* a = Attributes.Find(html::syColSpan); a && a->Value > 1)
-        ColSpan = a->Value;
-    if (const html::TAttribute* a = Attributes.Find(html::syRowSpan); a && a->Value > 1)
-        RowSpan = a->Value;
+    ColSpan = Attributes.Number(html::syColSpan, 1, 1, MaxPixels);
+    RowSpan = Attributes.Number(html::syRowSpan, 1, 1, MaxPixels);
     readWidth(Attributes, GivenCellWidth, IsPercent);
     readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
     NoWrap = Attributes.Find(html::syNoWrap) != nullptr;
@@ -176,9 +171,9 @@ ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attri
     readColour(Attributes, html::syBorderColor, BorderColorSet, BorderColor);
     if (const html::TAttribute* a = Attributes.Find(html::syBorder)) Border = a->Value > 0;
     if (const html::TAttribute* a = Attributes.Find(html::syCellPadding); a && a->Value >= 0)
-        CellPadding = static_cast<int>(std::min<std::int32_t>(a->Value + 1, 50));
+        CellPadding = a->Bounded(0, 49) + 1;
     if (const html::TAttribute* a = Attributes.Find(html::syCellSpacing); a && a->Value >= 0)
-        CellSpacing = static_cast<int>(std::min<std::int32_t>(a->Value + 1, 40));
+        CellSpacing = a->Bounded(0, 39) + 1;
     readWidth(Attributes, GivenWidth, IsPercent);
 }
 

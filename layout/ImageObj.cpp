@@ -1,6 +1,7 @@
 #include "layout/ImageObj.h"
 
 #include "layout/Fonts.h"
+#include "layout/Limits.h"
 #include "layout/SectionList.h"
 
 #include "html/ClientMaps.h"
@@ -62,10 +63,10 @@ TImageObj::TImageObj(int APos, const html::TAttributeList& Attributes) : Pos(APo
             break;
         }
         case html::syHeight:
-            GivenHeight = A.Value;
+            GivenHeight = A.Bounded(0, MaxPixels);
             break;
         case html::syWidth:
-            GivenWidth = A.Value;
+            GivenWidth = A.Bounded(0, MaxPixels);
             break;
         default:
             break;

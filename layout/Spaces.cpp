@@ -1,6 +1,7 @@
 #include "layout/Spaces.h"
 
 #include "layout/IndentManager.h"
+#include "layout/Limits.h"
 #include "layout/SectionList.h"
 
 #include "html/ClipBuffer.h"
@@ -59,7 +60,7 @@ THorzLine::THorzLine(const html::TAttributeList& Attributes) {
         ContentHeight = A->Value;
     if (const html::TAttribute* A = Attributes.Find(html::syWidth); A && A->Value > 0) {
         if (A->Name.find('%') == std::string::npos) {
-            RuleWidth = A->Value;
+            RuleWidth = A->Bounded(1, MaxPixels);
         } else {
             IsPercent = true;
             if (A->Value <= 100) RuleWidth = A->Value;

@@ -5,6 +5,7 @@
 #include "layout/Cell.h"
 #include "layout/FormControls.h"
 #include "layout/HtmlTable.h"
+#include "layout/Limits.h"
 #include "layout/ListItems.h"
 #include "layout/PreFormated.h"
 #include "layout/Section.h"
@@ -177,8 +178,7 @@ void THtmlParser::CloseSection() {
 }
 
 void THtmlParser::NewSection(int Level, layout::TJustify Align) {
-    CurrentSection =
-        std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
+    CurrentSection = std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
                                                         LinkTarget, Align);
     if (PendingMarker) {
         CurrentSection->ListKind = PendingMarker->Kind;
@@ -639,7 +639,8 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
     int number = 1;
     bool plain = false;
     if (ListSym == syOL) {
-        if (const TAttribute* a = S.Attributes.Find(syStart); a && a->Value > 0) number = a->Value;
+        if (const TAttribute* a = S.Attributes.Find(syStart); a && a->Value > 0)
+            number = a->Bounded(1, layout::MaxListNumber);
     } else if (ListSym == syUL) {
         plain = S.Attributes.Find(syPlain) != nullptr;
     }
@@ -677,16 +678,17 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             const bool numbered = ListSym == syOL;
             if (const TAttribute* v = S.Attributes.Find(syValue); v && numbered) {
                 std::int32_t value = 0;
-                if (StrToInt(v->Name, value)) number = value; // the items after it count on
+                if (StrToInt(v->Name, value)) // the items after it count on
+                    number = std::clamp<std::int32_t>(value, -layout::MaxListNumber,
+                                                      layout::MaxListNumber);
             }
             const layout::TListStyle itemStyle = ListTypeOf(S.Attributes, numbered);
             if (numbered) {
                 CurrentSection = std::make_unique<layout::TOListItem>(
                     Document, Level, number++, SectionFont(TopFont()), LinkTarget);
             } else {
-                CurrentSection =
-                    std::make_unique<layout::TUListItem>(Document, Level, SectionFont(TopFont()),
-                                                         LinkTarget);
+                CurrentSection = std::make_unique<layout::TUListItem>(
+                    Document, Level, SectionFont(TopFont()), LinkTarget);
                 CurrentSection->Plain = ListSym == syUL && plain;
             }
             CurrentSection->ListStyle =
@@ -716,8 +718,8 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
 // --- Preformatted text -----------------------------------------------------
 
 void THtmlParser::NewPreLine(int Level) {
-    CurrentSection = std::make_unique<layout::TPreFormated>(
-        Document, Level, SectionFont(TopFont()), LinkTarget, layout::TJustify::Left);
+    CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, SectionFont(TopFont()),
+                                                            LinkTarget, layout::TJustify::Left);
     if (PendingMarker) {
         CurrentSection->ListKind = PendingMarker->Kind;
         CurrentSection->ItemNumber = PendingMarker->Number;
@@ -861,7 +863,7 @@ bool THtmlParser::FontAttributes(THtmlSymbol Sym, bool InPre) {
     std::string face;
     for (const auto& a : S.Attributes) {
         if (a.Which == sySize) {
-            int v = a.Value;
+            int v = a.Bounded(-100, 100);
             if (a.Name.size() > 1 && (a.Name[0] == '+' || a.Name[0] == '-')) v += BaseFontSize;
             if (v >= 1 && v <= 7) {
                 size = v;

@@ -4,6 +4,7 @@
 #include "store/Scramble.h"
 #include "store/StoreError.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -147,7 +148,7 @@ LoadedWeb LoadWebDirectory(platform::Stream& web, double today) {
         key.apply(*s);
     }
     o.WebFlags = r.u16("options record");
-    o.ExpiryDate = r.f64("options record");
+    o.ExpiryDate = r.f64("options record"); // bounded below, once known to be a number
     o.DefBackground = r.i32("options record");
     o.DefFontColor = r.i32("options record");
     o.DefHotSpotColor = r.i32("options record");
@@ -158,6 +159,7 @@ LoadedWeb LoadWebDirectory(platform::Stream& web, double today) {
     if ((o.WebFlags & WebFlags::Expires) && !std::isfinite(o.ExpiryDate)) {
         damaged("the expiry date is not a date");
     }
+    o.ExpiryDate = boundedDate(o.ExpiryDate);
     result.expired = isExpired(o, today);
     return result;
 }
@@ -178,9 +180,14 @@ double todayDateValue() {
            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
+double boundedDate(double value) {
+    static const double last = dateValue(9999, 12, 31);
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, last);
+}
+
 CivilDate civilDate(double value) {
     // Day 1 is 0001-01-01; count from 0000-03-01 so leap days fall last.
-    long z = static_cast<long>(std::floor(value)) + 305;
+    long z = static_cast<long>(std::floor(boundedDate(value))) + 305;
     long era = (z >= 0 ? z : z - 146096) / 146097;
     long doe = z - era * 146097;
     long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;

@@ -28,10 +28,14 @@ double todayDateValue();
 // bytes, a truncated record) raises EStoreError naming the fault; nothing is
 // read outside the file.
 LoadedWeb LoadWebDirectory(platform::Stream& web, double today = todayDateValue());
+// A date value brought into what a date can be, from none (0) to the last
+// day of year 9999: a damaged store may hold any number, and converting it
+// must not overflow.
+double boundedDate(double value);
 struct CivilDate {
     int year, month, day;
 };
-CivilDate civilDate(double value);
+CivilDate civilDate(double value); // of boundedDate(value)
 
 // A web with the expiry flag no longer opens from its expiry day on.
 bool isExpired(const WebOptions& options, double today);

@@ -1,7 +1,10 @@
 // Hostile and random input through scanner, parser and layout: every byte
 // sequence must parse, lay out and paint without crashing, hanging or
 // growing without bound.
+#include "layout/HtmlTable.h"
+#include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "layout/Spaces.h"
 #include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
 
@@ -269,5 +272,75 @@ TEST(Fuzz, NastyShapes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RoundTrip(c.html);
+    }
+}
+
+namespace {
+
+// The document of Html laid out at 780 pixels, and its height.
+std::int32_t LaidOut(layout::TSectionList& doc, const std::string& Html) {
+    TAnchorNames anchors;
+    platform::MemoryStream stream(std::vector<std::uint8_t>(Html.begin(), Html.end()));
+    ParseHtmlStream(doc, anchors, stream);
+    platform::TestCanvas canvas;
+    canvas.recording = false;
+    int scrollWidth = 0;
+    std::int32_t next = 0;
+    return doc.Reflow(canvas, 0, 780, scrollWidth, next);
+}
+
+template <class T> T* First(const layout::TSectionList& doc) {
+    for (int i = 0; i < doc.Count(); ++i)
+        if (auto* s = dynamic_cast<T*>(&doc[i])) return s;
+    return nullptr;
+}
+
+} // namespace
+
+// Numbers at the edge of 32 bits are taken at the most the layout holds, so
+// nothing computed from them wraps round.
+TEST(Fuzz, NumbersAtTheLimitOfThirtyTwoBitsAreBounded) {
+    const std::string Max = "2147483647";
+    {
+        layout::TSectionList doc;
+        LaidOut(doc, "<TABLE CELLPADDING=" + Max + " CELLSPACING=" + Max +
+                         "><TR><TD ROWSPAN=" + Max + ">x</TABLE>");
+        auto* table = First<layout::ThtmlTable>(doc);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->CellPadding, 50);
+        EXPECT_EQ(table->CellSpacing, 40);
+    }
+    {
+        // Later content stays below the picture: the page grows, never wraps.
+        layout::TSectionList doc;
+        const std::int32_t height = LaidOut(doc, "<P>before<IMG HEIGHT=" + Max + " WIDTH=" + Max +
+                                                     "><P>after<HR WIDTH=" + Max + ">");
+        EXPECT_GE(height, 32767);
+        std::int32_t top = -1;
+        for (int i = 0; i < doc.Count(); ++i) {
+            EXPECT_GT(doc[i].LaidTop, top - 1) << i;
+            top = doc[i].LaidTop;
+        }
+        EXPECT_GE(top, 32767);
+        auto* rule = First<layout::THorzLine>(doc);
+        ASSERT_TRUE(rule);
+        EXPECT_LE(rule->RuleWidth, 32767);
+    }
+    for (const std::string& list : {"<OL START=" + Max + "><LI>a<LI>b<LI>c</OL>",
+                                    "<OL><LI VALUE=" + Max + ">a<LI>b<LI>c</OL>",
+                                    std::string("<OL><LI VALUE=-2147483648>a<LI>b<LI>c</OL>")}) {
+        layout::TSectionList doc;
+        LaidOut(doc, list);
+        std::vector<int> numbers;
+        for (int i = 0; i < doc.Count(); ++i)
+            if (auto* item = dynamic_cast<layout::TSection*>(&doc[i]); item && item->ItemNumber)
+                numbers.push_back(item->ItemNumber);
+        ASSERT_EQ(numbers.size(), 3u) << list;
+        EXPECT_EQ(numbers[1], numbers[0] + 1) << list;
+        EXPECT_EQ(numbers[2], numbers[1] + 1) << list;
+    }
+    for (const char* size : {"+2147483647", "-2147483648", "2147483647"}) {
+        layout::TSectionList doc;
+        LaidOut(doc, std::string("<FONT SIZE=") + size + ">x</FONT><BASEFONT SIZE=" + size + ">y");
     }
 }

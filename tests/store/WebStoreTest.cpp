@@ -39,9 +39,9 @@ Bytes makeStore(const std::vector<File>& files, const WebOptions& options = {}) 
     return out.take();
 }
 
-LoadedWeb load(const Bytes& store) {
+LoadedWeb load(const Bytes& store, double today = todayDateValue()) {
     MemoryStream s(store);
-    return LoadWebDirectory(s);
+    return LoadWebDirectory(s, today);
 }
 
 std::int32_t le32(const Bytes& b, std::size_t at) {
@@ -335,6 +335,27 @@ TEST(WebStore, NoCorruptionOfTheDirectoryEscapesAsAnotherError) {
             b[i] ^= x;
             tryLoad(b);
         }
+    }
+}
+
+TEST(WebStore, AnExpiryDateOutsideTheCalendarIsBroughtIntoIt) {
+    // A crafted store may hold any number; converting it must not overflow.
+    const double last = dateValue(9999, 12, 31);
+    const std::pair<double, double> cases[] = {{1e300, last},
+                                               {9.2e18, last},
+                                               {-1e300, 0.0},
+                                               {-5.0, 0.0},
+                                               {dateValue(2030, 1, 2), dateValue(2030, 1, 2)}};
+    for (const auto& [stored, read] : cases) {
+        WebOptions options;
+        options.WebFlags = WebFlags::Expires;
+        options.ExpiryDate = stored;
+        const LoadedWeb web = load(makeStore({}, options), dateValue(2027, 1, 1));
+        EXPECT_EQ(web.options.ExpiryDate, read) << stored;
+        EXPECT_EQ(web.expired, read < dateValue(2027, 1, 1)) << stored;
+        const CivilDate c = civilDate(stored);
+        EXPECT_GE(c.year, 0) << stored;
+        EXPECT_LE(c.year, 9999) << stored;
     }
 }
 
