@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +121,12 @@ void packAll(std::vector<Item>& items, const fs::path& cache) {
         threads.emplace_back(work);
     for (auto& t : threads) t.join();
     if (!error.empty()) throw RuntimeError(error);
+    // Only the files of this runtime stay, so the folder does not grow with
+    // every build of the program.
+    std::set<fs::path> used;
+    for (const Item& item : items) used.insert(cache / (Sha256::hex(item.file.hash) + ".xz"));
+    for (const auto& entry : fs::directory_iterator(cache))
+        if (!used.count(entry.path())) fs::remove(entry.path());
 }
 
 } // namespace
