@@ -1,5 +1,6 @@
 #include "layout/Cell.h"
 
+#include "layout/Limits.h"
 #include "layout/PreFormated.h"
 #include "layout/ProcessError.h"
 #include "layout/Section.h"
@@ -39,7 +40,7 @@ std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, 
     for (std::size_t I = 0; I < Sections.size();) {
         try {
             int W = 0;
-            H += Sections[I]->FormatBlock(Canvas, Y + H, Margins, W, NextPos);
+            H = Below(Y + H, Sections[I]->FormatBlock(Canvas, Y + H, Margins, W, NextPos)) - Y;
             ScrollWidth = std::max(ScrollWidth, W);
             ++I;
         } catch (const EProcessError& E) {

@@ -316,7 +316,7 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
     for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
         TCellList& row = *Rows[k];
         row.RowHeight = heights[k];
-        BlockHeight += row.RowHeight;
+        BlockHeight = Below(LaidTop + BlockHeight, row.RowHeight) - LaidTop;
         for (const auto& cell : row) {
             TCellObj& c = *cell;
             const int last =
@@ -329,7 +329,7 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             c.Place(OwnerDoc->LayoutPass, Canvas, Y + CellPadding + CellSpacing + c.ValignOffset,
                     c.CellWidth - e, NextPos);
         }
-        Y += row.RowHeight;
+        Y = Below(Y, row.RowHeight);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "layout/FormControlBase.h"
 #include "layout/FormControls.h"
 #include "layout/IndentManager.h"
+#include "layout/Limits.h"
 #include "layout/SectionList.h"
 
 #include "html/ClientMaps.h"
@@ -394,10 +395,10 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         break;
     }
     P += K;
-    BlockHeight += Line.Advance();
+    BlockHeight = Below(LaidTop + BlockHeight, Line.Advance()) - LaidTop;
     const int Room = Line.SpaceBefore - (First ? Gap : 0);
     const int A = LH + Line.SpaceAfter + Room;
-    Y += A;
+    Y = Below(Y, A);
     Line.ImageLineHeight = std::max(A, ImgHt);
     for (TImageObj* Img : Deferred) {
         Margins.InsertImage(Y, *Img);

@@ -2,6 +2,7 @@
 // sequence must parse, lay out and paint without crashing, hanging or
 // growing without bound.
 #include "layout/HtmlTable.h"
+#include "layout/Limits.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 #include "layout/Spaces.h"
@@ -342,5 +343,23 @@ TEST(Fuzz, NumbersAtTheLimitOfThirtyTwoBitsAreBounded) {
     for (const char* size : {"+2147483647", "-2147483648", "2147483647"}) {
         layout::TSectionList doc;
         LaidOut(doc, std::string("<FONT SIZE=") + size + ">x</FONT><BASEFONT SIZE=" + size + ">y");
+    }
+}
+
+// Tens of thousands of the tallest pictures, as lines or as table rows,
+// reach past 32 bits of height together: the page stops growing at its
+// limit instead of wrapping round to a short (or negative) height.
+TEST(Fuzz, TallContentBeyondThirtyTwoBitsStopsAtTheLimit) {
+    std::string lines, rows = "<TABLE>";
+    for (int i = 0; i < 66000; ++i) {
+        lines += "<IMG HEIGHT=32767 WIDTH=1><BR>";
+        rows += "<TR><TD><IMG HEIGHT=32767 WIDTH=1>";
+    }
+    for (const std::string& page : {lines + "after", rows + "</TABLE>after"}) {
+        layout::TSectionList doc;
+        const std::int32_t height = LaidOut(doc, page);
+        EXPECT_GE(height, layout::MaxDocumentY);
+        EXPECT_LT(height, layout::MaxDocumentY + 1000);
+        for (int i = 1; i < doc.Count(); ++i) EXPECT_GE(doc[i].LaidTop, doc[i - 1].LaidTop) << i;
     }
 }
