@@ -183,7 +183,12 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
     constructed_ = true;
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The widgets that call into the command objects go before them.
+    delete search_;
+    delete centralWidget();
+    delete context_.printViewer;
+}
 
 void TMainForm::Report(const QString& text) {
     if (constructed_)
