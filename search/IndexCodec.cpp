@@ -99,15 +99,6 @@ std::vector<std::uint8_t> inflated(std::span<const std::uint8_t> coded, std::siz
     return out;
 }
 
-// Expands one zlib stream that must give exactly `size` bytes and end with
-// `coded`.
-std::vector<std::uint8_t> inflatedExactly(std::span<const std::uint8_t> coded, std::size_t size) {
-    std::size_t used = 0;
-    std::vector<std::uint8_t> plain = inflated(coded, size, used);
-    if (plain.size() != size || used != coded.size()) throw store::EBadChecksum();
-    return plain;
-}
-
 std::vector<std::uint8_t> readAll(platform::Stream& source, std::int64_t count) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
     source.readExact(bytes);
@@ -127,6 +118,13 @@ std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain) {
         throw platform::Exception("Not enough memory to code the search index");
     coded.resize(size);
     return coded;
+}
+
+std::vector<std::uint8_t> inflatedExactly(std::span<const std::uint8_t> coded, std::size_t size) {
+    std::size_t used = 0;
+    std::vector<std::uint8_t> plain = inflated(coded, size, used);
+    if (plain.size() != size || used != coded.size()) throw store::EBadChecksum();
+    return plain;
 }
 
 void useIndexCodec(store::TCompress& compressor) {

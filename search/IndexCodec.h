@@ -19,6 +19,11 @@ inline constexpr const char* IndexCodecId = "ZLB";
 std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> plain);
 std::uint32_t sumOf(std::span<const std::uint8_t> bytes);
 
+// Expands one zlib stream that must give exactly `size` bytes and take all
+// of `coded`, else raises EBadChecksum. The output grows as it comes, so a
+// size a block states costs memory only as far as its data fills it.
+std::vector<std::uint8_t> inflatedExactly(std::span<const std::uint8_t> coded, std::size_t size);
+
 // Lets a compressor code (method cmCustom) and expand such blocks, and
 // expand the paged blocks of PagedIndex.h.
 void useIndexCodec(store::TCompress& compressor);

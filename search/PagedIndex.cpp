@@ -138,9 +138,11 @@ std::vector<std::uint8_t> tableOf(platform::Stream& web, std::int64_t offset, st
         plainSize > 1032 * (codedSize + 1))
         TableReader::damaged();
     const auto code = readAt(web, offset + PrefixSize, codedSize);
-    std::vector<std::uint8_t> table(plainSize);
-    if (!inflated(code, table)) TableReader::damaged();
-    return table;
+    try {
+        return inflatedExactly(code, plainSize);
+    } catch (const store::EBadChecksum&) {
+        TableReader::damaged();
+    }
 }
 
 } // namespace
@@ -193,11 +195,15 @@ void expandPagedBlock(platform::Stream& target, platform::Stream& source, std::i
     const std::vector<std::uint8_t> table = tableOf(web, 0, web.size(), codedSize);
     target.write(table);
     checksum = sumOf(table);
+    // A piece at a time: the image sizes are the table's claims.
+    std::vector<std::uint8_t> piece;
     for (const auto& part : storedParts(web, 0, web.size())) {
-        std::vector<std::uint8_t> image(part->size());
-        if (!part->read(0, image)) throw store::EBadChecksum();
-        target.write(image);
-        checksum += sumOf(image);
+        for (std::uint64_t at = 0; at < part->size(); at += piece.size()) {
+            piece.resize(std::min<std::uint64_t>(part->size() - at, 1 << 20));
+            if (!part->read(at, piece)) throw store::EBadChecksum();
+            target.write(piece);
+            checksum += sumOf(piece);
+        }
     }
 }
 

@@ -607,17 +607,11 @@ TEST(StoredIndex, AStatedSizeTheEntryDoesNotFillIsDamage) {
     }
 }
 
-TEST(StoredIndex, AHugeStatedSizeIsNotAllocated) {
+// A stored index entry that states 256 MB, a size zlib could reach from its
+// code, reads as damage in an address space with 64 MB to spare: what it
+// states is never allocated.
+void expectDamageWithoutItsStatedSize(const std::vector<std::uint8_t>& block) {
     if (testsupport::Sanitized) GTEST_SKIP() << "a sanitizer maps more than the space left";
-    // 600 KB that zlib halves, stated to expand to 256 MB: a size zlib
-    // could reach, in an address space with 64 MB to spare.
-    std::vector<std::uint8_t> image(600'000);
-    std::uint32_t seed = 1;
-    for (auto& byte : image)
-        byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
-    std::vector<std::uint8_t> block = indexBlock(image);
-    ASSERT_EQ(std::string(block.begin() + 5, block.begin() + 8), IndexCodecId);
-    stateSize(block, 256u << 20);
     platform::MemoryStream out;
     store::TCompress compressor;
     store::WebWriter writer(out, compressor);
@@ -638,6 +632,37 @@ TEST(StoredIndex, AHugeStatedSizeIsNotAllocated) {
         ::_exit(5);
     };
     EXPECT_EXIT(narrowedSearch(), testing::ExitedWithCode(3), "");
+}
+
+// 600 KB that zlib halves.
+std::vector<std::uint8_t> halvedByZlib() {
+    std::vector<std::uint8_t> bytes(600'000);
+    std::uint32_t seed = 1;
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 28);
+    return bytes;
+}
+
+TEST(StoredIndex, AHugeStatedSizeIsNotAllocated) {
+    std::vector<std::uint8_t> block = indexBlock(halvedByZlib());
+    ASSERT_EQ(std::string(block.begin() + 5, block.begin() + 8), IndexCodecId);
+    stateSize(block, 256u << 20);
+    expectDamageWithoutItsStatedSize(block);
+}
+
+TEST(StoredIndex, AHugeStatedTableOfPagesIsNotAllocated) {
+    // The block's header and magic as a compile writes them, then a table
+    // stated to take 256 MB.
+    platform::MemoryStream written;
+    writePagedBlock(written, {}, [](std::size_t, platform::Stream&) {});
+    ASSERT_TRUE(isPagedBlock(written, 0, written.size()));
+    std::vector<std::uint8_t> block = written.take();
+    block.resize(store::TCompress::HeaderSize + 8);
+    const std::vector<std::uint8_t> code = codeImage(halvedByZlib()).code;
+    for (std::uint64_t number : {std::uint64_t{256} << 20, std::uint64_t{code.size()}})
+        for (int i = 0; i < 8; ++i) block.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+    block.insert(block.end(), code.begin(), code.end());
+    expectDamageWithoutItsStatedSize(block);
 }
 
 TEST(CompileIndexer, AThreadTheSystemRefusesIsAnErrorOfTheCompile) {
