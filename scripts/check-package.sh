@@ -16,6 +16,9 @@ deb=$(echo quillpost_*_amd64.deb)
 [ -f "$deb" ] || { echo "cpack wrote no quillpost_VERSION_amd64.deb"; exit 1; }
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "no dependencies computed"; exit 1; }
 
+# apt could install it here: its dependencies are all to be had.
+apt-get -s -qq install "./$deb" >"$root/apt.log" 2>&1 || { cat "$root/apt.log"; exit 1; }
+
 dpkg-deb -x "$deb" "$root/fs"
 usr=$root/fs/usr
 "$usr/bin/quillpost" --version | grep -q '^Quillpost ' || { echo "quillpost --version failed"; exit 1; }
