@@ -87,6 +87,7 @@ void DumpParagraph(const layout::TSection& S, JsonWriter& Json) {
     // Written only where set, so dumps of pages without them stay as they were.
     if (S.ListStyle != layout::TListStyle::Default)
         Json.Field("ListStyle", static_cast<std::int64_t>(S.ListStyle));
+    if (S.RightToLeft) Json.Field("RightToLeft", true);
     Json.BeginArray("Lines");
     for (const layout::LineRec& L : S.Lines) {
         Json.BeginObject();

@@ -123,6 +123,7 @@ const AttributeRow AttributeTable[AttributeCount] = {
     {"ID", syId},
     {"NOWRAP", syNoWrap},
     {"NOSHADE", syNoShade},
+    {"DIR", syDirAttr},
 };
 
 const ColourRow ColorTable[16] = {
@@ -146,6 +147,7 @@ THtmlSymbol FindAttribute(std::string_view UpperName) {
 
 bool IsAttrTaking(THtmlSymbol Sym) {
     switch (Sym) {
+    case syHtml:
     case syBody:
     case syP:
     case syBR:

@@ -169,8 +169,9 @@ enum THtmlSymbol : std::uint8_t {
     syId,
     syNoWrap,
     syNoShade,
+    syDirAttr, // DIR, the writing direction (the tag DIR is syDir)
 
-    syLastSymbol = syNoShade
+    syLastSymbol = syDirAttr
 };
 
 struct TagRow {
@@ -195,7 +196,7 @@ inline constexpr int MaxAttributeNameLength = 11;
 // The tables in their fixed search order: the 54 tags and 43 attributes of
 // the old dialect first, then the later names real pages use.
 inline constexpr int TagCount = 54 + 14;
-inline constexpr int AttributeCount = 43 + 3;
+inline constexpr int AttributeCount = 43 + 4;
 extern const TagRow TagTable[TagCount];
 extern const AttributeRow AttributeTable[AttributeCount];
 extern const ColourRow ColorTable[16];

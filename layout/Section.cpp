@@ -56,7 +56,8 @@ TSection::TSection(TSectionList* NewOwner, const TSection& Source)
     : TSectionBase(NewOwner, Source), Chars(Source.Chars), Level(Source.Level),
       Indent(Source.Indent), ItemNumber(Source.ItemNumber), SectionFont(Source.SectionFont),
       ListKind(Source.ListKind), ListStyle(Source.ListStyle), Plain(Source.Plain),
-      Justify(Source.Justify), ClearType(Source.ClearType), LeadingFloats(Source.LeadingFloats) {
+      RightToLeft(Source.RightToLeft), Justify(Source.Justify), ClearType(Source.ClearType),
+      LeadingFloats(Source.LeadingFloats) {
     Len = Source.Len;
     for (const auto& Run : Source.Fonts.Items) Fonts.Add(std::make_unique<TFontObj>(*Run));
     for (const auto& Img : Source.Images.Items) Images.Add(std::make_unique<TImageObj>(*Img));

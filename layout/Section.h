@@ -62,7 +62,8 @@ public:
     TMyFont SectionFont;
     TListKind ListKind = TListKind::None;
     TListStyle ListStyle = TListStyle::Default;
-    bool Plain = false; // an item of a PLAIN list: no bullet
+    bool Plain = false;       // an item of a PLAIN list: no bullet
+    bool RightToLeft = false; // the paragraph's direction, for the order of its lines
     TJustify Justify = TJustify::Left;
     std::uint8_t ClearType = 0;
     int ListIndentX = 0;

@@ -112,6 +112,7 @@ void THtmlParser::Parse() {
     PreLine.clear();
     PendingIds.clear();
     DivAligns.clear();
+    Rtl = false;
     PendingMarker.reset();
     OpenForm = nullptr;
     CurrentSection = std::make_unique<layout::TSection>(Document, 0, SectionFont(base), "",
@@ -186,6 +187,7 @@ void THtmlParser::NewSection(int Level, layout::TJustify Align) {
         CurrentSection->ListStyle = PendingMarker->Style;
         PendingMarker.reset();
     }
+    CurrentSection->RightToLeft = Rtl;
     PlacePendingIds();
 }
 
@@ -258,6 +260,24 @@ std::optional<layout::TJustify> THtmlParser::AlignOf() const {
     return std::nullopt;
 }
 
+std::optional<bool> THtmlParser::DirOf() const {
+    if (const TAttribute* a = S.Attributes.Find(syDirAttr)) {
+        const std::string v = platform::asciiLower(a->Name);
+        if (v == "rtl") return true;
+        if (v == "ltr") return false;
+    }
+    return std::nullopt;
+}
+
+void THtmlParser::SetDirection(bool RightToLeft) {
+    Rtl = RightToLeft;
+    Justify = RightToLeft ? layout::TJustify::Right : layout::TJustify::Left;
+    if (CurrentSection && CurrentSection->Len == 0) {
+        CurrentSection->RightToLeft = Rtl;
+        CurrentSection->Justify = Justify;
+    }
+}
+
 void THtmlParser::SetStyle(layout::TFontStyles Style, bool On) {
     if (On)
         StyleSet |= Style;
@@ -287,6 +307,10 @@ void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
                 AppendCut(DocTitle, S.TokenText);
                 Next();
             }
+            break;
+        case syHtml:
+            if (const auto dir = DirOf()) SetDirection(*dir);
+            Next();
             break;
         case syBody:
             DoBody();
@@ -328,6 +352,7 @@ void THtmlParser::BuildFlow(const SymbolSet& StopSet) {
 
 void THtmlParser::DoBody() {
     if (CurrentCell->Count() > 0) return;
+    if (const auto dir = DirOf()) SetDirection(*dir);
     // The text before BODY (white space between head tags) is dropped; any
     // anchor that named it moves to the body's first paragraph.
     layout::TSection* old = CurrentSection.get();
@@ -356,6 +381,7 @@ void THtmlParser::DoBody() {
     }
     CurrentSection = std::make_unique<layout::TSection>(Document, 0, SectionFont(FontStack.front()),
                                                         "", Justify);
+    CurrentSection->RightToLeft = Rtl;
     for (auto& [name, section] : AnchorNames)
         if (old && section == old) section = CurrentSection.get();
 }
@@ -412,10 +438,19 @@ bool THtmlParser::HandleTag(int Level) {
         if (!intoItem && !PendingMarker)
             CurrentCell->Add(std::make_unique<layout::TParagraphSpace>());
         S.SkipBlanks();
-        layout::TJustify align = sym == syP ? AlignOf().value_or(Justify) : Justify;
+        // A paragraph of its own direction stands at that side, unless ALIGN says.
+        auto alignOf = [&](std::optional<bool>& dir) {
+            dir = S.CurSym == syP ? DirOf() : std::nullopt;
+            const layout::TJustify side = !dir   ? Justify
+                                          : *dir ? layout::TJustify::Right
+                                                 : layout::TJustify::Left;
+            return S.CurSym == syP ? AlignOf().value_or(side) : Justify;
+        };
+        std::optional<bool> dir;
+        layout::TJustify align = alignOf(dir);
         Next();
         while (S.CurSym == syP || S.CurSym == syPEnd) {
-            align = S.CurSym == syP ? AlignOf().value_or(Justify) : Justify;
+            align = alignOf(dir);
             S.SkipBlanks();
             Next();
         }
@@ -423,6 +458,7 @@ bool THtmlParser::HandleTag(int Level) {
             CurrentSection->Justify = align;
         else
             NewSection(Level, align);
+        if (dir) CurrentSection->RightToLeft = *dir;
         return true;
     }
     case sySub:
@@ -559,10 +595,12 @@ bool THtmlParser::HandleTag(int Level) {
 
 void THtmlParser::HandleDiv(int Level) {
     if (S.CurSym == syDiv) {
-        DivAligns.push_back(Justify);
+        DivAligns.push_back({Justify, Rtl});
+        if (const auto dir = DirOf()) SetDirection(*dir);
         Justify = AlignOf().value_or(Justify);
     } else if (!DivAligns.empty()) {
-        Justify = DivAligns.back();
+        Justify = DivAligns.back().Justify;
+        Rtl = DivAligns.back().Rtl;
         DivAligns.pop_back();
     }
     // A block breaks the line; an empty paragraph (or list item) before it
@@ -572,6 +610,7 @@ void THtmlParser::HandleDiv(int Level) {
                        (open->ListKind == layout::TListKind::None || AtEmptyItem());
     if (reuse) {
         open->Justify = Justify;
+        open->RightToLeft = Rtl;
         return;
     }
     CloseSection();
@@ -693,6 +732,7 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             }
             CurrentSection->ListStyle =
                 itemStyle != layout::TListStyle::Default ? itemStyle : listStyle;
+            CurrentSection->RightToLeft = Rtl;
             itemLevel = Level;
             Next();
         } else if (sym == syDD || sym == syDT) {
@@ -700,6 +740,7 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
             itemLevel = sym == syDD ? Level : Level - 1;
             CurrentSection = std::make_unique<layout::TDListItem>(
                 Document, itemLevel, SectionFont(TopFont()), LinkTarget);
+            CurrentSection->RightToLeft = Rtl;
             Next();
         } else if (sym == syTable) {
             if (CurrentSection) CurrentSection->MarkBreak();
@@ -720,6 +761,7 @@ void THtmlParser::BuildList(int Level, THtmlSymbol ListSym, const SymbolSet& Sto
 void THtmlParser::NewPreLine(int Level) {
     CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, SectionFont(TopFont()),
                                                             LinkTarget, layout::TJustify::Left);
+    CurrentSection->RightToLeft = Rtl;
     if (PendingMarker) {
         CurrentSection->ListKind = PendingMarker->Kind;
         CurrentSection->ItemNumber = PendingMarker->Number;

@@ -128,6 +128,11 @@ private:
     void ApplyFont();
     // The ALIGN attribute of the tag in hand, when it names a known side.
     std::optional<layout::TJustify> AlignOf() const;
+    // The DIR attribute of the tag in hand: right to left or not, when it
+    // names a direction.
+    std::optional<bool> DirOf() const;
+    // New paragraphs run in that direction and stand at its side.
+    void SetDirection(bool RightToLeft);
     void SetStyle(layout::TFontStyles Style, bool On);
     // F with the styles in force added.
     layout::TMyFont Styled(const layout::TMyFont& F) const;
@@ -144,11 +149,17 @@ private:
     bool InLink = false;
     layout::TJustify Justify = layout::TJustify::Left;
     int BaseFontSize = 3;
-    std::string PreLine;                     // PRE text not yet handed to its section
-    std::size_t PreChars = 0;                // the characters in PreLine
-    std::size_t PreColumn = 0;               // the characters on the PRE line so far, for tabs
-    std::vector<std::string> PendingIds;     // IDs not yet placed at a section
-    std::vector<layout::TJustify> DivAligns; // the alignment each open DIV replaced
+    std::string PreLine;                 // PRE text not yet handed to its section
+    std::size_t PreChars = 0;            // the characters in PreLine
+    std::size_t PreColumn = 0;           // the characters on the PRE line so far, for tabs
+    std::vector<std::string> PendingIds; // IDs not yet placed at a section
+    bool Rtl = false; // the direction of new paragraphs: DIR of HTML, BODY, DIV or a cell
+    // What each open DIV replaced.
+    struct TDivState {
+        layout::TJustify Justify;
+        bool Rtl;
+    };
+    std::vector<TDivState> DivAligns;
     // The marker of an item whose first block is built in sections of its own.
     struct TMarker {
         layout::TListKind Kind;

@@ -70,6 +70,7 @@ void THtmlParser::BuildTable() {
     CloseSection();
     layout::TCell* outer = CurrentCell;
     const layout::TJustify savedJustify = Justify;
+    const bool savedRtl = Rtl;
     const layout::TFontStyles savedStyle = StyleSet;
     CurrentCell = nullptr;
 
@@ -110,8 +111,12 @@ void THtmlParser::BuildTable() {
             const bool head = S.CurSym == syTH;
             firstRow = false;
             finishCell();
-            Justify = AlignOf().value_or(
-                rowAlign.value_or(head ? layout::TJustify::Centre : layout::TJustify::Left));
+            // A cell runs in its own direction or the table's, and its
+            // text stands at that side unless a header centres it.
+            Rtl = DirOf().value_or(savedRtl);
+            Justify = AlignOf().value_or(rowAlign.value_or(head  ? layout::TJustify::Centre
+                                                           : Rtl ? layout::TJustify::Right
+                                                                 : layout::TJustify::Left));
             if (head)
                 StyleSet |= layout::fsBold;
             else
@@ -171,6 +176,7 @@ void THtmlParser::BuildTable() {
     CurrentCell->Add(std::move(table));
     StyleSet = savedStyle;
     Justify = savedJustify;
+    Rtl = savedRtl;
     DivAligns.resize(std::min(DivAligns.size(), openDivs));
     Next();
 }

@@ -53,6 +53,7 @@ std::string Outline(layout::TSectionList& Doc) {
                 p->ListKind != layout::TListKind::None)
                 out << " marker" << int(p->ListKind);
             if (p->ListStyle != layout::TListStyle::Default) out << " type" << int(p->ListStyle);
+            if (p->RightToLeft) out << " rtl";
             out << " '" << platform::utf8FromUtf16(p->Chars) << "'";
         } else if (auto* h = dynamic_cast<layout::THeadingSpace*>(&s)) {
             out << "THeadingSpace " << h->HeadingLevel;
@@ -608,4 +609,33 @@ TEST(Parser, StruckTextAndRowColours) {
     EXPECT_TRUE(row[2]->NoWrap);
     EXPECT_FALSE(row[1]->NoWrap);
     EXPECT_FALSE((*table->Rows[1])[0]->BgColorSet); // the next row has none
+}
+
+TEST(Parser, ThePageGivesTheDirection) {
+    struct Case {
+        std::string html, outline;
+    } cases[] = {
+        {"<HTML DIR=rtl><BODY>a<P>b",
+         "TSection L0 J3 rtl 'a'\nTParagraphSpace\nTSection L0 J3 rtl 'b'\n"},
+        {"<BODY DIR=RTL><P ALIGN=left>a<P DIR=ltr>b",
+         "TParagraphSpace\nTSection L0 J1 rtl 'a'\nTParagraphSpace\nTSection L0 J1 'b'\n"},
+        {"a<DIV DIR=rtl>b</DIV>c",
+         "TSection L0 J1 'a'\nTSection L0 J3 rtl 'b'\nTSection L0 J1 'c'\n"},
+        {"<P DIR=rtl>a<P>b",
+         "TParagraphSpace\nTSection L0 J3 rtl 'a'\nTParagraphSpace\nTSection L0 J1 'b'\n"},
+        {"<P DIR=sideways>a", "TParagraphSpace\nTSection L0 J1 'a'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.html), c.outline) << c.html;
+
+    Parsed cell("<TABLE><TR><TD DIR=rtl>a<TD>b</TABLE>c");
+    layout::ThtmlTable* table = nullptr;
+    for (int i = 0; i < cell.Doc.Count(); ++i)
+        if (!table) table = dynamic_cast<layout::ThtmlTable*>(&cell.Doc[i]);
+    ASSERT_NE(table, nullptr);
+    const auto first = [&](int j) {
+        return &dynamic_cast<layout::TSection&>((*table->Rows[0])[j]->Cell[0]);
+    };
+    EXPECT_TRUE(first(0)->RightToLeft);
+    EXPECT_EQ(first(0)->Justify, layout::TJustify::Right);
+    EXPECT_FALSE(first(1)->RightToLeft);
 }
