@@ -181,12 +181,7 @@ void THtmlParser::CloseSection() {
 void THtmlParser::NewSection(int Level, layout::TJustify Align) {
     CurrentSection = std::make_unique<layout::TSection>(Document, Level, SectionFont(TopFont()),
                                                         LinkTarget, Align);
-    if (PendingMarker) {
-        CurrentSection->ListKind = PendingMarker->Kind;
-        CurrentSection->ItemNumber = PendingMarker->Number;
-        CurrentSection->ListStyle = PendingMarker->Style;
-        PendingMarker.reset();
-    }
+    TakePendingMarker();
     CurrentSection->RightToLeft = Rtl;
     PlacePendingIds();
 }
@@ -194,6 +189,14 @@ void THtmlParser::NewSection(int Level, layout::TJustify Align) {
 void THtmlParser::EnsureSection(int Level) {
     if (!CurrentSection) NewSection(Level, Justify);
     PlacePendingIds();
+}
+
+void THtmlParser::TakePendingMarker() {
+    if (!PendingMarker) return;
+    CurrentSection->ListKind = PendingMarker->Kind;
+    CurrentSection->ItemNumber = PendingMarker->Number;
+    CurrentSection->ListStyle = PendingMarker->Style;
+    PendingMarker.reset();
 }
 
 void THtmlParser::PlacePendingIds() {
@@ -213,7 +216,7 @@ void THtmlParser::PassMarkerOn() {
     if (!AtEmptyItem()) return;
     const layout::TSection& item = *CurrentSection;
     if (!item.Plain)
-        PendingMarker = TMarker{item.ListKind, item.ItemNumber, item.ListStyle, item.Level};
+        PendingMarker = TMarker{item.ListKind, item.ItemNumber, item.ListStyle};
     // Its anchors go with the marker to the section that takes its place.
     for (auto it = AnchorNames.begin(); it != AnchorNames.end();) {
         if (it->second == &item) {
@@ -762,12 +765,7 @@ void THtmlParser::NewPreLine(int Level) {
     CurrentSection = std::make_unique<layout::TPreFormated>(Document, Level, SectionFont(TopFont()),
                                                             LinkTarget, layout::TJustify::Left);
     CurrentSection->RightToLeft = Rtl;
-    if (PendingMarker) {
-        CurrentSection->ListKind = PendingMarker->Kind;
-        CurrentSection->ItemNumber = PendingMarker->Number;
-        CurrentSection->ListStyle = PendingMarker->Style;
-        PendingMarker.reset();
-    }
+    TakePendingMarker();
     PreColumn = 0;
 }
 

@@ -93,6 +93,8 @@ private:
     // Hands the marker of an empty item on to the next section made, which
     // takes the item's place.
     void PassMarkerOn();
+    // The new open section takes the marker passed on, if one waits.
+    void TakePendingMarker();
     // Nothing but white space stands between a list that ended and here.
     bool AfterList() const;
     void BuildMap();
@@ -165,7 +167,6 @@ private:
         layout::TListKind Kind;
         int Number;
         layout::TListStyle Style;
-        int Level;
     };
     std::optional<TMarker> PendingMarker;
     int ExtraListDepth = 0; // lists opened beyond MaxListLevel
