@@ -608,4 +608,16 @@ TEST_F(ViewerTest, ScrollingPaintsWhatAFullPaintShows) {
     }
 }
 
+TEST_F(ViewerTest, AnIdOnAnyElementIsAnAnchor) {
+    // Cross-references and tables of contents of real pages name IDs.
+    std::vector<std::string> Page;
+    for (int I = 0; I < 100; ++I) Page.push_back("<P>filler " + std::to_string(I));
+    Page.push_back("<H2 ID=\"far-away\">Far away</H2><P>after");
+    V.LoadLines(Page);
+    ASSERT_EQ(V.SectionList().ScrollTop, 0);
+    EXPECT_TRUE(V.JumpToAnchor("#far-away"));
+    EXPECT_GT(V.SectionList().ScrollTop, 1000);
+    EXPECT_TRUE(V.JumpToAnchor("FAR-AWAY"));
+}
+
 } // namespace
