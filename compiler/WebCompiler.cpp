@@ -316,6 +316,29 @@ private:
     std::vector<std::thread> workers_;
 };
 
+// Refuses, before anything is written, a web the store's format cannot
+// hold. Its files are counted at their own size, the most a block takes (a
+// file coding does not shrink is stored as it is), so a web that passes
+// always fits; one that fails might fit compressed, but whether it does
+// is known only at the end of a long compile.
+void checkStoreLimits(const std::vector<WebFile>& files, std::int64_t bytes, std::int64_t program) {
+    std::int64_t directory = 0;
+    for (const WebFile& f : files) {
+        if (f.name.size() > store::MaxNameBytes)
+            throw store::EStoreError("The web cannot be compiled: the name " + f.name + " is " +
+                                     std::to_string(f.name.size()) +
+                                     " bytes long, and a stored name may have at most " +
+                                     std::to_string(store::MaxNameBytes));
+        directory += store::DirectoryBytesPerEntry + std::int64_t(f.name.size());
+    }
+    const std::int64_t whole = program + bytes + directory;
+    if (whole > store::MaxStoreBytes)
+        throw store::EStoreError(
+            "The web is too large to compile: the program and its " + std::to_string(files.size()) +
+            " files take " + std::to_string(whole / 1000000) +
+            " MB, and a compiled web holds at most 2147 MB (its offsets are 32-bit numbers)");
+}
+
 void copyProgram(const fs::path& program, platform::Stream& out) {
     platform::FileStream in(program.string(), platform::FileStream::Mode::Read);
     if (store::hasWebTrailer(in))
@@ -342,7 +365,7 @@ void leaveOutTarget(std::vector<WebFile>& files, const fs::path& target) {
     }
     if (!compiled)
         throw store::EStoreError("Cannot write " + target.string() + ": it is " + it->name +
-                          " of the web being compiled");
+                                 " of the web being compiled");
     files.erase(it);
 }
 
@@ -403,6 +426,9 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     leaveOutTarget(report.files, request.Target);
     std::int64_t total = 0, done = 0;
     for (const auto& f : report.files) total += f.size;
+    // A program that cannot be read is reported as it is copied.
+    const auto program = fs::file_size(request.Program, ec);
+    checkStoreLimits(report.files, total, ec ? 0 : static_cast<std::int64_t>(program));
 
     platform::SaveFile out(request.Target.string());
     copyProgram(request.Program, out);

@@ -1,6 +1,8 @@
 #include "store/WebDirectory.h"
 #include "platform/TextCase.h"
 
+#include <iterator>
+
 namespace store {
 
 namespace {
@@ -23,11 +25,36 @@ std::size_t WebDirectory::probe(std::string_view name, std::uint32_t hash) const
 }
 
 void WebDirectory::grow() {
-    std::vector<std::int32_t> old = std::exchange(
-        slots_, std::vector<std::int32_t>(std::max<std::size_t>(16, slots_.size() * 2), -1));
-    for (std::int32_t e : old) {
-        if (e >= 0) slots_[probe(entries_[e].name, hashes_[e])] = e;
+    rebuild(std::max<std::size_t>(16, slots_.size() * 2));
+}
+
+void WebDirectory::rebuild(std::size_t slotCount) {
+    slots_.assign(slotCount, -1);
+    const std::size_t mask = slotCount - 1;
+    // In entry order, so the first of equal names keeps its slot; each slot
+    // is fetched a few entries ahead, as a table of millions misses the
+    // cache at every entry.
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        if (e + Ahead < entries_.size()) __builtin_prefetch(&slots_[hashes_[e + Ahead] & mask], 1);
+        const std::size_t slot = probe(entries_[e].name, hashes_[e]);
+        if (slots_[slot] < 0) slots_[slot] = static_cast<std::int32_t>(e);
     }
+}
+
+void WebDirectory::append(std::vector<Entry> more) {
+    if (entries_.empty()) {
+        entries_ = std::move(more);
+    } else {
+        entries_.reserve(entries_.size() + more.size());
+        std::move(more.begin(), more.end(), std::back_inserter(entries_));
+    }
+    hashes_.reserve(entries_.size());
+    for (std::size_t e = hashes_.size(); e < entries_.size(); ++e)
+        hashes_.push_back(caseFreeHash(entries_[e].name));
+    std::size_t slots = std::max<std::size_t>(16, slots_.size());
+    while (entries_.size() * 2 > slots) slots *= 2;
+    rebuild(slots);
 }
 
 void WebDirectory::add(std::string name, TCompDef def) {

@@ -8,6 +8,14 @@
 
 namespace store {
 
+// What the store's format can hold: every offset and size is a signed
+// 32-bit number, so the program, the blocks and the directory's start lie
+// within the first 2 GB of the file, and a name has a 16-bit length of at
+// most 255 bytes. The directory stores 30 bytes and the name for an entry.
+constexpr std::int64_t MaxStoreBytes = INT32_MAX;
+constexpr std::size_t MaxNameBytes = 255;
+constexpr std::int64_t DirectoryBytesPerEntry = 30;
+
 // The last four bytes of an executable that carries a web.
 constexpr std::uint32_t WebTrailerMagic = 0x012A51EF;
 
@@ -72,6 +80,8 @@ public:
     };
 
     void add(std::string name, TCompDef def);
+    // Adds many entries at once, the look-up table filled in one pass.
+    void append(std::vector<Entry> more);
     void reserve(std::size_t count);
 
     // Index of the first entry named `name` (ASCII case ignored), or -1.
@@ -85,6 +95,7 @@ public:
 
 private:
     void grow();
+    void rebuild(std::size_t slotCount);
     // Slot of the first entry named like `name` (hash given), or of the free
     // slot where it would go.
     std::size_t probe(std::string_view name, std::uint32_t hash) const;

@@ -128,7 +128,8 @@ LoadedWeb LoadWebDirectory(platform::Stream& web, double today) {
         damaged("the entry count " + std::to_string(count) + " is more than the file can hold");
     }
     LoadedWeb result;
-    result.directory.reserve(static_cast<std::size_t>(count));
+    std::vector<WebDirectory::Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
     RunningScramble key;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         std::string name = r.str("name", i);
@@ -139,8 +140,9 @@ LoadedWeb LoadWebDirectory(platform::Stream& web, double today) {
             damaged("entry " + std::to_string(i + 1) + " (" + name +
                     ") has its block outside the stored data");
         }
-        result.directory.add(std::move(name), std::move(def));
+        entries.push_back({std::move(name), std::move(def)});
     }
+    result.directory.append(std::move(entries));
     WebOptions& o = result.options;
     o.OwnerNumber = r.i32("options record");
     for (std::string* s : {&o.StartPage, &o.WebCaption, &o.ServerAddr}) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <csignal>
 #include <malloc.h>
@@ -255,6 +257,40 @@ TEST_F(Compiler, RefusesATargetThatIsAFileOfTheWebBeforeWritingAnything) {
     }
     std::vector<fs::path> left(fs::recursive_directory_iterator(dir_.path()), {});
     for (const auto& p : left) EXPECT_EQ(p.string().find("quillpost-part"), std::string::npos) << p;
+}
+
+// A web the store's format cannot hold is refused before a byte is
+// written: files of 2 GB together (sparse, so they take no disk), or a
+// stored name longer than 255 bytes.
+TEST_F(Compiler, RefusesAWebBeyondTheStoresLimitsBeforeWriting) {
+    const std::string folder(200, 'f');
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] {
+             for (const char* name : {"big1.jpg", "big2.jpg"}) {
+                 spit(web() / name, "");
+                 fs::resize_file(web() / name, std::uintmax_t{1} << 30);
+             }
+         },
+         "holds at most 2147 MB"},
+        {[&] { spit(web() / folder / folder / "page.htm", "deep"); }, "at most 255"},
+    };
+    for (const auto& [make, message] : cases) {
+        fs::remove_all(web());
+        writeSampleWeb();
+        make();
+        spit(path("old"), "old target");
+        try {
+            compile(path("old"), 4);
+            ADD_FAILURE() << message;
+        } catch (const EStoreError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(slurp(path("old")), "old target");
+        for (const auto& p : fs::directory_iterator(dir_.path()))
+            EXPECT_TRUE(p.path().filename() == "old" || p.path().filename() == "web" ||
+                        p.path().filename() == "program")
+                << p.path();
+    }
 }
 
 TEST_F(Compiler, TheNextCompileRemovesWhatAKilledOneLeft) {
