@@ -50,7 +50,14 @@ std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, 
         }
     }
     Len = NextPos - FirstCursor;
-    return std::max(H, Margins.FloatsBottom() - FromY);
+    const std::int32_t Height = std::max(H, Margins.FloatsBottom() - FromY);
+    InkTop = 0;
+    InkBottom = Height;
+    for (const auto& S : Sections) {
+        InkTop = std::min(InkTop, S->LaidTop - FromY + S->InkTop);
+        InkBottom = std::max(InkBottom, S->LaidTop - FromY + S->InkBottom);
+    }
+    return Height;
 }
 
 void TCell::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
@@ -63,12 +70,8 @@ void TCell::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
     }
 }
 
-std::int32_t TCell::Draw(platform::Canvas& Canvas, const platform::Rect& ARect, int VisibleWidth,
-                         int X, std::int32_t Y) {
-    Margins.Reset(X, X + Margins.Width);
-    Margins.VisibleWidth = VisibleWidth;
-    for (auto& S : Sections) Y = S->Draw(Canvas, ARect, Margins, X, Y);
-    return Y;
+void TCell::Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const {
+    for (const auto& S : Sections) S->Draw(Canvas, Paint, X, VisibleWidth);
 }
 
 bool TCell::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
@@ -82,18 +85,19 @@ bool TCell::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string&
 }
 
 std::int32_t TCell::PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
-                               std::int32_t& YR, int& CaretHt, TCell*& SCell) {
+                               std::int32_t& YR, int& CaretHt, TCell*& SCell, bool Nearest) {
+    if (Nearest && Y < 0) return FirstCursor;
     std::int32_t T = 0;
     for (auto& S : Sections) {
         if (T <= Y && Y < T + S->BlockHeight) {
-            std::int32_t Result = S->PositionAt(Canvas, X, Y - T, XR, YR, CaretHt, SCell);
+            std::int32_t Result = S->PositionAt(Canvas, X, Y - T, XR, YR, CaretHt, SCell, Nearest);
             YR += T;
             if (Result >= 0 && !SCell) SCell = this;
             return Result;
         }
         T += S->BlockHeight;
     }
-    return -1;
+    return Nearest ? FirstCursor + Len : -1;
 }
 
 std::int32_t TCell::SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) {

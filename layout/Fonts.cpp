@@ -4,6 +4,8 @@
 
 #include "platform/Geometry.h"
 
+#include <algorithm>
+
 namespace layout {
 
 int PointSizeFor(int FontSize, int Nominal) {
@@ -37,6 +39,8 @@ void TFontObj::FontChanged(platform::Canvas& Canvas) {
     RunHeight = M.height + M.externalLeading;
     Descent = M.descent;
     Overhang = M.overhang;
+    InkAscent = std::max(M.inkAscent, M.ascent);
+    InkDescent = std::max(M.inkDescent, M.descent);
 }
 
 void TFontObj::RefreshFont(const TSectionList& List) {

@@ -55,6 +55,7 @@ public:
     int TextHeight = 0;
     int Overhang = 0;
     int Descent = 0;
+    int InkAscent = 0, InkDescent = 0; // how far its glyphs may paint from the baseline
     TSubSup ScriptShift = TSubSup::None;
     std::optional<std::string> RunLink;
 

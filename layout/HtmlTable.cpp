@@ -338,7 +338,8 @@ std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManag
     LayoutScope scope(OwnerDoc->LayoutPass);
     LaidTop = Y;
     FirstCursor = NextPos;
-    const int avail = Margins.RightMarginAt(Y) - Margins.LeftMarginAt(Y);
+    LeftMargin = Margins.LeftMarginAt(Y);
+    const int avail = Margins.RightMarginAt(Y) - LeftMargin;
     const int newWidth = gridWidth(avail, GivenWidth, IsPercent, CellSpacing);
     Initialize();
     ComputeWidths(Canvas, newWidth);
@@ -372,13 +373,38 @@ std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManag
     Len = NextPos - FirstCursor;
     MaxWidth = Width;
     PaintHeight = BlockHeight;
+    MeasureInk();
     return BlockHeight;
 }
 
-void ThtmlTable::DrawFrame(Canvas& Canvas, const Rect& R, bool Raised) const {
+void ThtmlTable::MeasureInk() {
+    InkIsBox();
+    InkAbove = InkBelow = 0;
+    if (OwnerDoc->LayoutPass.Measuring > 0) return; // the cells are placed later
+    std::int32_t rowTop = LaidTop + (CaptionAbove ? CaptionHeight : 0);
+    for (const auto& row : Rows) {
+        for (const auto& cell : *row) {
+            const TCellObj& c = *cell;
+            if (c.IsFiller() || !c.HasContent()) continue;
+            InkAbove = std::max(InkAbove, rowTop - (c.Cell.FromY + c.Cell.InkTop));
+            InkBelow =
+                std::max(InkBelow, c.Cell.FromY + c.Cell.InkBottom - (rowTop + c.CellHeight));
+        }
+        rowTop += row->RowHeight;
+    }
+    ForEachPart([&](const TCellObj& c) {
+        if (c.HasContent()) {
+            InkTop = std::min(InkTop, c.Cell.FromY + c.Cell.InkTop - LaidTop);
+            InkBottom = std::max(InkBottom, c.Cell.FromY + c.Cell.InkBottom - LaidTop);
+        }
+        return false;
+    });
+}
+
+void ThtmlTable::DrawFrame(Canvas& Canvas, const TPainting& Paint, const Rect& R,
+                           bool Raised) const {
     Colour light = platform::clBtnHighlight;
-    const bool backImage = OwnerDoc->BackImage && OwnerDoc->ImagesShown;
-    if (!backImage && platform::resolveColour(OwnerDoc->Background) == 0xFFFFFF)
+    if (!Paint.BackImageShown && platform::resolveColour(Paint.Background) == 0xFFFFFF)
         light = 0xC0C0C0; // highlight would not show on white
     const Colour topLeft = Raised ? light : platform::clBtnShadow;
     const Colour bottomRight = Raised ? platform::clBtnShadow : light;
@@ -389,95 +415,115 @@ void ThtmlTable::DrawFrame(Canvas& Canvas, const Rect& R, bool Raised) const {
     Canvas.drawLine({r, b}, {R.left, b}, bottomRight);
 }
 
-std::int32_t ThtmlTable::Draw(Canvas& Canvas, const Rect& ARect, IndentManager& Margins, int,
-                              std::int32_t Y) {
-    const std::int32_t bottom = Y + BlockHeight;
-    TSectionList& doc = *OwnerDoc;
-    if (doc.Printing) {
+void ThtmlTable::Draw(Canvas& Canvas, TPainting& Paint, int X, int) const {
+    const Rect& band = Paint.Request.Band;
+    std::int32_t y = LaidTop;
+    const std::int32_t bottom = y + BlockHeight;
+    if (Paint.Printing()) {
         // A table that would be cut by the page end but fits on a page goes
         // to the next page, unless it starts near the top of this one.
-        const std::int32_t pageTop = doc.ScrollTop + ARect.top;
-        if (Y < doc.PrintPageBottom && bottom > doc.PrintPageBottom &&
-            BlockHeight < ARect.height() && Y - pageTop > ARect.height() / 10) {
-            doc.PrintPageBottom = std::min(doc.PrintPageBottom, Y);
-            return bottom;
+        const std::int32_t pageTop = Paint.Scroll() + band.top;
+        if (y < Paint.PageBottom && bottom > Paint.PageBottom && BlockHeight < band.height() &&
+            y - pageTop > band.height() / 10) {
+            Paint.PageBottom = std::min(Paint.PageBottom, y);
+            return;
         }
     }
-    if (!BandVisible(ARect, Y)) return bottom;
+    if (!BandVisible(Paint)) return;
 
-    const int gx = Margins.LeftMarginAt(Y) + TableIndent;
-    const std::int32_t st = doc.ScrollTop;
-    PaintX = gx;
-    PaintY = Y;
+    const int gx = X + GridX();
+    const std::int32_t st = Paint.Scroll();
     if (CaptionAbove) {
-        Caption->Cell.Draw(Canvas, ARect, Width, gx + Indent - TableIndent, Y);
-        Y += CaptionHeight;
+        Caption->Cell.Draw(Canvas, Paint, gx + Indent - TableIndent, Width);
+        y += CaptionHeight;
     }
-    const std::int32_t gridTop = Y;
+    const std::int32_t gridTop = y;
     if (BorderColorSet)
-        Canvas.fillRect({gx, gridTop - st, gx + TableWidth, gridTop + TableHeight - st},
+        Canvas.fillRect({gx, static_cast<int>(gridTop - st), gx + TableWidth,
+                         static_cast<int>(gridTop + TableHeight - st)},
                         BorderColor);
     for (const auto& row : Rows) {
         int cx = gx;
-        // Cells that cannot meet the window are not visited: a scroll step
-        // of a long table then costs what its visible rows cost.
-        const bool below = Y - st >= ARect.bottom;
+        // Rows that cannot reach the band are not visited: a scroll step of
+        // a long table then costs what its visible rows cost.
+        const bool below = y - InkAbove - st >= band.bottom;
         for (int j = 0; j < static_cast<int>(row->size()) && !below; ++j) {
-            TCellObj& c = *(*row)[j];
-            if (!c.IsFiller() && c.HasContent() && Y + c.CellHeight - st > ARect.top) {
-                const Rect box{cx + CellSpacing, Y + CellSpacing - st, cx + c.CellWidth,
-                               Y + c.CellHeight - st};
+            const TCellObj& c = *(*row)[j];
+            if (!c.IsFiller() && c.HasContent() && y + c.CellHeight + InkBelow - st > band.top) {
+                const Rect box{cx + CellSpacing, static_cast<int>(y + CellSpacing - st),
+                               cx + c.CellWidth, static_cast<int>(y + c.CellHeight - st)};
                 if (c.BgColorSet) Canvas.fillRect(box, c.BgColor);
-                c.Cell.Draw(Canvas, ARect, c.CellWidth - CellSpacing - 2 * CellPadding,
-                            cx + CellSpacing + CellPadding,
-                            Y + CellSpacing + CellPadding + c.ValignOffset);
-                if (Border) DrawFrame(Canvas, box, false);
+                c.Cell.Draw(Canvas, Paint, cx + CellSpacing + CellPadding,
+                            c.CellWidth - CellSpacing - 2 * CellPadding);
+                if (Border) DrawFrame(Canvas, Paint, box, false);
             }
             cx += j < ColumnSlots ? Widths[j] : 0;
         }
-        Y += row->RowHeight;
+        y += row->RowHeight;
     }
-    if (Border) DrawFrame(Canvas, {gx, gridTop - st, gx + TableWidth, Y + CellSpacing - st}, true);
-    if (!CaptionAbove)
-        Caption->Cell.Draw(Canvas, ARect, Width, gx + Indent - TableIndent, gridTop + TableHeight);
-    return bottom;
+    if (Border)
+        DrawFrame(Canvas, Paint,
+                  {gx, static_cast<int>(gridTop - st), gx + TableWidth,
+                   static_cast<int>(y + CellSpacing - st)},
+                  true);
+    if (!CaptionAbove) Caption->Cell.Draw(Canvas, Paint, gx + Indent - TableIndent, Width);
 }
 
-ThtmlTable::Hit ThtmlTable::CellAt(int X, std::int32_t Y) {
+ThtmlTable::Hit ThtmlTable::CellAt(int X, std::int32_t Y, bool Nearest) {
+    if (Nearest) Y = std::clamp<std::int32_t>(Y, 0, std::max<std::int32_t>(0, BlockHeight - 1));
     if (Y < 0 || Y >= BlockHeight) return {};
+    const int gx = GridX();
     const bool inCaption = CaptionAbove ? Y < CaptionHeight : Y >= TableHeight;
     if (inCaption) {
-        const int left = PaintX + Indent - TableIndent;
-        if (X < left || X >= left + Width) return {};
-        return {Caption.get(), CaptionAbove ? 0 : TableHeight};
+        const int left = gx + Indent - TableIndent;
+        if (!Nearest && (X < left || X >= left + Width)) return {};
+        return {Caption.get(), left, CaptionAbove ? 0 : TableHeight};
     }
-    if (X < PaintX || X >= PaintX + TableWidth) return {};
+    if (!Nearest && (X < gx || X >= gx + TableWidth)) return {};
     const std::int32_t gridTop = CaptionAbove ? CaptionHeight : 0;
     std::int32_t rowTop = gridTop;
+    Hit nearest, first, last;
+    int nearestDistance = 0;
     for (const auto& row : Rows) {
-        int cx = PaintX;
+        int cx = gx;
         for (int j = 0; j < static_cast<int>(row->size()); ++j) {
             TCellObj& c = *(*row)[j];
+            const int content = cx + CellSpacing + CellPadding;
+            const std::int32_t dy = rowTop + CellSpacing + CellPadding + c.ValignOffset;
             if (!c.IsFiller() && X >= cx && X < cx + c.CellWidth && Y >= rowTop &&
                 Y < rowTop + c.CellHeight)
-                return {&c, rowTop + CellSpacing + CellPadding + c.ValignOffset};
+                return {&c, content, dy};
+            if (Nearest && !c.IsFiller() && c.HasContent()) {
+                const int distance = X < cx ? cx - X : X - (cx + c.CellWidth - 1);
+                if (Y >= rowTop && Y < rowTop + c.CellHeight &&
+                    (!nearest.Cell || distance < nearestDistance)) {
+                    nearest = {&c, content, dy};
+                    nearestDistance = distance;
+                }
+                if (!first.Cell) first = {&c, content, dy};
+                last = {&c, content, dy};
+            }
             cx += j < ColumnSlots ? Widths[j] : 0;
         }
         rowTop += row->RowHeight;
     }
-    return {};
+    // Between the rows' bands (the spacing above and below them).
+    if (!nearest.Cell) return Y < gridTop + CellSpacing ? first : last;
+    return nearest;
 }
 
 bool ThtmlTable::LinkAt(Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
     Hit h = CellAt(X, Y);
-    return h.Cell && h.Cell->Cell.LinkAt(Canvas, X, Y - h.DY, RunLink);
+    return h.Cell && h.Cell->Cell.LinkAt(Canvas, X - h.DX, Y - h.DY, RunLink);
 }
 
 std::int32_t ThtmlTable::PositionAt(Canvas& Canvas, int X, std::int32_t Y, int& XR,
-                                    std::int32_t& YR, int& CaretHt, TCell*& SCell) {
-    Hit h = CellAt(X, Y);
-    if (!h.Cell) return -1;
-    std::int32_t pos = h.Cell->Cell.PositionAt(Canvas, X, Y - h.DY, XR, YR, CaretHt, SCell);
+                                    std::int32_t& YR, int& CaretHt, TCell*& SCell, bool Nearest) {
+    Hit h = CellAt(X, Y, Nearest);
+    if (!h.Cell) return Nearest ? FirstCursor : -1;
+    std::int32_t pos =
+        h.Cell->Cell.PositionAt(Canvas, X - h.DX, Y - h.DY, XR, YR, CaretHt, SCell, Nearest);
+    XR += h.DX;
     YR += h.DY;
     return pos;
 }

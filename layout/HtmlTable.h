@@ -99,8 +99,10 @@ public:
     int CaptionMinWidth = 0;
     std::array<int, ColumnSlots> Widths{};
     std::array<int, ColumnSlots> Percents{};
-    int PaintX = 0;
-    std::int32_t PaintY = 0;
+    int LeftMargin = 0; // the cell's left margin where the table stands
+    // How far the content of any cell may paint above its row or below its
+    // box, so that drawing skips only rows that cannot reach the band.
+    std::int32_t InkAbove = 0, InkBelow = 0;
     bool BgColorSet = false, BorderColorSet = false;
     platform::Colour BgColor = 0, BorderColor = 0;
 
@@ -112,11 +114,10 @@ public:
                           std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                              int& MaxWidth, std::int32_t& NextPos) override;
-    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
-                      int X, std::int32_t Y) override;
+    void Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const override;
     bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) override;
     std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
-                            std::int32_t& YR, int& CaretHt, TCell*& SCell) override;
+                            std::int32_t& YR, int& CaretHt, TCell*& SCell, bool Nearest) override;
     std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) override;
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
                          std::int32_t& Y) override;
@@ -130,15 +131,21 @@ public:
 private:
     struct Hit {
         TCellObj* Cell = nullptr;
+        int DX = 0;          // from the cell's left edge to the content's
         std::int32_t DY = 0; // from the table's top to the content's top
     };
-    Hit CellAt(int X, std::int32_t Y);
+    // The cell under a point; Nearest: the cell nearest to it.
+    Hit CellAt(int X, std::int32_t Y, bool Nearest = false);
+    // The table's left edge, from the cell's.
+    int GridX() const { return LeftMargin + TableIndent; }
     // Every content cell in document order: top caption, rows, bottom caption.
     template <class F> void ForEachPart(F f) const;
     void ColumnMinMax(platform::Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW);
     void ComputeWidths(platform::Canvas& Canvas, int NewWidth);
     void LayOutRows(platform::Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos);
-    void DrawFrame(platform::Canvas& Canvas, const platform::Rect& R, bool Raised) const;
+    void DrawFrame(platform::Canvas& Canvas, const TPainting& Paint, const platform::Rect& R,
+                   bool Raised) const;
+    void MeasureInk();
     int ColumnsWidth(int From, int Span) const;
 };
 

@@ -81,28 +81,19 @@ TImageObj::TImageObj(const TImageObj& S)
       Alt(S.Alt), Placement(S.Placement), BorderOff(S.BorderOff), Bitmap(S.Bitmap), Mask(S.Mask),
       Transparent(S.Transparent), IsMap(S.IsMap) {}
 
-bool TImageObj::Shown() const {
-    return OwnerDoc && OwnerDoc->ImagesShown;
-}
-
-platform::BitmapPtr TImageObj::Picture() const {
-    return Shown() ? Bitmap : OwnerDoc ? OwnerDoc->PlaceholderImage() : nullptr;
-}
-
-bool TImageObj::ShowsAlt() const {
-    return Alt && (!Shown() || Bitmap == OwnerDoc->BrokenImage());
-}
-
 void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas) {
-    OwnerDoc = &Doc;
-    if (Doc.ImagesShown && !Bitmap) {
+    const bool Shown = Doc.ImagesShown;
+    if (Shown && !Bitmap) {
         Bitmap = Doc.FetchImage(Source, Transparent, Mask);
         if (!Bitmap) {
             Bitmap = Doc.BrokenImage(); // and it stays: no second attempt
             Mask.reset();
         }
     }
-    const platform::BitmapPtr P = Picture();
+    const platform::BitmapPtr P = Shown ? Bitmap : Doc.PlaceholderImage();
+    Drawn = P;
+    DrawnMask = Shown && Bitmap ? Mask : nullptr;
+    ShowsAlt = Alt && (!Shown || Bitmap == Doc.BrokenImage());
     const bool Broken = P == Doc.BrokenImage();
     const int NaturalW = P ? P->width() : 0, NaturalH = P ? P->height() : 0;
     if (!Doc.ImagesShown || Broken || GivenWidth == 0) {
@@ -134,7 +125,7 @@ void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform
         ImageWidth += 2;
         ImageHeight += 2;
     }
-    if (ShowsAlt()) {
+    if (ShowsAlt) {
         Canvas.setFont(FontObj.RunFont);
         const platform::Size S = Canvas.textExtent(platform::utf16FromUtf8(*Alt));
         ImageWidth += S.cx + 4;
@@ -142,12 +133,8 @@ void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform
     }
 }
 
-void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::int32_t BaselineY,
-                     const TFontObj& FontObj) {
-    const std::int32_t Scroll = OwnerDoc ? OwnerDoc->ScrollTop : 0;
-    const platform::BitmapPtr P = Picture();
-    const platform::BitmapPtr M = Shown() && Bitmap ? Mask : nullptr;
-    std::int32_t Top;
+void TImageObj::Place(int X, std::int32_t TopY, std::int32_t BaselineY, const TFontObj& FontObj) {
+    Left = X;
     switch (Placement) {
     case plMiddle:
         Top = BaselineY + FontObj.Descent - FontObj.TextHeight / 2 - ImageHeight / 2;
@@ -159,39 +146,30 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
         Top = TopY;
         break;
     }
-    const int BoxX = X;
-    const std::int32_t BoxY = Top;
-    if (KeepsBox) {
-        DrawMissingBox(Canvas, X, Top - Scroll, P, FontObj);
-        PaintX = X;
-        PaintY = Top;
-        return;
-    }
-    int PX = X;
-    if (Framed) {
-        ++PX;
-        ++Top;
-    }
-    PaintX = PX;
-    PaintY = Top;
-    const platform::Rect Dest{PX, static_cast<int>(Top - Scroll), PX + BoxWidth,
-                              static_cast<int>(Top - Scroll) + BoxHeight};
-    if (P) {
-        if (Transparent != 0 && M)
-            Canvas.drawMasked(*P, *M, Dest);
+}
+
+void TImageObj::Draw(platform::Canvas& Canvas, int DX, std::int32_t DY, const TFontObj& FontObj,
+                     bool Printing) const {
+    const int BoxX = Left + DX;
+    const int BoxY = static_cast<int>(Top + DY);
+    if (KeepsBox) return DrawMissingBox(Canvas, BoxX, BoxY, FontObj, Printing);
+    const int PX = PictureLeft() + DX, PY = static_cast<int>(PictureTop() + DY);
+    const platform::Rect Dest{PX, PY, PX + BoxWidth, PY + BoxHeight};
+    if (Drawn) {
+        if (Transparent != 0 && DrawnMask)
+            Canvas.drawMasked(*Drawn, *DrawnMask, Dest);
         else
-            Canvas.drawBitmap(*P, Dest);
+            Canvas.drawBitmap(*Drawn, Dest);
     }
-    const platform::Rect Box{BoxX, static_cast<int>(BoxY - Scroll), BoxX + ImageWidth,
-                             static_cast<int>(BoxY - Scroll) + ImageHeight};
-    const platform::Colour Colour = OwnerDoc && OwnerDoc->Printing ? 0 : FontObj.RunFont.colour;
-    if (ShowsAlt()) {
+    const platform::Rect Box{BoxX, BoxY, BoxX + ImageWidth, BoxY + ImageHeight};
+    const platform::Colour Colour = Printing ? 0 : FontObj.RunFont.colour;
+    if (ShowsAlt) {
         Canvas.setFont(FontObj.RunFont);
         const platform::TextMetrics TM = Canvas.textMetrics();
         const int TextTop = Box.top + (ImageHeight - TM.height) / 2;
         // Measured from the box, not the framed picture, so the text keeps the
         // room sizing gave it on the right.
-        Canvas.drawText(BoxX + (P ? P->width() : 0) + 2, TextTop + TM.height - TM.descent,
+        Canvas.drawText(BoxX + (Drawn ? Drawn->width() : 0) + 2, TextTop + TM.height - TM.descent,
                         platform::utf16FromUtf8(*Alt), Colour);
         Canvas.frameRect(Box, Colour);
     } else if (FontObj.RunLink && Framed) {
@@ -199,10 +177,11 @@ void TImageObj::Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::in
     }
 }
 
-void TImageObj::DrawMissingBox(platform::Canvas& Canvas, int X, int Y,
-                               const platform::BitmapPtr& Icon, const TFontObj& FontObj) const {
+void TImageObj::DrawMissingBox(platform::Canvas& Canvas, int X, int Y, const TFontObj& FontObj,
+                               bool Printing) const {
+    const platform::BitmapPtr& Icon = Drawn;
     const platform::Rect Box{X, Y, X + ImageWidth, Y + ImageHeight};
-    const platform::Colour Colour = OwnerDoc && OwnerDoc->Printing ? 0 : FontObj.RunFont.colour;
+    const platform::Colour Colour = Printing ? 0 : FontObj.RunFont.colour;
     Canvas.pushClip(Box);
     int TextX = X + 2;
     if (Icon) {
@@ -245,20 +224,22 @@ int TImageList::FindImage(int Pos) const {
 }
 
 bool TImageList::HitsImage(int X, std::int32_t Y, int& IX, int& IY, int& Pos, bool& IsMap,
-                           bool& UseMap, const html::TMapItem*& MapItem) const {
+                           bool& UseMap, const html::TMapItem*& MapItem,
+                           const std::vector<std::unique_ptr<html::TMapItem>>& Maps) const {
     for (const auto& Img : Items) {
         const int W = Img->ImageWidth - (Img->Framed ? 2 : 0);
         const int H = Img->ImageHeight - (Img->Framed ? 2 : 0);
-        if (X < Img->PaintX || X >= Img->PaintX + W || Y < Img->PaintY || Y >= Img->PaintY + H)
-            continue;
-        IX = X - Img->PaintX;
-        IY = static_cast<int>(Y - Img->PaintY);
+        const int PX = Img->PictureLeft();
+        const std::int32_t PY = Img->PictureTop();
+        if (X < PX || X >= PX + W || Y < PY || Y >= PY + H) continue;
+        IX = X - PX;
+        IY = static_cast<int>(Y - PY);
         Pos = Img->Pos;
         IsMap = Img->IsMap;
         UseMap = false;
         MapItem = nullptr;
-        if (Img->UseMap && Img->OwnerDoc) {
-            for (const auto& Map : Img->OwnerDoc->ClientMaps)
+        if (Img->UseMap) {
+            for (const auto& Map : Maps)
                 if (Map->MapName == Img->MapName) {
                     MapItem = Map.get();
                     UseMap = true;

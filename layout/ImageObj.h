@@ -43,30 +43,39 @@ public:
     std::uint8_t Placement = plBottom;
     bool BorderOff = false;
     platform::BitmapPtr Bitmap, Mask;
-    TSectionList* OwnerDoc = nullptr;
     std::uint8_t Transparent = 0; // 0 opaque, 1 mask from the picture, 2 host colour
     bool IsMap = false;
     bool UseMap = false;
     bool Framed = false;
     bool KeepsBox = false; // missing, with the size the page gave it: drawn as that box
-    int PaintX = 0;
     int Indent = 0;
-    std::int32_t PaintY = 0;
+    // Where the box (the frame, or the picture) stands: from the cell's left
+    // edge and from the paragraph's top.
+    int Left = 0;
+    std::int32_t Top = 0;
     std::string MapName;
 
     bool Floats() const { return Placement == plLeft || Placement == plRight; }
+    // Sizes the image for the document's settings (fetching its picture).
     void FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas);
-    void Draw(platform::Canvas& Canvas, int X, std::int32_t TopY, std::int32_t BaselineY,
-              const TFontObj& FontObj);
+    // Places it in its line: X and the band's top and baseline.
+    void Place(int X, std::int32_t TopY, std::int32_t BaselineY, const TFontObj& FontObj);
+    // Draws it for a cell whose left edge is at window X DX and a paragraph
+    // whose top is at window row DY.
+    void Draw(platform::Canvas& Canvas, int DX, std::int32_t DY, const TFontObj& FontObj,
+              bool Printing) const;
+    // The picture's own rectangle, inside the frame, as placed.
+    int PictureLeft() const { return Left + (Framed ? 1 : 0); }
+    std::int32_t PictureTop() const { return Top + (Framed ? 1 : 0); }
 
 private:
-    bool Shown() const;
-    // The picture drawn: the placeholder while images are off.
-    platform::BitmapPtr Picture() const;
-    bool ShowsAlt() const;
+    // What the layout chose to draw: the picture, or the placeholder while
+    // images are off; its mask; the ALT text beside it.
+    platform::BitmapPtr Drawn, DrawnMask;
+    bool ShowsAlt = false;
     // The box of a missing picture: its icon and ALT text clipped to it.
-    void DrawMissingBox(platform::Canvas& Canvas, int X, int Y, const platform::BitmapPtr& Icon,
-                        const TFontObj& FontObj) const;
+    void DrawMissingBox(platform::Canvas& Canvas, int X, int Y, const TFontObj& FontObj,
+                        bool Printing) const;
 };
 
 // The images of a paragraph in text order.
@@ -83,8 +92,11 @@ public:
     int GetHeightAt(int Pos, std::uint8_t& Align) const; // -1 when none
     int GetWidthAt(int Pos, std::uint8_t& Align) const;  // -1 when none
     int FindImage(int Pos) const; // distance to the next image, 9999 when none
+    // X from the cell's edge, Y from the paragraph's top; the map of a
+    // USEMAP image is looked up in Maps.
     bool HitsImage(int X, std::int32_t Y, int& IX, int& IY, int& Pos, bool& IsMap, bool& UseMap,
-                   const html::TMapItem*& MapItem) const;
+                   const html::TMapItem*& MapItem,
+                   const std::vector<std::unique_ptr<html::TMapItem>>& Maps) const;
 };
 
 } // namespace layout

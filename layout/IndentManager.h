@@ -26,14 +26,13 @@ struct IndentRec {
 class IndentManager {
 public:
     int Width = 0;
-    int VisibleWidth = 0;
     std::vector<IndentRec> L, R;
     int CurrentOwner = 0;
     int LeftEdge = 0;
     int RightEdge = 0;
 
     void Clear();
-    // New edges for a pass; the records stay, so drawing reuses the layout's.
+    // New edges for a pass; the records stay.
     void Reset(int Lf, int Rt);
     int LeftMarginAt(std::int32_t Y) const;
     int RightMarginAt(std::int32_t Y) const;

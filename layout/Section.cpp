@@ -396,6 +396,7 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         break;
     }
     P += K;
+    Line.Top = BlockHeight;
     BlockHeight = Below(LaidTop + BlockHeight, Line.Advance()) - LaidTop;
     const int Room = Line.SpaceBefore - (First ? Gap : 0);
     const int A = LH + Line.SpaceAfter + Room;
@@ -406,7 +407,77 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         Line.ImageLineHeight = std::max<std::int32_t>(Line.ImageLineHeight, A + Img->ImageHeight);
     }
     Deferred.clear();
+    MeasureInk(Canvas, Line);
+    PlaceImages(Canvas, Line);
     Lines.push_back(Line);
+}
+
+void TSection::MeasureInk(platform::Canvas& Canvas, LineRec& Line) {
+    Line.InkTop = 0;
+    Line.InkBottom = std::max(Line.Advance(), Line.ImageLineHeight);
+    const std::int32_t Baseline = Line.SpaceBefore + Line.LineHeight - Line.Descent;
+    const auto Reach = [&](std::int32_t Base, int Above, int Below) {
+        Line.InkTop = std::min(Line.InkTop, Base - Above);
+        Line.InkBottom = std::max(Line.InkBottom, Base + Below);
+    };
+    int Index;
+    Fonts.RunAtPos(Line.Start, Index);
+    for (int I = Index; I < Fonts.Count() && Fonts[I].Pos < Line.Start + Line.CharCount; ++I) {
+        const TFontObj& Run = Fonts[I];
+        std::int32_t Base = Baseline;
+        if (Run.ScriptShift == TSubSup::Superscript) Base -= Run.RunHeight / 3;
+        if (Run.ScriptShift == TSubSup::Subscript) Base += Run.Descent / 2 + 1;
+        Reach(Base, Run.InkAscent, Run.InkDescent);
+    }
+    if (Lines.empty() && ListKind == TListKind::Numbered) {
+        Canvas.setFont(SectionFont);
+        const platform::TextMetrics M = Canvas.textMetrics();
+        Reach(Baseline, M.inkAscent, M.inkDescent);
+    }
+}
+
+void TSection::PlaceImages(platform::Canvas& Canvas, const LineRec& Line) {
+    const int End = Line.Start + Line.CharCount;
+    auto Img = std::lower_bound(Images.Items.begin(), Images.Items.end(), Line.Start,
+                                [](const auto& I, int Pos) { return I->Pos < Pos; });
+    if (Img == Images.Items.end() || (*Img)->Pos >= End) return;
+    // Along the line as it is drawn, up to its last picture.
+    const std::int32_t BandTop = Line.Top + Line.SpaceBefore;
+    const std::int32_t BandBottom = BandTop + Line.LineHeight;
+    const std::int32_t Baseline = BandBottom - Line.Descent;
+    FontSelector Sel(Canvas);
+    int XX = Line.LineIndent;
+    bool AtStart = true;
+    for (int P = Line.Start; P < End && Img != Images.Items.end() && (*Img)->Pos < End;) {
+        const TFontObj& Run = Fonts.RunAtPos(P);
+        if (P == (*Img)->Pos) {
+            TImageObj& I = **Img++;
+            if (!I.Floats()) {
+                I.Place(XX, BandTop, Baseline, Run);
+                XX += I.ImageWidth;
+                AtStart = false;
+            } else {
+                // A float met after text was placed below the line.
+                I.Place(I.Indent, AtStart ? BandTop : BandBottom, Baseline, Run);
+            }
+            ++P;
+            continue;
+        }
+        if (Chars[P] == ControlMark) {
+            if (const TFormControlBase* C = ControlAt(P)) {
+                XX += C->WinWidth();
+                AtStart = false;
+                ++P;
+                continue;
+            }
+        }
+        const int Piece = std::max(1, std::min({Fonts.FontRunLength(P, Len), ImageDistance(P),
+                                                ControlDistance(P), End - P}));
+        Sel.Use(Run);
+        XX += TextExtent(Canvas, P, Piece) - Run.Overhang;
+        AtStart = false;
+        P += Piece;
+    }
 }
 
 std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
@@ -419,6 +490,7 @@ std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, Ind
     const int Gap = ClearGap(Margins, Y);
     if (Len == 0) {
         BlockHeight = PaintHeight = Gap; // an empty section is just a CLEAR
+        InkIsBox();
         MaxWidth = 0;
         return BlockHeight;
     }
@@ -448,6 +520,11 @@ std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, Ind
         if (Bottom > LaidTop + BlockHeight) BlockHeight = Bottom - LaidTop;
     }
     PaintHeight = std::max(BlockHeight, Margins.FloatsBottom() - LaidTop);
+    InkIsBox();
+    for (const LineRec& Line : Lines) {
+        InkTop = std::min(InkTop, Line.Top + Line.InkTop);
+        InkBottom = std::max(InkBottom, Line.Top + Line.InkBottom);
+    }
     return BlockHeight;
 }
 
@@ -482,23 +559,21 @@ void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
     Min += FW + Indent;
 }
 
-void TSection::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
-                          std::int32_t BandTop, int LineHeight) {
-    const TSectionList& Doc = *OwnerDoc;
-    const std::int32_t Scroll = Doc.ScrollTop;
-    const platform::Colour Ink = Doc.Printing ? 0 : SectionFont.colour;
+void TSection::DrawMarker(platform::Canvas& Canvas, const TPainting& Paint, int RefX, int BaselineY,
+                          int BandTop, int LineHeight) const {
+    const platform::Colour Ink = Paint.Printing() ? 0 : SectionFont.colour;
     if (ListKind == TListKind::Numbered) {
         std::string Text = NumberMarker(ItemNumber, ListStyle);
         if (ListStyle == TListStyle::Default) Text = Text.substr(0, 7);
         const std::u16string Marker = platform::utf16FromUtf8(Text);
         Canvas.setFont(SectionFont);
         const int W = Canvas.textExtent(Marker).cx;
-        Canvas.drawText(RefX - 5 - W, static_cast<int>(BaselineY - Scroll), Marker, Ink);
+        Canvas.drawText(RefX - 5 - W, BaselineY, Marker, Ink);
         return;
     }
     if (ListKind != TListKind::Bulleted || Plain) return;
-    const std::int32_t M = BandTop + LineHeight / 2 - Scroll;
-    const platform::Rect Box{RefX - 10, static_cast<int>(M - 2), RefX - 5, static_cast<int>(M + 3)};
+    const int M = BandTop + LineHeight / 2;
+    const platform::Rect Box{RefX - 10, M - 2, RefX - 5, M + 3};
     switch (ListStyle) {
     case TListStyle::Disc:
         Canvas.drawEllipse(Box, Ink, &Ink);
@@ -512,9 +587,9 @@ void TSection::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t Basel
     default:
         break;
     }
-    const platform::Colour Back = Doc.Background & ~platform::PaletteRelative;
+    const platform::Colour Back = Paint.Background & ~platform::PaletteRelative;
     const bool Light =
-        Doc.Background == platform::clBtnFace || Back == 0xFFFFFF || Back == 0xC0C0C0;
+        Paint.Background == platform::clBtnFace || Back == 0xFFFFFF || Back == 0xC0C0C0;
     // Levels cycle through three colours on light pages; deeper ones, and
     // every level on a dark page, get a ring in the text colour.
     static constexpr platform::Colour LevelColour[] = {0x0000FF, 0x800000, 0x000080,
@@ -523,33 +598,28 @@ void TSection::DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t Basel
         const platform::Colour C = LevelColour[Level];
         Canvas.drawEllipse(Box, C, &C);
     } else {
-        Canvas.drawEllipse(Box, Doc.FontColor);
+        Canvas.drawEllipse(Box, Paint.FontColor);
     }
 }
 
-void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
-                            IndentManager& Margins, int SelA, int SelB) {
-    TSectionList& Doc = *OwnerDoc;
-    const std::int32_t Scroll = Doc.ScrollTop;
+void TSection::DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, const LineRec& Line,
+                            int X, int VisibleWidth) const {
+    const std::int32_t Scroll = Paint.Scroll();
+    const bool Printing = Paint.Printing();
+    const std::int32_t Top = LaidTop - Scroll; // the section's top in the window
+    const std::int32_t BandBottom = LaidTop + Line.Top + Line.SpaceBefore + Line.LineHeight;
     const std::int32_t BandTop = BandBottom - Line.LineHeight;
     const std::int32_t Baseline = BandBottom - Line.Descent;
+    const int SelA = Paint.Request.SelFrom - FirstCursor, SelB = Paint.Request.SelTo - FirstCursor;
     FontSelector Sel(Canvas);
-    int XX = Line.PaintX;
-    bool AtStart = true;
+    int XX = X + Line.LineIndent;
     const int End = Line.Start + Line.CharCount;
     for (int P = Line.Start; P < End;) {
         const TFontObj& Run = Fonts.RunAtPos(P);
         if (Chars[P] == ImageMark) {
-            if (TImageObj* Img = Images.ImageAt(P)) {
-                if (!Img->Floats()) {
-                    Img->Draw(Canvas, XX, BandTop, Baseline, Run);
-                    XX += Img->ImageWidth;
-                    AtStart = false;
-                } else {
-                    // A float met after text was placed below the line.
-                    Img->Draw(Canvas, Margins.LeftEdge + Img->Indent,
-                              AtStart ? BandTop : BandBottom, Baseline, Run);
-                }
+            if (const TImageObj* Img = Images.ImageAt(P)) {
+                Img->Draw(Canvas, X, Top, Run, Printing);
+                if (!Img->Floats()) XX += Img->ImageWidth;
                 Sel.Forget();
                 ++P;
                 continue;
@@ -558,10 +628,10 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
         if (Chars[P] == ControlMark) {
             if (TFormControlBase* C = ControlAt(P)) {
                 C->IsDisplayed = true;
-                const int Top = static_cast<int>(BandBottom - C->WinHeight() - Scroll -
-                                                 (C->OnBaseline() ? Line.Descent : 0));
-                if (Doc.Printing) {
-                    platform::Rect Box{XX, Top, XX + C->WinWidth(), Top + C->WinHeight()};
+                const int CTop = static_cast<int>(BandBottom - C->WinHeight() - Scroll -
+                                                  (C->OnBaseline() ? Line.Descent : 0));
+                if (Printing) {
+                    platform::Rect Box{XX, CTop, XX + C->WinWidth(), CTop + C->WinHeight()};
                     if (C->PrintsAsEllipse())
                         Canvas.drawEllipse(Box, 0);
                     else
@@ -569,32 +639,30 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
                     C->DrawPrinted(Canvas, Box);
                     Sel.Forget();
                 } else if (C->HasWindow()) {
-                    C->ShowAt(XX, Top);
+                    C->ShowAt(XX, CTop);
                 }
                 XX += C->WinWidth();
-                AtStart = false;
                 ++P;
                 continue;
             }
         }
         int Piece =
             std::min({Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
-        const bool Selected = !Doc.Printing && P >= SelA && P < SelB;
+        const bool Selected = !Printing && P >= SelA && P < SelB;
         if (P < SelA) Piece = std::min(Piece, SelA - P);
         if (P < SelB) Piece = std::min(Piece, SelB - P);
         Piece = std::max(Piece, 1);
         Sel.Use(Run);
         const std::u16string_view Text = std::u16string_view(Chars).substr(P, Piece);
         const int O = Run.Overhang;
-        const platform::Colour Colour = Doc.Printing ? 0 : Run.RunFont.colour;
+        const platform::Colour Colour = Printing ? 0 : Run.RunFont.colour;
         const int TX = XX - O / 2;
         if (IsPreformatted()) {
-            platform::Rect Clip{
-                Margins.LeftEdge, static_cast<int>(BandTop - Line.SpaceBefore - Scroll),
-                Margins.LeftEdge + Margins.VisibleWidth, static_cast<int>(BandBottom - Scroll)};
+            platform::Rect Clip{X, static_cast<int>(BandTop - Line.SpaceBefore - Scroll),
+                                X + VisibleWidth, static_cast<int>(BandBottom - Scroll)};
             const int Y = static_cast<int>(Baseline - Scroll);
             if (Selected)
-                Canvas.drawTextOpaque(TX, Y, Text, Doc.Background, Colour, &Clip);
+                Canvas.drawTextOpaque(TX, Y, Text, Paint.Background, Colour, &Clip);
             else
                 Canvas.drawText(TX, Y, Text, Colour, &Clip);
         } else {
@@ -602,51 +670,45 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::
             if (Run.ScriptShift == TSubSup::Superscript) Y -= Run.RunHeight / 3;
             if (Run.ScriptShift == TSubSup::Subscript) Y += Run.Descent / 2 + 1;
             if (Selected)
-                Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, Doc.Background, Colour);
+                Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, Paint.Background, Colour);
             else
                 Canvas.drawText(TX, static_cast<int>(Y), Text, Colour);
         }
         XX += Canvas.textExtent(Text).cx - O;
-        AtStart = false;
         P += Piece;
     }
 }
 
-std::int32_t TSection::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
-                            IndentManager& Margins, int X, std::int32_t Y) {
-    const std::int32_t Result = Y + BlockHeight;
-    if (Lines.empty() || !BandVisible(ARect, Y)) return Result;
-    TSectionList& Doc = *OwnerDoc;
-    const int SelA = Doc.SelFrom - FirstCursor, SelB = Doc.SelTo - FirstCursor;
-    const std::int32_t Scroll = Doc.ScrollTop;
+void TSection::Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const {
+    if (Lines.empty() || !BandVisible(Paint)) return;
+    const std::int32_t BandHeight = Paint.Request.Band.height();
     for (std::size_t I = 0; I < Lines.size(); ++I) {
-        LineRec& Line = Lines[I];
-        if (Doc.Printing && Y + Line.ImageLineHeight > Doc.PrintPageBottom &&
-            Line.ImageLineHeight < ARect.height()) {
+        const LineRec& Line = Lines[I];
+        const std::int32_t Y = LaidTop + Line.Top;
+        if (Paint.Printing() && Y + Line.ImageLineHeight > Paint.PageBottom &&
+            Line.ImageLineHeight < BandHeight) {
             // The line goes to the next page, which starts at its top.
-            if (Y < Doc.PrintPageBottom) Doc.PrintPageBottom = Y;
+            if (Y < Paint.PageBottom) Paint.PageBottom = Y;
             break;
         }
-        const std::int32_t BandBottom = Y + Line.SpaceBefore + Line.LineHeight;
-        Line.PaintX = X + Line.LineIndent;
-        Line.PaintY = BandBottom - Line.LineHeight;
-        const std::int32_t Reach = std::max(Line.Advance(), Line.ImageLineHeight);
-        if (Y - Scroll < ARect.bottom && Y + Reach - Scroll > ARect.top) {
-            if (I == 0 && (ListKind == TListKind::Numbered || ListKind == TListKind::Bulleted))
-                DrawMarker(Canvas, X + ListIndentX, BandBottom - Line.Descent, Line.PaintY,
-                           Line.LineHeight);
-            DrawLineText(Canvas, Line, BandBottom, Margins, SelA, SelB);
-        }
-        Y = BandBottom + Line.SpaceAfter;
+        if (!Paint.Shows(Y + Line.InkTop, Y + Line.InkBottom)) continue;
+        const std::int32_t BandTop = Y + Line.SpaceBefore - Paint.Scroll();
+        if (I == 0 && (ListKind == TListKind::Numbered || ListKind == TListKind::Bulleted))
+            DrawMarker(Canvas, Paint, X + ListIndentX,
+                       static_cast<int>(BandTop + Line.LineHeight - Line.Descent),
+                       static_cast<int>(BandTop), Line.LineHeight);
+        DrawLineText(Canvas, Paint, Line, X, VisibleWidth);
     }
-    return Result;
 }
 
-int TSection::LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore) const {
+int TSection::LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore, bool Nearest) const {
     LineTop = 0;
     CharsBefore = 0;
+    if (Lines.empty()) return -1;
+    if (Nearest && Y < 0) return 0;
     for (std::size_t I = 0; I < Lines.size(); ++I) {
         if (Y >= LineTop && Y < LineTop + Lines[I].Advance()) return static_cast<int>(I);
+        if (Nearest && I + 1 == Lines.size()) return static_cast<int>(I);
         LineTop += Lines[I].Advance();
         CharsBefore += Lines[I].CharCount;
     }
@@ -658,7 +720,7 @@ bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::stri
         int IX, IY, Pos;
         bool IsMap, UseMap;
         const html::TMapItem* Map = nullptr;
-        if (Images.HitsImage(X, Y + LaidTop, IX, IY, Pos, IsMap, UseMap, Map)) {
+        if (Images.HitsImage(X, Y, IX, IY, Pos, IsMap, UseMap, Map, OwnerDoc->ClientMaps)) {
             if (UseMap && Map) return Map->LinkAt(IX, IY, RunLink);
             const TFontObj& Run = Fonts.RunAtPos(Pos);
             if (!Run.RunLink) return false;
@@ -676,10 +738,10 @@ bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::stri
     const int I = LineAt(Y, Top, Before);
     if (I < 0) return false;
     const LineRec& Line = Lines[I];
-    if (X < Line.PaintX) return false;
+    if (X < Line.LineIndent) return false;
     int ImgHt;
     MeasureFonts(Canvas);
-    const int N = CountFitting(Canvas, X - Line.PaintX, Line.Start, Line.CharCount, 0, nullptr,
+    const int N = CountFitting(Canvas, X - Line.LineIndent, Line.Start, Line.CharCount, 0, nullptr,
                                ImgHt, nullptr);
     if (N >= Line.CharCount) return false;
     const TFontObj& Run = Fonts.RunAtPos(Line.Start + N);
@@ -689,18 +751,18 @@ bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::stri
 }
 
 std::int32_t TSection::PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
-                                  std::int32_t& YR, int& CaretHt, TCell*&) {
+                                  std::int32_t& YR, int& CaretHt, TCell*&, bool Nearest) {
     std::int32_t Top;
     int Before;
-    const int I = LineAt(Y, Top, Before);
-    if (I < 0) return -1;
+    const int I = LineAt(Y, Top, Before, Nearest);
+    if (I < 0) return Nearest ? FirstCursor : -1;
     const LineRec& Line = Lines[I];
     CaretHt = Line.LineHeight;
     YR = Top + Line.SpaceBefore;
-    if (X < Line.PaintX) return FirstCursor + Before;
+    if (X < Line.LineIndent) return FirstCursor + Before;
     MeasureFonts(Canvas);
     int ImgHt;
-    int N = CountFitting(Canvas, X - Line.PaintX, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
+    int N = CountFitting(Canvas, X - Line.LineIndent, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
                          nullptr);
     // The caret never stands between the halves of a surrogate pair.
     const auto PairAt = [&](int I) {
@@ -710,11 +772,11 @@ std::int32_t TSection::PositionAt(platform::Canvas& Canvas, int X, std::int32_t 
     if (N > 0 && N < Line.CharCount && PairAt(Line.Start + N - 1)) --N;
     const int Step = PairAt(Line.Start + N) ? 2 : 1;
     const int W = MeasureRun(Canvas, Line.Start, N, false);
-    XR = Line.PaintX + W;
+    XR = Line.LineIndent + W;
     if (N < Line.CharCount) {
         const int Next =
             MeasureRun(Canvas, Line.Start + N, std::min(Step, Line.CharCount - N), false);
-        if (W + Next / 2 < X - Line.PaintX) {
+        if (W + Next / 2 < X - Line.LineIndent) {
             XR += Next;
             N += Step;
         }

@@ -26,7 +26,7 @@ inline constexpr char16_t ControlMark = 2;
 // AppendText drops tokens once a paragraph holds more than this.
 inline constexpr int MaxSectionChars = 20000;
 
-// One laid-out line of a paragraph.
+// One laid-out line of a paragraph, placed once by the layout.
 struct LineRec {
     int Start = 0; // index into the section's text
     int SpaceBefore = 0;
@@ -35,9 +35,12 @@ struct LineRec {
     std::int32_t ImageLineHeight = 0;
     int CharCount = 0;
     int Descent = 0;
-    int LineIndent = 0;
-    int PaintX = 0;
-    std::int32_t PaintY = 0;
+    int LineIndent = 0;   // from the cell's left edge
+    std::int32_t Top = 0; // from the section's top
+    // The rows the line may paint, from its top: its box (the advance, or
+    // the pictures beside it when they reach further) and the ink of its
+    // glyphs, which may stand above or below the box.
+    std::int32_t InkTop = 0, InkBottom = 0;
 
     std::int32_t Advance() const { return SpaceBefore + LineHeight + SpaceAfter; }
 };
@@ -90,11 +93,10 @@ public:
                           std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                              int& MaxWidth, std::int32_t& NextPos) override;
-    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
-                      int X, std::int32_t Y) override;
+    void Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const override;
     bool LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) override;
     std::int32_t PositionAt(platform::Canvas& Canvas, int X, std::int32_t Y, int& XR,
-                            std::int32_t& YR, int& CaretHt, TCell*& SCell) override;
+                            std::int32_t& YR, int& CaretHt, TCell*& SCell, bool Nearest) override;
     std::int32_t SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) override;
     bool PositionToPoint(platform::Canvas& Canvas, std::int32_t Cursor, int& X,
                          std::int32_t& Y) override;
@@ -110,10 +112,9 @@ protected:
     virtual bool IsPreformatted() const { return false; }
     void AppendRaw(std::string_view S);
     // The list marker of the first line of a numbered or bulleted item (or
-    // of the block that begins one). BaselineY and BandTop are document
-    // coordinates.
-    void DrawMarker(platform::Canvas& Canvas, int RefX, std::int32_t BaselineY,
-                    std::int32_t BandTop, int LineHeight);
+    // of the block that begins one). BaselineY and BandTop are window rows.
+    void DrawMarker(platform::Canvas& Canvas, const TPainting& Paint, int RefX, int BaselineY,
+                    int BandTop, int LineHeight) const;
     int ClearGap(const IndentManager& Margins, std::int32_t Y) const;
     void MeasureFonts(platform::Canvas& Canvas);
     void SizeImages(platform::Canvas& Canvas);
@@ -151,11 +152,15 @@ private:
     void FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t& Y,
                     IndentManager& Margins, int ImgHt, std::vector<TImageObj*>& Deferred,
                     bool First, int Gap);
-    void DrawLineText(platform::Canvas& Canvas, const LineRec& Line, std::int32_t BandBottom,
-                      IndentManager& Margins, int SelA, int SelB);
+    // Where the pictures of a line just laid out stand, and its ink.
+    void PlaceImages(platform::Canvas& Canvas, const LineRec& Line);
+    void MeasureInk(platform::Canvas& Canvas, LineRec& Line);
+    void DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, const LineRec& Line, int X,
+                      int VisibleWidth) const;
     // The line that holds Y (relative to the top), its top and the
-    // characters before it; -1 when none.
-    int LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore) const;
+    // characters before it; -1 when none, or with Nearest the line nearest
+    // to Y.
+    int LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore, bool Nearest = false) const;
     int TextExtent(platform::Canvas& Canvas, int P, int N);
 
     int LeadingFloats = 0; // the text so far starts with this many floating images

@@ -1,7 +1,6 @@
 #include "layout/SectionBase.h"
 
 #include "layout/IndentManager.h"
-#include "layout/SectionList.h"
 
 namespace layout {
 
@@ -16,23 +15,21 @@ std::int32_t TSectionBase::FormatBlock(platform::Canvas&, std::int32_t Y, Indent
     LaidTop = Y;
     FirstCursor = NextPos;
     PaintHeight = BlockHeight;
+    InkIsBox();
     MaxWidth = Margins.Width;
     return BlockHeight;
 }
 
-std::int32_t TSectionBase::Draw(platform::Canvas&, const platform::Rect&, IndentManager&, int,
-                                std::int32_t Y) {
-    LaidTop = Y;
-    return Y + BlockHeight;
-}
+void TSectionBase::Draw(platform::Canvas&, TPainting&, int, int) const {}
 
 bool TSectionBase::LinkAt(platform::Canvas&, int, std::int32_t, std::string&) {
     return false;
 }
 
 std::int32_t TSectionBase::PositionAt(platform::Canvas&, int, std::int32_t, int&, std::int32_t&,
-                                      int&, TCell*&) {
-    return -1;
+                                      int&, TCell*&, bool Nearest) {
+    // A gap or a rule holds no position; its first one lies at both its ends.
+    return Nearest ? FirstCursor : -1;
 }
 
 std::int32_t TSectionBase::SearchFrom(std::int32_t, std::u16string_view, bool) {
@@ -45,11 +42,6 @@ bool TSectionBase::PositionToPoint(platform::Canvas&, std::int32_t, int&, std::i
 
 void TSectionBase::WidthRange(platform::Canvas&, int& Min, int& Max) {
     Min = Max = 0;
-}
-
-bool TSectionBase::BandVisible(const platform::Rect& ARect, std::int32_t Y) const {
-    std::int32_t Top = Y - (OwnerDoc ? OwnerDoc->ScrollTop : 0);
-    return Top < ARect.bottom && Top + PaintHeight > ARect.top;
 }
 
 } // namespace layout

@@ -25,11 +25,6 @@ std::unique_ptr<TSectionList> TSectionList::Duplicate(const TSectionList& Source
     // The base size travels too, so gaps and fonts scale as on screen.
     Copy->FontSize = Source.FontSize;
     Copy->ImagesShown = Source.ImagesShown;
-    Copy->Printing = Source.Printing;
-    Copy->ScrollTop = Source.ScrollTop;
-    Copy->ScrollTopMoved = Source.ScrollTopMoved;
-    Copy->SelFrom = Source.SelFrom;
-    Copy->SelTo = Source.SelTo;
     Copy->FontName = Source.FontName;
     Copy->FixedFaceName = Source.FixedFaceName;
     Copy->FontColor = Source.FontColor;
@@ -136,7 +131,6 @@ void TSectionList::Clear() {
     BackImage.reset();
     BackImageName.reset();
     DocForms.clear();
-    SelFrom = SelTo = 0;
     ClientMaps.clear();
     Sections.clear();
 }
@@ -147,34 +141,27 @@ std::int32_t TSectionList::Reflow(platform::Canvas& Canvas, std::int32_t Y, int 
     return TCell::Reflow(Canvas, Y, Width, ScrollWidth, NextPos);
 }
 
-std::int32_t TSectionList::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
-                                int VisibleWidth, int X, std::int32_t Y) {
-    PrintPageBottom = ScrollTop + ARect.bottom;
+std::int32_t TSectionList::Draw(platform::Canvas& Canvas, const TPaintRequest& Request) const {
+    TPainting Paint{Request, Background, FontColor, ImagesShown && BackImage,
+                    Request.ScrollTop + Request.Band.bottom};
+    if (Request.ControlsMoved)
+        for (const auto& Form : DocForms)
+            for (TFormControlBase* C : Form->Controls()) C->IsDisplayed = false;
     Canvas.selectPalette(true);
-    std::int32_t Result;
     try {
-        Result = TCell::Draw(Canvas, ARect, VisibleWidth, X, Y);
+        TCell::Draw(Canvas, Paint, Request.X, Request.VisibleWidth);
     } catch (...) {
         Canvas.restorePalette();
         throw;
     }
     Canvas.restorePalette();
-    if (ScrollTopMoved) {
-        // Controls scrolled out of the window were not placed by this Draw.
-        for (auto& Form : DocForms)
+    if (Request.ControlsMoved) {
+        // Controls that left the window were not placed by this paint.
+        for (const auto& Form : DocForms)
             for (TFormControlBase* C : Form->Controls())
                 if (!C->IsDisplayed && C->HasWindow()) C->Hide();
-        ScrollTopMoved = false;
     }
-    return Result;
-}
-
-void TSectionList::SetScrollTop(std::int32_t Y) {
-    if (Y == ScrollTop) return;
-    ScrollTop = Y;
-    ScrollTopMoved = true;
-    for (auto& Form : DocForms)
-        for (TFormControlBase* C : Form->Controls()) C->IsDisplayed = false;
+    return Paint.PageBottom;
 }
 
 std::u16string TSectionList::CopySelectedText(std::int32_t From, std::int32_t To) const {

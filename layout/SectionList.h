@@ -46,11 +46,9 @@ public:
     ~TSectionList() override;
 
     int FontSize = 12;
+    // Pictures are fetched and drawn; off, every image shows the
+    // placeholder. Sizes follow, so the document is laid out again.
     bool ImagesShown = true;
-    bool Printing = false;
-    std::int32_t ScrollTop = 0;
-    bool ScrollTopMoved = false;
-    std::int32_t SelFrom = 0, SelTo = 0;
     std::string FontName = "Times New Roman";
     std::string FixedFaceName = "Courier New";
     platform::Colour FontColor = platform::clWindowText;
@@ -68,7 +66,6 @@ public:
     platform::BitmapPtr BackImage;
     std::optional<std::string> BackImageName;
     std::vector<std::unique_ptr<ThtmlFormBase>> DocForms;
-    std::int32_t PrintPageBottom = 0;
     std::vector<std::unique_ptr<html::TMapItem>> ClientMaps;
 
     // The table layout in progress (see TLayoutPass).
@@ -80,8 +77,8 @@ public:
     // host serves them.
     std::string BaseFolder;
 
-    // A copy for printing: sections, fonts, colours, scroll and selection,
-    // without cache, background bitmap or forms.
+    // A copy for printing: sections, fonts and colours, without cache,
+    // background bitmap or forms.
     static std::unique_ptr<TSectionList> Duplicate(const TSectionList& Source);
 
     void ApplyFonts(const std::string& AFontName, const std::string& AFixedFaceName, int Size,
@@ -101,9 +98,10 @@ public:
 
     std::int32_t Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, int& ScrollWidth,
                         std::int32_t& NextPos) override;
-    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, int VisibleWidth,
-                      int X, std::int32_t Y) override;
-    void SetScrollTop(std::int32_t Y);
+    // Paints the part of the laid-out document the request asks for and
+    // returns the document Y where the next printed page starts (the band's
+    // bottom unless a line or table was left for that page).
+    std::int32_t Draw(platform::Canvas& Canvas, const TPaintRequest& Request) const;
     // The text of the selection From (included) to To (excluded), lines
     // ended by CR LF; empty when From is not below To.
     std::u16string CopySelectedText(std::int32_t From, std::int32_t To) const;

@@ -92,12 +92,17 @@ void THorzLine::UpdateHeight() {
     BlockHeight = platform::mulDiv(20, BaseSize(OwnerDoc), 12) - 2 + ContentHeight;
 }
 
-std::int32_t THorzLine::Draw(platform::Canvas& Canvas, const platform::Rect& ARect,
-                             IndentManager& Margins, int, std::int32_t Y) {
-    LaidTop = Y;
-    if (!BandVisible(ARect, Y)) return Y + BlockHeight;
-    const std::int32_t T = Y - OwnerDoc->ScrollTop + (BlockHeight - ContentHeight) / 2;
-    const int L = Margins.LeftMarginAt(Y), R = Margins.RightMarginAt(Y);
+std::int32_t THorzLine::FormatBlock(platform::Canvas& Canvas, std::int32_t Y,
+                                    IndentManager& Margins, int& MaxWidth, std::int32_t& NextPos) {
+    Left = Margins.LeftMarginAt(Y);
+    Right = Margins.RightMarginAt(Y);
+    return TSectionBase::FormatBlock(Canvas, Y, Margins, MaxWidth, NextPos);
+}
+
+void THorzLine::Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int) const {
+    if (!BandVisible(Paint)) return;
+    const int T = static_cast<int>(LaidTop - Paint.Scroll() + (BlockHeight - ContentHeight) / 2);
+    const int L = X + Left, R = X + Right;
     int X1, X2;
     if (RuleWidth < 0) {
         X1 = L + 10;
@@ -108,20 +113,18 @@ std::int32_t THorzLine::Draw(platform::Canvas& Canvas, const platform::Rect& ARe
         X2 = X1 + W;
     }
     if (NoShade) {
-        Canvas.fillRect({X1, static_cast<int>(T), X2, static_cast<int>(T) + ContentHeight},
-                        platform::clBtnShadow);
-        return Y + BlockHeight;
+        Canvas.fillRect({X1, T, X2, T + ContentHeight}, platform::clBtnShadow);
+        return;
     }
-    const platform::Colour Back = OwnerDoc->Background & ~platform::PaletteRelative;
-    const bool ShowsBackImage = OwnerDoc->ImagesShown && OwnerDoc->BackImage;
-    const platform::Colour Light =
-        Back == 0xFFFFFF && !ShowsBackImage ? platform::Colour(0xC0C0C0) : platform::clBtnHighlight;
+    const platform::Colour Back = Paint.Background & ~platform::PaletteRelative;
+    const platform::Colour Light = Back == 0xFFFFFF && !Paint.BackImageShown
+                                       ? platform::Colour(0xC0C0C0)
+                                       : platform::clBtnHighlight;
     const int B = T + ContentHeight;
     Canvas.drawLine({X1, B}, {X1, T}, platform::clBtnShadow);
     Canvas.drawLine({X1, T}, {X2, T}, platform::clBtnShadow);
     Canvas.drawLine({X2, T}, {X2, B}, Light);
     Canvas.drawLine({X2, B}, {X1, B}, Light);
-    return Y + BlockHeight;
 }
 
 } // namespace layout

@@ -46,12 +46,14 @@ public:
     bool IsPercent = false;
     TJustify Align = TJustify::Centre; // where a rule narrower than the margins stands
     bool NoShade = false;              // a solid bar instead of a sunken groove
+    int Left = 0, Right = 0; // the margins where it stands, from the cell's left edge
 
     std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
-    std::int32_t Draw(platform::Canvas& Canvas, const platform::Rect& ARect, IndentManager& Margins,
-                      int X, std::int32_t Y) override;
+    std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
+                             int& MaxWidth, std::int32_t& NextPos) override;
+    void Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const override;
     void UpdateHeight() override;
     const char* ClassName() const override { return "THorzLine"; }
 };

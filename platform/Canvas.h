@@ -31,6 +31,11 @@ struct TextMetrics {
     int externalLeading = 0;
     int overhang = 0;
     int averageCharWidth = 0;
+    // How far the font's glyphs (and its underline) may paint above and
+    // below the baseline: at least ascent and descent, more where accents,
+    // descenders or smoothing reach beyond them.
+    int inkAscent = 0;
+    int inkDescent = 0;
 };
 
 // Everything the layout engine measures or paints goes through a Canvas; it

@@ -8,9 +8,12 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -223,6 +226,7 @@ QtCanvas::Face& QtCanvas::face() {
         f.metrics.overhang = 0;
         f.metrics.averageCharWidth = fm.averageCharWidth();
         f.raw = QRawFont::fromFont(f.qfont);
+        inkExtent(f, fm);
         for (int u = 0; u < 0x100; ++u) f.latin[u] = fm.horizontalAdvance(QChar(u));
         f.advances.assign(SimpleTableSize, -1);
         f.glyphs.assign(SimpleTableSize, ~quint32{0});
@@ -230,6 +234,26 @@ QtCanvas::Face& QtCanvas::face() {
     }
     face_ = &it->second;
     return *face_;
+}
+
+void QtCanvas::inkExtent(Face& f, const QFontMetrics& fm) {
+    // The face's bounding box over all its glyphs (the "head" table), a
+    // pixel more for smoothing, and the underline.
+    int above = f.metrics.ascent, below = f.metrics.descent;
+    const QByteArray head = f.raw.isValid() ? f.raw.fontTable("head") : QByteArray();
+    if (head.size() >= 54) {
+        const auto* d = reinterpret_cast<const uchar*>(head.constData());
+        const int unitsPerEm = qFromBigEndian<quint16>(d + 18);
+        const int yMin = qFromBigEndian<qint16>(d + 38), yMax = qFromBigEndian<qint16>(d + 42);
+        if (unitsPerEm > 0) {
+            const double scale = f.raw.pixelSize() / unitsPerEm;
+            above = std::max(above, static_cast<int>(std::ceil(yMax * scale)) + 1);
+            below = std::max(below, static_cast<int>(std::ceil(-yMin * scale)) + 1);
+        }
+    }
+    if (f.qfont.underline()) below = std::max(below, fm.underlinePos() + fm.lineWidth() + 1);
+    f.metrics.inkAscent = above;
+    f.metrics.inkDescent = below;
 }
 
 TextMetrics QtCanvas::textMetrics() {

@@ -81,6 +81,7 @@ private:
     };
 
     Face& face();
+    void inkExtent(Face& f, const QFontMetrics& fm);
     int advance(Face& f, int index, char16_t u);
     quint32 glyph(Face& f, int index, char16_t u);
     void drawRun(int x, int baselineY, std::u16string_view text, Colour colour, const Rect* clip);

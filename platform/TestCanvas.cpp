@@ -11,6 +11,8 @@ TextMetrics TestCanvas::textMetrics() {
     m.descent = p / 2;
     m.ascent = m.height - m.descent;
     m.averageCharWidth = font_.bold ? p + 1 : p;
+    m.inkAscent = m.ascent + inkOvershoot;
+    m.inkDescent = m.descent + inkOvershoot;
     return m;
 }
 

@@ -58,6 +58,8 @@ public:
 
     bool monochrome = false;
     bool printer = false;
+    // Pixels the glyphs' ink reaches beyond ascent and descent.
+    int inkOvershoot = 0;
     bool recording = true; // off for benchmarks
 
 private:

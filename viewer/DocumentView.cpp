@@ -33,11 +33,14 @@ TLaidOut LayOut(layout::TSectionList& Doc, platform::Canvas& Canvas, int WindowW
     return L;
 }
 
-void DrawDocument(layout::TSectionList& Doc, platform::Canvas& Canvas, int PanelWidth,
-                  std::int32_t Top, std::int32_t Bottom, int HorzPos) {
-    // The panel's first row is its border's: nothing starts above row 1.
-    const platform::Rect Band{LeftMargin, std::max<std::int32_t>(1, Top), PanelWidth, Bottom};
-    Doc.Draw(Canvas, Band, VisibleWidth, LeftMargin - HorzPos, 0);
+layout::TPaintRequest PanelRequest(int PanelWidth, std::int32_t ScrollTop, std::int32_t Top,
+                                   std::int32_t Bottom, int HorzPos) {
+    layout::TPaintRequest Request;
+    Request.Band = {LeftMargin, static_cast<int>(Top), PanelWidth, static_cast<int>(Bottom)};
+    Request.ScrollTop = ScrollTop;
+    Request.X = LeftMargin - HorzPos;
+    Request.VisibleWidth = VisibleWidth;
+    return Request;
 }
 
 namespace {
@@ -45,8 +48,9 @@ namespace {
 // Paints the document strip by strip into one strip-sized image, scrolled
 // to each strip's top as the viewer scrolls its window, and hands each strip
 // with its number of rows to Sink.
-void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth, FormPanel* Panel,
-                 int StripHeight, const std::function<void(const QImage&, int)>& Sink) {
+void PaintStrips(const layout::TSectionList& Doc, std::int32_t Height, int WindowWidth,
+                 FormPanel* Panel, int StripHeight,
+                 const std::function<void(const QImage&, int)>& Sink) {
     StripHeight = std::max(1, std::min<std::int32_t>(StripHeight, Height));
     QImage Strip(WindowWidth, StripHeight, QImage::Format_RGB32);
     if (Strip.isNull()) throw platform::Exception("no memory for a picture of the document");
@@ -59,30 +63,27 @@ void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth
                             ? platform::toQImage(*BackImage)
                             : QImage();
     if (Panel) Panel->Widget().resize(WindowWidth, StripHeight);
-    const std::int32_t Scrolled = Doc.ScrollTop;
     for (std::int32_t Top = 0; Top < Height; Top += StripHeight) {
         const int Rows = static_cast<int>(std::min<std::int32_t>(Height - Top, StripHeight));
         Strip.fill(Background);
-        Doc.SetScrollTop(Top);
         {
             QPainter Painter(&Strip);
             if (!Tile.isNull() && Doc.ImagesShown)
                 Painter.drawTiledPixmap(Strip.rect(), QPixmap::fromImage(Tile),
                                         QPoint(0, static_cast<int>(Top % Tile.height())));
             platform::QtCanvas Canvas(Painter);
-            // Only the picture's first row is the panel's border row.
-            const platform::Rect Band{LeftMargin, Top == 0 ? 1 : 0, WindowWidth, Rows};
-            Doc.Draw(Canvas, Band, VisibleWidth, LeftMargin, 0);
+            layout::TPaintRequest Request = PanelRequest(WindowWidth, Top, 0, Rows);
+            Request.ControlsMoved = true;
+            Doc.Draw(Canvas, Request);
             if (Panel) Panel->PaintControls(Painter, QRect(0, 0, WindowWidth, Rows));
         }
         Sink(Strip, Rows);
     }
-    Doc.SetScrollTop(Scrolled);
 }
 
 } // namespace
 
-QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+QImage PaintDocument(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight) {
     const int Height = std::max<std::int32_t>(1, Laid.MaxVert);
     QImage Image(WindowWidth, Height, QImage::Format_RGB32);
@@ -98,7 +99,7 @@ QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int Window
     return Image;
 }
 
-void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+void WriteDocumentPng(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                       FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
                       int StripHeight) {
     const std::int32_t Height = std::max<std::int32_t>(1, Laid.MaxVert);

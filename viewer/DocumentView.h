@@ -8,7 +8,8 @@ class QImage;
 
 namespace layout {
 class TSectionList;
-}
+struct TPaintRequest;
+} // namespace layout
 namespace platform {
 class Canvas;
 }
@@ -36,24 +37,24 @@ void InstallImageDecoder(layout::TSectionList& Doc);
 // Lays Doc out for a window WindowWidth pixels wide.
 TLaidOut LayOut(layout::TSectionList& Doc, platform::Canvas& Canvas, int WindowWidth);
 
-// Draws the rows Top to Bottom of a panel PanelWidth wide that shows Doc
-// from its ScrollTop down, scrolled HorzPos pixels to the right: what the
-// panel paints for one clip rectangle.
-void DrawDocument(layout::TSectionList& Doc, platform::Canvas& Canvas, int PanelWidth,
-                  std::int32_t Top, std::int32_t Bottom, int HorzPos = 0);
+// What a panel PanelWidth wide paints of its rows Top to Bottom when it
+// shows the document from ScrollTop down, scrolled HorzPos pixels to the
+// right; nothing selected.
+layout::TPaintRequest PanelRequest(int PanelWidth, std::int32_t ScrollTop, std::int32_t Top,
+                                   std::int32_t Bottom, int HorzPos = 0);
 
 // The whole height of a laid-out document as one picture WindowWidth wide,
 // on its background, painted in strips of StripHeight rows; the controls of
 // Panel, when Doc has its controls there, are painted in. Throws
 // platform::Exception when the picture would be too big.
-QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+QImage PaintDocument(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight = 512);
 
 // The same picture written as a PNG file a strip at a time, so a document
 // of any height costs the memory of one strip; the file is written whole or
 // not at all. A document taller than MaxHeight is refused before anything
 // is painted. Throws platform::Exception.
-void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+void WriteDocumentPng(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                       FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
                       int StripHeight = 512);
 

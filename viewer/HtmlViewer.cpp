@@ -190,6 +190,7 @@ THTMLViewer::~THTMLViewer() {
 
 void THTMLViewer::StartDocument() {
     Document->Clear();
+    Selection = {};
     Document->ImageCache->AgeAndTrim();
     Document->ApplyFonts(DefFontNameText, DefPreFontNameText, DefFontSizeValue, DefFontColour,
                          DefHotSpotColour, DefBackgroundColour);
@@ -247,7 +248,7 @@ void THTMLViewer::LoadFile(const std::string& FileName) {
                 ScrollTo(0);
                 SetHorzPosition(0);
             } else {
-                ScrollTo(Document->ScrollTop);
+                ScrollTo(ScrollY);
             }
         }
         Panel->update();
@@ -370,7 +371,7 @@ void THTMLViewer::ArrangeScrollBars() {
     VBar->setVisible(VShown);
     // The bars keep their positions within their new ranges; the drawing
     // follows.
-    if (Document->ScrollTop > VBar->maximum() * UnitPixels) ScrollTo(Document->ScrollTop);
+    if (ScrollY > VBar->maximum() * UnitPixels) ScrollTo(ScrollY);
     if (HBar->value() != LastHorz) SetHorzPosition(HBar->value());
 }
 
@@ -380,8 +381,14 @@ void THTMLViewer::ScrollTo(std::int32_t Y) {
         const QSignalBlocker Hold(VBar);
         VBar->setValue(Y / UnitPixels);
     }
-    Document->SetScrollTop(Y);
+    MoveTop(Y);
     Panel->update();
+}
+
+void THTMLViewer::MoveTop(std::int32_t Y) {
+    if (Y == ScrollY) return;
+    ScrollY = Y;
+    ControlsMoved = true;
 }
 
 void THTMLViewer::SetHorzPosition(int X) {
@@ -400,9 +407,9 @@ void THTMLViewer::Scrolled(QScrollBar* Bar) {
     int DX = 0;
     std::int32_t DY = 0;
     if (Bar == VBar) {
-        const std::int32_t Old = Document->ScrollTop;
-        Document->SetScrollTop(VBar->value() * UnitPixels);
-        DY = Old - Document->ScrollTop;
+        const std::int32_t Old = ScrollY;
+        MoveTop(VBar->value() * UnitPixels);
+        DY = Old - ScrollY;
     } else {
         DX = LastHorz - HBar->value();
         LastHorz = HBar->value();
@@ -431,7 +438,7 @@ void THTMLViewer::MoveHorzBar(int Pixels) {
 }
 
 std::int32_t THTMLViewer::ScrollPosition() const {
-    const std::int32_t Y = Document->ScrollTop;
+    const std::int32_t Y = ScrollY;
     std::int32_t Top = 0;
     for (int I = 0; I < Document->Count(); ++I) {
         const std::int32_t Bottom = Top + (*Document)[I].BlockHeight;
@@ -461,7 +468,7 @@ void THTMLViewer::resizeEvent(QResizeEvent* Event) {
         Guarded([this] { Relayout(ScrollPosition()); });
         LastWidth = width();
     }
-    ScrollTo(MaxVertValue < Panel->height() ? 0 : Document->ScrollTop);
+    ScrollTo(MaxVertValue < Panel->height() ? 0 : ScrollY);
 }
 
 void THTMLViewer::keyPressEvent(QKeyEvent* Event) {
@@ -511,14 +518,13 @@ platform::Canvas& THTMLViewer::Canvas() const {
 
 void THTMLViewer::PaintBackground(QPainter& Painter, const QRect& Clip) {
     const platform::BitmapPtr& Back = Document->BackImage;
-    if (Document->ImagesShown && !Document->Printing && Back && Back->width() > 0 &&
-        Back->height() > 0) {
+    if (Document->ImagesShown && Back && Back->width() > 0 && Back->height() > 0) {
         const QPixmap& Tile = Panel->TileFor(Back);
         if (!Tile.isNull()) {
             // Tiles are anchored to the document, so they scroll with it.
             const int W = Tile.width(), H = Tile.height();
             const int OX = ((Clip.left() + LastHorz) % W + W) % W;
-            const int OY = static_cast<int>(((Clip.top() + Document->ScrollTop) % H + H) % H);
+            const int OY = static_cast<int>(((Clip.top() + ScrollY) % H + H) % H);
             Painter.drawTiledPixmap(Clip, Tile, QPoint(OX, OY));
             return;
         }
@@ -529,11 +535,15 @@ void THTMLViewer::PaintBackground(QPainter& Painter, const QRect& Clip) {
 void THTMLViewer::DrawDocument(platform::Canvas& Canvas, const platform::Rect& Clip) {
     if (LayingOut) return;
     // Lines outside the exposed rows are skipped, except on pages with form
-    // controls: a draw hides the controls it did not place.
+    // controls: a paint hides the controls it did not place.
     const bool Whole = !Document->DocForms.empty();
-    viewer::DrawDocument(*Document, Canvas, Panel->width(), Whole ? 0 : Clip.top,
-                         Whole ? Panel->height() : std::min(Panel->height(), Clip.bottom),
-                         LastHorz);
+    layout::TPaintRequest Request =
+        PanelRequest(Panel->width(), ScrollY, Whole ? 0 : Clip.top,
+                     Whole ? Panel->height() : std::min(Panel->height(), Clip.bottom), LastHorz);
+    Request.SelFrom = Selection.From;
+    Request.SelTo = Selection.To;
+    Request.ControlsMoved = std::exchange(ControlsMoved, false);
+    Document->Draw(Canvas, Request);
 }
 
 platform::Colour THTMLViewer::BorderColour() const {
@@ -573,20 +583,21 @@ bool THTMLViewer::event(QEvent* Event) {
 
 // --- Mouse -----------------------------------------------------------------
 
-std::int32_t THTMLViewer::VertOffset() const {
-    return Document->ScrollTop;
+int THTMLViewer::DocumentX(int X) const {
+    return X - LeftMargin + LastHorz;
 }
 
-std::int32_t THTMLViewer::PositionAt(int X, int Y) {
+std::int32_t THTMLViewer::PositionAt(int X, int Y, bool Nearest) {
     int XR = 0, CaretHt = 0;
     std::int32_t YR = 0;
     layout::TCell* Cell = nullptr;
-    return Document->PositionAt(Canvas(), X, Y + VertOffset(), XR, YR, CaretHt, Cell);
+    return Document->PositionAt(Canvas(), DocumentX(X), Y + ScrollY, XR, YR, CaretHt, Cell,
+                                Nearest);
 }
 
 std::string THTMLViewer::LinkAt(int X, int Y) {
     std::string Link;
-    if (!Document->LinkAt(Canvas(), X, Y + VertOffset(), Link)) Link.clear();
+    if (!Document->LinkAt(Canvas(), DocumentX(X), Y + ScrollY, Link)) Link.clear();
     return Link;
 }
 
@@ -598,8 +609,8 @@ void THTMLViewer::PanelMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
     LastMouse = {X, Y};
     AnchorPos = PositionAt(X, Y);
     if (AnchorPos < 0) return;
-    if (Document->SelFrom != Document->SelTo) Panel->update();
-    Document->SelFrom = Document->SelTo = AnchorPos;
+    if (Selection.From != Selection.To) Panel->update();
+    Selection.From = Selection.To = AnchorPos;
     Caret = AnchorPos;
 }
 
@@ -638,10 +649,10 @@ void THTMLViewer::PanelMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shi
 
 void THTMLViewer::ExtendSelection(int X, int Y) {
     if (AnchorPos < 0) return;
-    const std::int32_t Pos = PositionAt(X, std::clamp(Y, 0, height()));
+    const std::int32_t Pos = PositionAt(X, std::clamp(Y, 0, height()), true);
     if (Pos >= 0 && Pos != Caret && !NoSelectValue) {
-        Document->SelFrom = std::min(Pos, AnchorPos);
-        Document->SelTo = std::max(Pos, AnchorPos);
+        Selection.From = std::min(Pos, AnchorPos);
+        Selection.To = std::max(Pos, AnchorPos);
         Panel->update();
     }
     Caret = Pos;
@@ -733,33 +744,32 @@ void THTMLViewer::ClearHistory() {
 // --- Selection, find, copy -------------------------------------------------
 
 std::int32_t THTMLViewer::SelFrom() const {
-    return Document->SelFrom;
+    return Selection.From;
 }
 
 std::int32_t THTMLViewer::SelTo() const {
-    return Document->SelTo;
+    return Selection.To;
 }
 
 std::int32_t THTMLViewer::SelectionLength() const {
-    return Document->SelTo - Document->SelFrom;
+    return Selection.To - Selection.From;
 }
 
 void THTMLViewer::SelectAllText() {
     if (Document->Count() == 0 || NoSelectValue) return;
     const layout::TSectionBase& Last = (*Document)[Document->Count() - 1];
-    Document->SelFrom = 0;
-    Document->SelTo = Last.FirstCursor + Last.Len;
+    Selection = {0, Last.FirstCursor + Last.Len};
     Panel->update();
 }
 
 void THTMLViewer::CopySelection() {
-    if (Document->SelFrom >= Document->SelTo) return; // the clipboard keeps what it has
-    const std::u16string Text = Document->CopySelectedText(Document->SelFrom, Document->SelTo);
+    if (Selection.From >= Selection.To) return; // the clipboard keeps what it has
+    const std::u16string Text = Document->CopySelectedText(Selection.From, Selection.To);
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(Text));
 }
 
 std::string THTMLViewer::SelectedText() const {
-    return platform::utf8FromUtf16(Document->CopySelectedText(Document->SelFrom, Document->SelTo));
+    return platform::utf8FromUtf16(Document->CopySelectedText(Selection.From, Selection.To));
 }
 
 bool THTMLViewer::SearchText(const std::string& Text, bool MatchCase) {
@@ -767,9 +777,8 @@ bool THTMLViewer::SearchText(const std::string& Text, bool MatchCase) {
     if (Wanted.empty()) return false;
     const std::int32_t Pos = Document->SearchFrom(Caret, Wanted, MatchCase);
     if (Pos < 0) return false;
-    Document->SelFrom = Pos;
-    Document->SelTo = Pos + static_cast<std::int32_t>(Wanted.size());
-    Caret = Document->SelTo;
+    Selection = {Pos, Pos + static_cast<std::int32_t>(Wanted.size())};
+    Caret = Selection.To;
     int X = 0;
     std::int32_t Y = 0;
     if (Document->PositionToPoint(Canvas(), Pos, X, Y)) {
@@ -873,7 +882,7 @@ void THTMLViewer::SetImageCacheCount(int Value) {
 void THTMLViewer::SetNoSelect(bool Value) {
     NoSelectValue = Value;
     if (!Value) return;
-    Document->SelFrom = Document->SelTo = -1;
+    Selection = {-1, -1};
     Panel->update();
 }
 

@@ -181,6 +181,8 @@ public:
     int MaxVert() const { return MaxVertValue; }
     int MaxHorz() const { return MaxHorzValue; }
     std::int32_t CaretIndex() const { return Caret; }
+    // The document Y at the panel's top.
+    std::int32_t ScrollTop() const { return ScrollY; }
     std::int32_t SelFrom() const;
     std::int32_t SelTo() const;
     // The document model as laid out now (printing copies are made from it).
@@ -223,13 +225,18 @@ private:
     void DropLostAnchors();
     void ArrangeScrollBars();
     void ScrollTo(std::int32_t Y);
+    // The window's top moves to document Y; the next paint places the form
+    // controls afresh.
+    void MoveTop(std::int32_t Y);
     void SetHorzPosition(int X);
     void Scrolled(QScrollBar* Bar);
     void ScrollPanel(int DX, std::int32_t DY);
     void MoveVertBar(int Units);
     void MoveHorzBar(int Pixels);
     void FontsChanged(bool Relay);
-    std::int32_t PositionAt(int X, int Y);
+    // Nearest: a point between paragraphs, lines or cells answers the
+    // nearest position instead of -1.
+    std::int32_t PositionAt(int X, int Y, bool Nearest = false);
     std::string LinkAt(int X, int Y);
     void ExtendSelection(int X, int Y);
     void AutoScrollStep();
@@ -239,7 +246,8 @@ private:
     void DeliverSubmission();
     void Guarded(const std::function<void()>& Work);
     platform::Canvas& Canvas() const;
-    std::int32_t VertOffset() const;
+    // A panel X in the document's own, from its left edge.
+    int DocumentX(int X) const;
     platform::Colour BorderColour() const;
 
     TBorderBox* BorderBox = nullptr;
@@ -266,6 +274,11 @@ private:
     bool AutoScrolling = false;
     QTimer AutoScrollTimer;
     QPoint LastMouse;
+    std::int32_t ScrollY = 0;   // the document Y at the panel's top
+    bool ControlsMoved = false; // the panel moved since its last paint
+    struct {
+        std::int32_t From = 0, To = 0;
+    } Selection;
     std::int32_t Caret = 0;
     std::int32_t AnchorPos = -1;
     std::string PendingAction, PendingMethod;

@@ -85,8 +85,6 @@ void TPrintJob::Finish() {
 int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPage, int ToPage) {
     std::unique_ptr<layout::TSectionList> Copy = layout::TSectionList::Duplicate(Document);
     layout::CopyControlsForPrinting(Document, *Copy, *Copy);
-    Copy->ScrollTop = 0;
-    Copy->Printing = true;
     Copy->Background = platform::rgb(255, 255, 255);
 
     QPainter& Painter = Job.Painter();
@@ -107,7 +105,12 @@ int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPag
     Copy->Reflow(PrinterCanvas, 0, W, ScrollWidth, NextPos);
 
     int Printed = 0;
-    std::int32_t Top = 0;
+    layout::TPaintRequest Sheet;
+    Sheet.Band = {10, 1, W, H};
+    Sheet.X = 10;
+    Sheet.VisibleWidth = W;
+    Sheet.Printing = true;
+    std::int32_t& Top = Sheet.ScrollTop;
     bool Done = false;
     for (int Page = 1; Page <= ToPage && !Done; ++Page) {
         std::int32_t LineTop = 0;
@@ -121,11 +124,10 @@ int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPag
             Painter.setClipRect(0, 0, W + 20, H);
             ++Printed;
         }
-        Copy->Draw(OnPaper ? static_cast<platform::Canvas&>(PrinterCanvas) : BlankCanvas,
-                   {10, 1, W, H}, W, 10, 0);
+        const std::int32_t Bottom = Copy->Draw(
+            OnPaper ? static_cast<platform::Canvas&>(PrinterCanvas) : BlankCanvas, Sheet);
         // A page always moves on, even when nothing on it would fit a page.
-        Top = std::max(Copy->PrintPageBottom + 1, Top + 1);
-        Copy->SetScrollTop(Top);
+        Top = std::max(Bottom + 1, Top + 1);
     }
     Painter.setClipping(false);
     return Printed;

@@ -4,6 +4,7 @@
 
 #include "html/HtmlScanner.h"
 #include "platform/TestCanvas.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -463,12 +464,11 @@ TEST_F(Forms, PrintingCopiesShowTheEnteredValues) {
     doc.Reflow(canvas, 0, 2000, sw, next);
 
     auto copy = TSectionList::Duplicate(doc);
-    copy->Printing = true;
     CopyControlsForPrinting(doc, *copy, *copy);
     next = 0;
     copy->Reflow(canvas, 0, 2000, sw, next);
     canvas.clearOps();
-    copy->Draw(canvas, {0, 0, 2000, 1000}, 2000, 0, 0);
+    copy->Draw(canvas, testsupport::Window(2000, 1000, 0, true));
     std::vector<std::string> texts;
     int frames = 0, ellipses = 0, lines = 0;
     for (const auto& op : canvas.ops()) {

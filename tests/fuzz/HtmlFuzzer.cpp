@@ -2,6 +2,7 @@
 #include "layout/SectionList.h"
 #include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
+#include "tests/support/Window.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     int scrollWidth = 0;
     std::int32_t next = 0;
     doc.Reflow(canvas, 0, 600, scrollWidth, next);
-    doc.Draw(canvas, {0, 0, 600, 800}, 600, 0, 0);
+    doc.Draw(canvas, testsupport::Window(600, 800));
     return 0;
 }

@@ -90,24 +90,25 @@ TEST(Cell, ControlsArePlacedByDrawAndHiddenWhenScrolledAway) {
     EXPECT_EQ(F.Measured, 1);
     // The control sits on the bottom of the text band: 10 pixels above it.
     EXPECT_EQ(First.Lines[0].SpaceBefore, 10);
-    D.List.Draw(D.Canvas, platform::Rect{0, 0, 400, 100}, 400, 0, 0);
+    D.Draw(400, 100);
     EXPECT_TRUE(F.Items[0]->Visible);
     EXPECT_EQ(F.Items[0]->Shown, (platform::Point{50, 0}));
     EXPECT_FALSE(F.Items[1]->Visible);
 
-    D.List.SetScrollTop(30);
-    EXPECT_FALSE(F.Items[0]->IsDisplayed);
-    EXPECT_TRUE(F.Items[0]->Visible); // scrolling alone changes nothing on screen
-    D.List.SetScrollTop(420);
-    D.List.Draw(D.Canvas, platform::Rect{0, 0, 400, 100}, 400, 0, 0);
+    // A paint that does not move the window hides nothing it skips.
+    D.View.ScrollTop = 420;
+    D.Draw(400, 100);
+    EXPECT_TRUE(F.Items[0]->Visible);
+    EXPECT_TRUE(F.Items[1]->Visible);
+    D.View.ControlsMoved = true;
+    D.Draw(400, 100);
     EXPECT_FALSE(F.Items[0]->Visible);
     EXPECT_TRUE(F.Items[1]->Visible);
-    EXPECT_FALSE(D.List.ScrollTopMoved);
 }
 
 TEST(Cell, PrintingDrawsControlOutlines) {
     Doc D;
-    D.List.Printing = true;
+    D.View.Printing = true;
     FakeControl C;
     auto S = D.Open();
     S->AddControl(C);
@@ -134,7 +135,7 @@ TEST(Cell, TextAfterAPrintedControlKeepsItsFont) {
         }
     };
     Doc D;
-    D.List.Printing = true;
+    D.View.Printing = true;
     ValueControl C;
     auto S = D.Open();
     S->AppendText("ab");
@@ -186,13 +187,10 @@ TEST(Cell, ClearEmptiesTheDocument) {
     D.Para("text");
     D.List.ApplyBackImage("back.gif");
     D.List.DocForms.push_back(std::make_unique<FakeForm>());
-    D.List.SelFrom = 1;
-    D.List.SelTo = 3;
     D.List.Clear();
     EXPECT_EQ(D.List.Count(), 0);
     EXPECT_TRUE(D.List.DocForms.empty());
     EXPECT_FALSE(D.List.BackImageName);
-    EXPECT_EQ(D.List.SelTo, 0);
 }
 
 TEST(Cell, BackgroundImageIsFetchedOnceWhileImagesAreShown) {

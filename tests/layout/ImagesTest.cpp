@@ -201,7 +201,7 @@ TEST(Images, InlineImagesMakeRoomInTheirLine) {
         ASSERT_TRUE(Picture && Text) << C.Align;
         EXPECT_EQ(Text->rect.top, C.SpaceBefore + 20 - 5) << C.Align; // the baseline
         EXPECT_EQ(Picture->rect, (platform::Rect{10, C.Top, 60, C.Top + 50})) << C.Align;
-        EXPECT_EQ(P.Img->PaintY, C.Top) << C.Align;
+        EXPECT_EQ(P.S->LaidTop + P.Img->PictureTop(), C.Top) << C.Align;
     }
 }
 
@@ -233,8 +233,7 @@ TEST(Images, RightFloatEndsAtTheRightMargin) {
     // Text wraps in the 295 pixels beside the float: the marker and 29
     // characters fit, and the line ends at the blank before the cut word.
     EXPECT_EQ(P.S->Lines[0].CharCount, 26);
-    D.Draw(400);
-    EXPECT_EQ(P.Img->PaintX, 300);
+    EXPECT_EQ(P.Img->PictureLeft(), 300);
 }
 
 TEST(Images, FloatMetMidLineIsPlacedBelowThatLine) {
@@ -248,8 +247,11 @@ TEST(Images, FloatMetMidLineIsPlacedBelowThatLine) {
     EXPECT_EQ(P.S->Lines[0].ImageLineHeight, 70);
     EXPECT_EQ(P.S->PaintHeight, 70);
     EXPECT_EQ(Next.Lines[0].LineIndent, 105);
+    EXPECT_EQ(P.Img->PictureTop(), 20);
     D.Draw(400);
-    EXPECT_EQ(P.Img->PaintY, 20);
+    bool Below = false;
+    for (const auto& Op : D.Canvas.ops()) Below |= Op.kind == Kind::Bitmap && Op.rect.top == 20;
+    EXPECT_TRUE(Below);
 }
 
 TEST(Images, ClearGapReachesBelowTheFloats) {
@@ -280,8 +282,7 @@ TEST(Images, ClearGapReachesBelowTheFloats) {
 TEST(Images, IsMapLinkAddsThePointInsideThePicture) {
     Doc D;
     Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syIsMap, ""}}), "", "", "map.htm");
-    D.Layout(800);
-    D.Draw();
+    D.Layout(800); // the layout places the picture: no paint is needed first
     struct Case {
         int DX, DY; // from the picture's top-left corner
         std::string Link;
@@ -296,7 +297,8 @@ TEST(Images, IsMapLinkAddsThePointInsideThePicture) {
                                            {10, 50, "map.htm"},
                                            {50, 50, "map.htm"}}) {
         std::string Link;
-        ASSERT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + C.DX, P.Img->PaintY + C.DY, Link))
+        ASSERT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PictureLeft() + C.DX,
+                                  P.S->LaidTop + P.Img->PictureTop() + C.DY, Link))
             << C.DX << "," << C.DY;
         EXPECT_EQ(Link, C.Link) << C.DX << "," << C.DY;
     }
@@ -314,12 +316,13 @@ TEST(Images, ClientMapDecidesTheLinkOverItsImage) {
     D.List.ClientMaps.push_back(std::move(Map));
     Para P = ImagePara(D, Attrs({{html::sySrc, "w50h50"}, {html::syUseMap, " #nav"}}));
     D.Layout(800);
-    D.Draw();
     EXPECT_EQ(P.Img->MapName, "NAV");
+    const int X = P.Img->PictureLeft();
+    const std::int32_t Y = P.S->LaidTop + P.Img->PictureTop();
     std::string Link;
-    EXPECT_TRUE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 5, P.Img->PaintY + 5, Link));
+    EXPECT_TRUE(D.List.LinkAt(D.Canvas, X + 5, Y + 5, Link));
     EXPECT_EQ(Link, "left.htm");
-    EXPECT_FALSE(D.List.LinkAt(D.Canvas, P.Img->PaintX + 30, P.Img->PaintY + 5, Link));
+    EXPECT_FALSE(D.List.LinkAt(D.Canvas, X + 30, Y + 5, Link));
 }
 
 TEST(Images, LinkedImageIsFramedInTheLinkColour) {

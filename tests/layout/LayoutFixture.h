@@ -85,9 +85,15 @@ struct Doc {
         std::int32_t NextPos = 0;
         return List.Reflow(Canvas, 0, Width, ScrollWidth, NextPos);
     }
-    void Draw(int Width = 800, int Height = 100000) {
+    // What the next Draw shows besides the window: scroll, selection,
+    // printing, a move of the window.
+    TPaintRequest View;
+    // Paints a window Width x Height; returns where a next printed page starts.
+    std::int32_t Draw(int Width = 800, int Height = 100000) {
         Canvas.clearOps();
-        List.Draw(Canvas, platform::Rect{0, 0, Width, Height}, Width, 0, 0);
+        View.Band = {0, 0, Width, Height};
+        View.VisibleWidth = Width;
+        return List.Draw(Canvas, View);
     }
 };
 

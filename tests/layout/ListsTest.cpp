@@ -193,8 +193,7 @@ TEST(Lists, PreformattedTextIsClippedToTheVisibleWidth) {
     Doc D;
     D.Add<TPreFormated>(std::string(100, 'x'), 0, D.Font, "", TJustify::Left);
     D.Layout(200);
-    D.Canvas.clearOps();
-    D.List.Draw(D.Canvas, platform::Rect{0, 0, 200, 100}, 200, 0, 0);
+    D.Draw(200, 100);
     ASSERT_EQ(D.Canvas.ops().size(), 1u);
     EXPECT_EQ(D.Canvas.ops()[0].text.size(), 100u);
 }

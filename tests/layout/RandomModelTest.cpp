@@ -119,10 +119,10 @@ TEST(RandomModel, AnyBuildLaysOutAndAnswersQueries) {
             }
         }
         EXPECT_EQ(NextPos, Total);
-        D.List.SelFrom = R.Below(Total + 1);
-        D.List.SelTo = D.List.SelFrom + R.Below(Total + 1);
+        D.View.SelFrom = R.Below(Total + 1);
+        D.View.SelTo = D.View.SelFrom + R.Below(Total + 1);
         D.Draw(std::max(Width, 1), Height + 10);
-        D.List.CopySelectedText(D.List.SelFrom, D.List.SelTo);
+        D.List.CopySelectedText(D.View.SelFrom, D.View.SelTo);
         for (int Q = 0; Q < 20; ++Q) {
             const int X = R.Below(1000) - 50;
             const std::int32_t Y = R.Below(Height + 50) - 10;

@@ -245,8 +245,8 @@ TEST(Section, SelectionIsDrawnAsItsOwnPieceInInverseColours) {
     Doc D;
     D.Para("hello world");
     D.Layout(800);
-    D.List.SelFrom = 2;
-    D.List.SelTo = 7;
+    D.View.SelFrom = 2;
+    D.View.SelTo = 7;
     D.Draw();
     std::vector<std::pair<std::string, platform::Colour>> Pieces;
     for (const auto& Op : D.Canvas.ops())
@@ -261,12 +261,10 @@ TEST(Section, SelectionIsDrawnAsItsOwnPieceInInverseColours) {
 
 TEST(Section, PrintingMovesALineThatCrossesThePageBottomToTheNextPage) {
     Doc D;
-    D.List.Printing = true;
+    D.View.Printing = true;
     TSection& S = D.Para("aaaa bbbb cccc dddd");
     D.Layout(50); // four lines of 20
-    D.Canvas.clearOps();
-    D.List.Draw(D.Canvas, platform::Rect{0, 0, 50, 50}, 50, 0, 0);
-    EXPECT_EQ(D.List.PrintPageBottom, 40);
+    EXPECT_EQ(D.Draw(50, 50), 40);
     EXPECT_EQ(D.Canvas.drawnText(), "aaaa bbbb ");
     EXPECT_EQ(S.Lines.size(), 4u);
 }

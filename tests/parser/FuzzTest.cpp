@@ -8,6 +8,7 @@
 #include "layout/Spaces.h"
 #include "parser/HtmlParser.h"
 #include "platform/TestCanvas.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::int32_t RoundTrip(const std::string& Html) {
         std::int32_t next = 0;
         height = doc.Reflow(canvas, 0, width, scrollWidth, next);
         EXPECT_GE(height, 0);
-        doc.Draw(canvas, {0, 0, width, 600}, width, 0, 0);
+        doc.Draw(canvas, testsupport::Window(width, 600));
     }
     return height;
 }

@@ -9,6 +9,7 @@
 #include "platform/TestCanvas.h"
 #include "platform/Unicode.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -435,7 +436,7 @@ TEST(Parser, UnicodePageRoundTrips) {
     int scrollWidth = 0;
     std::int32_t next = 0;
     p.Doc.Reflow(canvas, 0, 60, scrollWidth, next);
-    p.Doc.Draw(canvas, {0, 0, 60, 100000}, 60, 0, 0);
+    p.Doc.Draw(canvas, testsupport::Window(60, 100000));
     std::string drawn;
     for (const auto& l : lines) drawn += l;
     std::erase(drawn, ' ');

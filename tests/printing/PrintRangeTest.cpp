@@ -131,15 +131,14 @@ TEST_F(PrintRangeTest, FormControlsShowWhatTheReaderEnteredAndTheScreenStays) {
     auto& Form = dynamic_cast<layout::ThtmlForm&>(*Doc.DocForms.at(0));
     auto& Edit = dynamic_cast<layout::TEditFormControlObj&>(*Form.MemberControls.at(0));
     Edit.Edit().setText("Typed by reader");
-    const std::int32_t Scroll = Doc.ScrollTop;
-    const bool Printing = Doc.Printing;
+    const std::int32_t Height = Doc.Count() ? Doc[Doc.Count() - 1].LaidTop : 0;
     const std::string File = print(1, 9999);
     EXPECT_EQ(pdftools::pages(File), 1);
     const std::string Text = pdftools::text(File, 1);
     EXPECT_TRUE(has(Text, "Typed by reader")) << Text;
     EXPECT_FALSE(has(Text, "start")) << Text;
-    EXPECT_EQ(Doc.ScrollTop, Scroll);
-    EXPECT_EQ(Doc.Printing, Printing);
+    // Printing lays out a copy: the shown document keeps its layout.
+    EXPECT_EQ(Doc.Count() ? Doc[Doc.Count() - 1].LaidTop : 0, Height);
     EXPECT_EQ(Edit.Edit().text(), "Typed by reader");
 }
 

@@ -7,6 +7,7 @@
 #include "platform/TestCanvas.h"
 
 #include "tests/support/RecordingHost.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ public:
     }
     void draw() {
         canvas.clearOps();
-        doc.Draw(canvas, {0, 0, 400, 2000}, 400, 0, 0);
+        doc.Draw(canvas, testsupport::Window(400, 2000));
     }
     ThtmlTable& first() { return dynamic_cast<ThtmlTable&>(doc[0]); }
 
@@ -419,7 +420,6 @@ TEST_F(Tables, MovedCellsMatchAFreshLayout) {
 }
 
 TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
-    doc.Printing = true;
     for (int i = 0; i < 10; ++i) doc.Add(paragraph("p"));
     add(table({}, {{{{"x"}}}, {{{"y"}}}}));
     reflow();
@@ -430,7 +430,7 @@ TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
         const char* name;
         std::int32_t scrollTop;
         int pageHeight;
-        std::int32_t pageBottom; // PrintPageBottom after drawing
+        std::int32_t pageBottom; // where the next page starts
         bool cellsDrawn;
     };
     const std::vector<Case> cases = {
@@ -440,13 +440,13 @@ TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
         {"taller than the page: drawn", 230, 60, 276, true},
     };
     for (const auto& c : cases) {
-        doc.SetScrollTop(c.scrollTop);
         canvas.clearOps();
-        doc.Draw(canvas, {0, 0, 400, c.pageHeight}, 400, 0, 0);
+        const std::int32_t bottom =
+            doc.Draw(canvas, testsupport::Window(400, c.pageHeight, c.scrollTop, true));
         bool cells = false;
         for (const auto& op : canvas.ops())
             cells |= op.kind == platform::TestCanvas::Op::Kind::Text && op.text == "x";
-        EXPECT_EQ(doc.PrintPageBottom, c.pageBottom) << c.name;
+        EXPECT_EQ(bottom, c.pageBottom) << c.name;
         EXPECT_EQ(cells, c.cellsDrawn) << c.name;
     }
 }

@@ -6,6 +6,7 @@
 #include "parser/HtmlParser.h"
 #include "platform/Stream.h"
 #include "platform/TestCanvas.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ void roundTrip(const std::string& html) {
         int sw = 0;
         std::int32_t next = 0;
         ASSERT_GE(doc.Reflow(canvas, 0, width, sw, next), 0);
-        doc.Draw(canvas, {0, 0, width, 600}, width, 0, 0);
+        doc.Draw(canvas, testsupport::Window(width, 600));
     }
     for (auto& f : doc.DocForms) {
         auto& form = dynamic_cast<layout::ThtmlForm&>(*f);
@@ -97,13 +98,11 @@ void roundTrip(const std::string& html) {
         form.ResetForm();
     }
     auto copy = layout::TSectionList::Duplicate(doc);
-    copy->Printing = true;
     int sw = 0;
     std::int32_t next = 0;
     const std::int32_t h = copy->Reflow(canvas, 0, 600, sw, next);
     for (std::int32_t top = 0; top < h && top < 20000; top += 300) {
-        copy->SetScrollTop(top);
-        copy->Draw(canvas, {0, 0, 600, 300}, 600, 0, 0);
+        copy->Draw(canvas, testsupport::Window(600, 300, top, true));
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(ViewerTest, ShortDocumentHidesTheBarAndKeepsPositionZeroOnResize) {
         V.resize(Size);
         EXPECT_TRUE(V.VertBar()->isHidden());
         EXPECT_EQ(V.VertBar()->value(), 0);
-        EXPECT_EQ(V.SectionList().ScrollTop, 0);
+        EXPECT_EQ(V.ScrollTop(), 0);
     }
 }
 
@@ -120,9 +120,9 @@ TEST_F(ViewerTest, AnchorsAreFoundInAnyCase) {
     std::int32_t Expected = -1;
     for (const char* Name : {"long.htm#sec2", "long.htm#Sec2", "long.htm#SEC2"}) {
         V.LoadFile(Path(Name));
-        EXPECT_GT(V.SectionList().ScrollTop, 0) << Name;
-        if (Expected < 0) Expected = V.SectionList().ScrollTop;
-        EXPECT_EQ(V.SectionList().ScrollTop, Expected) << Name;
+        EXPECT_GT(V.ScrollTop(), 0) << Name;
+        if (Expected < 0) Expected = V.ScrollTop();
+        EXPECT_EQ(V.ScrollTop(), Expected) << Name;
         EXPECT_EQ(V.HorzBar()->value(), 0);
     }
     EXPECT_TRUE(V.JumpToAnchor("#sEc2"));
@@ -160,7 +160,7 @@ TEST_F(ViewerTest, ClickFollowsALinkAndRecordsHistory) {
     // Back through a link with an anchor.
     Click(FindLink("long.htm#sec2"));
     EXPECT_EQ(V.LoadedFile(), Path("long.htm"));
-    EXPECT_GT(V.SectionList().ScrollTop, 0);
+    EXPECT_GT(V.ScrollTop(), 0);
 }
 
 TEST_F(ViewerTest, DragOverALinkSelectsWithoutFollowing) {
@@ -338,7 +338,7 @@ TEST_F(ViewerTest, KeysMoveTheBars) {
         V.VertBar()->setValue(C.From);
         QTest::keyClick(&V, C.Key);
         EXPECT_EQ(V.VertBar()->value(), C.To) << C.Key;
-        EXPECT_EQ(V.SectionList().ScrollTop, C.To * 16) << C.Key;
+        EXPECT_EQ(V.ScrollTop(), C.To * 16) << C.Key;
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(ViewerTest, TheWheelScrollsThreeUnitsANotch) {
                       QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(V.PaintPanel(), &Notch);
     EXPECT_EQ(V.VertBar()->value(), 3);
-    EXPECT_EQ(V.SectionList().ScrollTop, 48);
+    EXPECT_EQ(V.ScrollTop(), 48);
 }
 
 // A page wider and longer than the window shows both bars: a wheel turned
@@ -468,7 +468,7 @@ TEST_F(ViewerTest, SearchScrollsAMatchBelowTheWindowToTheMiddle) {
     EXPECT_EQ(V.VertBar()->value(), 0); // visible: stays
 
     ASSERT_TRUE(V.SearchText("zebra", false));
-    const std::int32_t Top = V.SectionList().ScrollTop;
+    const std::int32_t Top = V.ScrollTop();
     EXPECT_GT(Top, 0);
     int X = 0;
     std::int32_t Y = 0;
@@ -614,10 +614,57 @@ TEST_F(ViewerTest, AnIdOnAnyElementIsAnAnchor) {
     for (int I = 0; I < 100; ++I) Page.push_back("<P>filler " + std::to_string(I));
     Page.push_back("<H2 ID=\"far-away\">Far away</H2><P>after");
     V.LoadLines(Page);
-    ASSERT_EQ(V.SectionList().ScrollTop, 0);
+    ASSERT_EQ(V.ScrollTop(), 0);
     EXPECT_TRUE(V.JumpToAnchor("#far-away"));
-    EXPECT_GT(V.SectionList().ScrollTop, 1000);
+    EXPECT_GT(V.ScrollTop(), 1000);
     EXPECT_TRUE(V.JumpToAnchor("FAR-AWAY"));
+}
+
+// Lets the panel paint what is pending: a scroll's strip, an update.
+void Settle() {
+    for (int I = 0; I < 3; ++I) QCoreApplication::processEvents();
+}
+
+// Text whose ink reaches beyond its line boxes: descenders, underlined
+// links, superscripts and subscripts, italics and accents.
+std::string InkPage() {
+    std::string Page = "<TITLE>Ink</TITLE>";
+    for (int I = 0; I < 60; ++I)
+        Page += "<P>Jumpy quags <A HREF=\"x.htm\">glyphs</A> x<SUP>2</SUP> H<SUB>2</SUB>O "
+                "<I>fjord</I> \xC3\x85ngstr\xC3\xB6m <FONT SIZE=7>gy</FONT> " +
+                std::to_string(I) + "\n";
+    return Page;
+}
+
+TEST_F(ViewerTest, EveryScrolledPositionPaintsAsAFullRepaint) {
+    std::string Table = "<TABLE BORDER=1 CELLPADDING=0>";
+    for (int I = 0; I < 120; ++I)
+        Table += "<TR><TD>gyp " + std::to_string(I) + "<TD BGCOLOR=\"#80C0FF\">jq<SUP>y</SUP></TR>";
+    Write("table.htm", Table + "</TABLE>");
+    Write("ink.htm", InkPage());
+    struct Case {
+        const char* Page;
+        int Step; // units of the bar; from the bottom when negative
+    } Cases[] = {{"long.htm", 1},   {"long.htm", 3}, {"long.htm", -1}, {"table.htm", 1},
+                 {"table.htm", -2}, {"ink.htm", 1},  {"ink.htm", -1},  {"ink.htm", 5}};
+    QScrollBar& Bar = *V.VertBar();
+    for (const Case& C : Cases) {
+        V.LoadFile(Path(C.Page));
+        const int Last = Bar.maximum();
+        ASSERT_GT(Last, 20) << C.Page;
+        Bar.setValue(C.Step > 0 ? 0 : Last);
+        V.PaintPanel()->repaint();
+        Settle();
+        int Differing = 0, First = -1;
+        for (int At = Bar.value() + C.Step; At >= 0 && At <= Last; At += C.Step) {
+            Bar.setValue(At);
+            Settle();
+            const QImage Scrolled = OnScreen(*V.PaintPanel());
+            V.PaintPanel()->repaint();
+            if (Scrolled != OnScreen(*V.PaintPanel()) && Differing++ == 0) First = At;
+        }
+        EXPECT_EQ(Differing, 0) << C.Page << " by " << C.Step << ", first at unit " << First;
+    }
 }
 
 } // namespace
