@@ -48,9 +48,8 @@ namespace {
 // Paints the document strip by strip into one strip-sized image, scrolled
 // to each strip's top as the viewer scrolls its window, and hands each strip
 // with its number of rows to Sink.
-void PaintStrips(const layout::TSectionList& Doc, std::int32_t Height, int WindowWidth,
-                 FormPanel* Panel, int StripHeight,
-                 const std::function<void(const QImage&, int)>& Sink) {
+void PaintStrips(layout::TSectionList& Doc, std::int32_t Height, int WindowWidth, FormPanel* Panel,
+                 int StripHeight, const std::function<void(const QImage&, int)>& Sink) {
     StripHeight = std::max(1, std::min<std::int32_t>(StripHeight, Height));
     QImage Strip(WindowWidth, StripHeight, QImage::Format_RGB32);
     if (Strip.isNull()) throw platform::Exception("no memory for a picture of the document");
@@ -83,7 +82,7 @@ void PaintStrips(const layout::TSectionList& Doc, std::int32_t Height, int Windo
 
 } // namespace
 
-QImage PaintDocument(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight) {
     const int Height = std::max<std::int32_t>(1, Laid.MaxVert);
     QImage Image(WindowWidth, Height, QImage::Format_RGB32);
@@ -99,7 +98,7 @@ QImage PaintDocument(const layout::TSectionList& Doc, const TLaidOut& Laid, int 
     return Image;
 }
 
-void WriteDocumentPng(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                       FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
                       int StripHeight) {
     const std::int32_t Height = std::max<std::int32_t>(1, Laid.MaxVert);

@@ -47,14 +47,14 @@ layout::TPaintRequest PanelRequest(int PanelWidth, std::int32_t ScrollTop, std::
 // on its background, painted in strips of StripHeight rows; the controls of
 // Panel, when Doc has its controls there, are painted in. Throws
 // platform::Exception when the picture would be too big.
-QImage PaintDocument(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+QImage PaintDocument(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                      FormPanel* Panel, int StripHeight = 512);
 
 // The same picture written as a PNG file a strip at a time, so a document
 // of any height costs the memory of one strip; the file is written whole or
 // not at all. A document taller than MaxHeight is refused before anything
 // is painted. Throws platform::Exception.
-void WriteDocumentPng(const layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
+void WriteDocumentPng(layout::TSectionList& Doc, const TLaidOut& Laid, int WindowWidth,
                       FormPanel* Panel, const std::string& Path, std::int32_t MaxHeight,
                       int StripHeight = 512);
 

@@ -213,5 +213,81 @@ TEST(Cell, BackColorTellsTheHost) {
     EXPECT_EQ(D.Host.Backgrounds, std::vector<platform::Colour>{0x123456});
 }
 
+// Lines are drawn when their ink meets the band, not only their box: glyphs
+// that reach below or above a line are repainted with the rows they touch.
+TEST(Cell, APaintDrawsTheLinesWhoseInkMeetsTheBand) {
+    struct Case {
+        int Overshoot; // ink beyond ascent and descent
+        int BandTop, BandBottom;
+        std::string Drawn; // lines of 20 rows: "one" 0..19, "two" 20..39
+    };
+    for (const Case& C : std::vector<Case>{{0, 20, 22, "two"},
+                                           {2, 20, 22, "onetwo"},
+                                           {2, 22, 30, "two"},
+                                           {0, 18, 20, "one"},
+                                           {3, 17, 20, "onetwo"},
+                                           {3, 40, 43, "two"},
+                                           {0, 40, 43, ""}}) {
+        Doc D;
+        D.Canvas.inkOvershoot = C.Overshoot;
+        D.Para("one");
+        D.Para("two");
+        D.Layout(400);
+        D.Canvas.clearOps();
+        D.View.Band = {0, C.BandTop, 400, C.BandBottom};
+        D.View.VisibleWidth = 400;
+        D.List.Draw(D.Canvas, D.View);
+        EXPECT_EQ(D.Canvas.drawnText(), C.Drawn)
+            << C.Overshoot << ": " << C.BandTop << ".." << C.BandBottom;
+    }
+}
+
+TEST(Cell, ARaisedRunReachesAboveItsLine) {
+    Doc D;
+    D.Para("base");
+    auto S = D.Open();
+    S->AppendText("x");
+    S->SwitchFont(D.List, D.Font, TSubSup::Superscript);
+    S->AppendText("2");
+    TSection& Raised = *S;
+    D.List.Add(std::move(S));
+    D.Layout(400);
+    // The superscript, 8 points (16 high), stands 16 / 3 above the baseline.
+    EXPECT_EQ(Raised.Lines[0].InkTop, 15 - 5 - 12);
+    D.View.Band = {0, 19, 400, 20}; // the last row of the line above
+    D.View.VisibleWidth = 400;
+    D.Canvas.clearOps();
+    D.List.Draw(D.Canvas, D.View);
+    EXPECT_EQ(D.Canvas.drawnText(), "basex2");
+}
+
+TEST(Cell, NearestPositionsBesideTheText) {
+    Doc D;
+    D.Para("aaaa bbbb"); // two lines at width 50: 0..19, 20..39
+    D.Gap();             // 40..53
+    D.Para("cc");        // 54..73
+    D.Layout(50);
+    struct Case {
+        int X;
+        std::int32_t Y;
+        std::int32_t Exact, Nearest;
+    };
+    for (const Case& C : std::vector<Case>{{15, 5, 1, 1},
+                                           {15, -30, -1, 0},
+                                           {15, 45, -1, 9},
+                                           {500, 25, 9, 9},
+                                           {15, 60, 10, 10},
+                                           {15, 900, -1, 11}}) {
+        for (bool Nearest : {false, true}) {
+            int XR = 0, CaretHt = 0;
+            std::int32_t YR = 0;
+            TCell* Cell = nullptr;
+            EXPECT_EQ(D.List.PositionAt(D.Canvas, C.X, C.Y, XR, YR, CaretHt, Cell, Nearest),
+                      Nearest ? C.Nearest : C.Exact)
+                << C.X << "," << C.Y << (Nearest ? " nearest" : "");
+        }
+    }
+}
+
 } // namespace
 } // namespace layout::testing

@@ -7,6 +7,7 @@
 #include "layout/SectionList.h"
 
 #include "platform/TestCanvas.h"
+#include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ struct Painted {
         std::int32_t NextPos = 0;
         const std::int32_t Height = Doc.Reflow(Canvas, 0, 780, MaxHorz, NextPos);
         Canvas.clearOps();
-        Doc.Draw(Canvas, platform::Rect{0, 0, 800, Height + 1}, 800, 0, 0);
+        Doc.Draw(Canvas, testsupport::Window(800, Height + 1));
     }
     std::vector<Op> Of(Op::Kind Kind) const {
         std::vector<Op> R;

@@ -419,6 +419,67 @@ TEST_F(Tables, MovedCellsMatchAFreshLayout) {
     }
 }
 
+// The cells' places come from the layout: what a point hits does not depend
+// on whether or where the table was last painted.
+TEST_F(Tables, HitTestsDoNotDependOnTheLastPaint) {
+    auto tp = table({{html::syAlign, "center"}}, {{{{"ab"}}, {}}});
+    (*tp->Rows[0])[1]->Cell.Add(paragraph("cd", TJustify::Left, "target.htm"));
+    add(std::move(tp));
+    reflow();
+    const auto probe = [&] {
+        std::vector<std::string> seen;
+        for (int x = 0; x < 400; x += 3) {
+            std::string link;
+            int xr = 0, caret = 0;
+            std::int32_t yr = 0;
+            TCell* cell = nullptr;
+            seen.push_back((doc.LinkAt(canvas, x, 10, link) ? link : "-") + "@" +
+                           std::to_string(doc.PositionAt(canvas, x, 10, xr, yr, caret, cell)));
+        }
+        return seen;
+    };
+    const std::vector<std::string> unpainted = probe();
+    EXPECT_NE(std::find(unpainted.begin(), unpainted.end(), "target.htm@3"), unpainted.end());
+    layout::TPaintRequest elsewhere = testsupport::Window(400, 100, 7);
+    elsewhere.X = -150; // scrolled sideways
+    doc.Draw(canvas, elsewhere);
+    EXPECT_EQ(probe(), unpainted);
+    draw();
+    EXPECT_EQ(probe(), unpainted);
+}
+
+// A drag that leaves the text asks for the nearest position: in the spacing
+// between cells, beside a row and below the table.
+TEST_F(Tables, NearestPositionsAroundTheCells) {
+    add(table({{html::syCellSpacing, "9"}}, {{{{"ab"}}, {{"cd"}}}, {{{"ef"}}, {{"gh"}}}}));
+    doc.Add(paragraph("after"));
+    reflow();
+    const ThtmlTable& t = first();
+    const int right = t.TableWidth - 2;
+    struct Case {
+        int x;
+        std::int32_t y;
+        std::int32_t exact, nearest;
+    };
+    const std::int32_t row2 = (*t.Rows[0]).RowHeight + 12;
+    for (const Case& c : std::vector<Case>{
+             {34, 12, 2, 2},                 // in "ab", at its end
+             {right, 4, -1, 2},              // above the top right cell: its start
+             {500, row2, -1, 8},             // right of the grid, beside "gh": its end
+             {-5, row2, -1, 4},              // left of it: the start of "ef"
+             {30, t.BlockHeight - 2, -1, 8}, // below the last row: the table's end
+         }) {
+        for (bool nearest : {false, true}) {
+            int xr = 0, caret = 0;
+            std::int32_t yr = 0;
+            TCell* cell = nullptr;
+            EXPECT_EQ(doc.PositionAt(canvas, c.x, c.y, xr, yr, caret, cell, nearest),
+                      nearest ? c.nearest : c.exact)
+                << c.x << "," << c.y << (nearest ? " nearest" : "");
+        }
+    }
+}
+
 TEST_F(Tables, PrintingMovesATableThatWouldBeCutToTheNextPage) {
     for (int i = 0; i < 10; ++i) doc.Add(paragraph("p"));
     add(table({}, {{{{"x"}}}, {{{"y"}}}}));

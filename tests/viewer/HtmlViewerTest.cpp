@@ -5,6 +5,7 @@
 #include "html/ImageCache.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
+#include "layout/Spaces.h"
 #include "platform/Exception.h"
 #include "platform/ImageDecoder.h"
 #include "platform/QtCanvas.h"
@@ -421,12 +422,25 @@ TEST_F(ViewerTest, ASmallerHistoryMaxCountClearsTheHistory) {
 
 TEST_F(ViewerTest, DraggingBelowThePanelScrollsEightUnitsPerTick) {
     V.LoadFile(Path("long.htm"));
+    // A drag below the panel probes the control's bottom row. The window is
+    // made as tall as puts that row into the gap between two paragraphs,
+    // where no character stands, as the layout places them on any machine.
+    const layout::TSectionList& Doc = V.SectionList();
+    const layout::TSectionBase* Gap = nullptr;
+    for (int I = 0; I < Doc.Count() && !Gap; ++I)
+        if (dynamic_cast<const layout::TParagraphSpace*>(&Doc[I]) && Doc[I].LaidTop > 200)
+            Gap = &Doc[I];
+    ASSERT_TRUE(Gap);
+    V.resize(V.width(), static_cast<int>(Gap->LaidTop + Gap->BlockHeight / 2));
+    ASSERT_EQ(V.ScrollTop(), 0);
     const QPoint Start = FindLink("other.htm");
     V.PanelMouseDown(Qt::LeftButton, {}, Start.x(), Start.y());
     const int Below = V.PaintPanel()->height() + 20;
     QElapsedTimer Clock;
     Clock.start();
     V.PanelMouseMove(Qt::LeftButton, {}, 20, Below);
+    // Selected up to the gap, before the first step of scrolling.
+    EXPECT_EQ(V.SelTo(), Gap->FirstCursor);
     QTest::qWait(250);
     const int Units = V.VertBar()->value();
     const qint64 Elapsed = Clock.elapsed();
@@ -641,12 +655,20 @@ TEST_F(ViewerTest, EveryScrolledPositionPaintsAsAFullRepaint) {
     for (int I = 0; I < 120; ++I)
         Table += "<TR><TD>gyp " + std::to_string(I) + "<TD BGCOLOR=\"#80C0FF\">jq<SUP>y</SUP></TR>";
     Write("table.htm", Table + "</TABLE>");
+    // Coloured cells whose text stays inside them: the rows the window's
+    // first row shows are the cells' own.
+    std::string Boxes = "<TABLE CELLPADDING=6 CELLSPACING=0>";
+    for (int I = 0; I < 120; ++I)
+        Boxes += std::string("<TR><TD BGCOLOR=\"#") + (I % 2 ? "F0C040" : "4080F0") +
+                 "\"><FONT SIZE=" + std::to_string(I % 7 + 1) + ">ON</FONT></TR>";
+    Write("boxes.htm", Boxes + "</TABLE>");
     Write("ink.htm", InkPage());
     struct Case {
         const char* Page;
         int Step; // units of the bar; from the bottom when negative
-    } Cases[] = {{"long.htm", 1},   {"long.htm", 3}, {"long.htm", -1}, {"table.htm", 1},
-                 {"table.htm", -2}, {"ink.htm", 1},  {"ink.htm", -1},  {"ink.htm", 5}};
+    } Cases[] = {{"long.htm", 1},   {"long.htm", 3},  {"long.htm", -1},  {"table.htm", 1},
+                 {"table.htm", -2}, {"boxes.htm", 1}, {"boxes.htm", -1}, {"ink.htm", 1},
+                 {"ink.htm", -1},   {"ink.htm", 5}};
     QScrollBar& Bar = *V.VertBar();
     for (const Case& C : Cases) {
         V.LoadFile(Path(C.Page));
