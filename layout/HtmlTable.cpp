@@ -390,7 +390,7 @@ void ThtmlTable::MeasureInk() {
             InkBelow =
                 std::max(InkBelow, c.Cell.FromY + c.Cell.InkBottom - (rowTop + c.CellHeight));
         }
-        rowTop += row->RowHeight;
+        rowTop = Below(rowTop, row->RowHeight);
     }
     ForEachPart([&](const TCellObj& c) {
         if (c.HasContent()) {
@@ -459,7 +459,7 @@ void ThtmlTable::Draw(Canvas& Canvas, TPainting& Paint, int X, int) const {
             }
             cx += j < ColumnSlots ? Widths[j] : 0;
         }
-        y += row->RowHeight;
+        y = Below(y, row->RowHeight);
     }
     if (Border)
         DrawFrame(Canvas, Paint,
