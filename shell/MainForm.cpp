@@ -311,6 +311,7 @@ void TMainForm::wireActions() {
         {"HotSpotColor1", [this] { view_->ChooseHotSpotColour(); }},
         {"DefaultTextColor1", [this] { view_->ChooseTextColour(); }},
         {"mBack", [this] { pages_->GoBack(); }},
+        {"mForward", [this] { pages_->GoForward(); }},
         {"mStart", [this] { pages_->GoHome(); }},
         {"CSec", [this] { compile_->CreateSecurityLibrary(); }},
         {"DefineHTMLEditor1", [this] { links_->DefineEditor(); }},
@@ -324,6 +325,15 @@ void TMainForm::wireActions() {
         connect(action(name), &QAction::triggered, this, handler);
     for (QAction* a : sizes_->actions())
         connect(a, &QAction::triggered, this, [this, a] { view_->SetFontSize(a->data().toInt()); });
+    // Backspace goes back as in browsers, except in the page's own
+    // controls, where it belongs to them (an edit that takes it never lets
+    // the shortcut see it; a check box or a list would).
+    auto* backKey = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
+    backKey->setObjectName("BackKey");
+    connect(backKey, &QShortcut::activated, this, [this] {
+        if (!context_.viewer->PaintPanel()->isAncestorOf(QApplication::focusWidget()))
+            pages_->GoBack();
+    });
 }
 
 void TMainForm::createMenus() {
@@ -367,7 +377,7 @@ void TMainForm::createMenus() {
     add(view, {"BackgroundColor1", "HotSpotColor1", "DefaultTextColor1"});
 
     QMenu* go = menuBar()->addMenu("&Go");
-    add(go, {"mBack", "mStart"});
+    add(go, {"mBack", "mForward", "mStart"});
 
     mUt = menuBar()->addMenu("&Utilities");
     actions_->add("mUt", mUt->menuAction());
@@ -504,7 +514,8 @@ void TMainForm::LoadWebOptions() {
     const store::WebOptions& o = context_.web->options();
     pages_->SetStartPage(o.StartPage);
     context_.webFlags = o.WebFlags;
-    if (!o.WebCaption.empty()) setWindowTitle(QString::fromStdString(o.WebCaption));
+    if (!o.WebCaption.empty()) context_.caption = QString::fromStdString(o.WebCaption);
+    setWindowTitle(context_.caption);
     if (context_.web->expired()) {
         const store::CivilDate d = store::civilDate(o.ExpiryDate);
         const QString date =
@@ -562,6 +573,9 @@ void TMainForm::ApplyWindowState() {
     statusBar()->hide();
     overStatusPanel_->hide();
     menuBar()->hide();
+    // The author left the reader the page's own links: with the menu go
+    // its keys, and Backspace with them.
+    findChild<QShortcut*>("BackKey")->setEnabled(false);
     // The system's close key, also where no window manager provides it.
     if (!findChild<QShortcut*>("CloseKey")) {
         auto* closeKey =

@@ -57,6 +57,7 @@ bool TPages::LoadPage(const std::string& name, viewer::THTMLViewer* target) {
 
 void TPages::Recorded(const std::string& name) {
     currentPage_ = name;
+    context_.ShowTitle(context_.viewer->PageTitle());
     if (!context_.pageLog.isEmpty()) {
         QFile log(context_.pageLog);
         if (log.open(QIODevice::Append)) log.write((name + "\n").c_str());
@@ -176,6 +177,7 @@ bool TPages::ShowContextPage(std::int32_t number) {
 
 void TPages::PushBack(const std::string& name, std::int32_t position) {
     backList_.PushBack(name, position);
+    forwardList_ = {};
 }
 
 void TPages::HideHistoryList() {
@@ -185,8 +187,10 @@ void TPages::HideHistoryList() {
 void TPages::Forget() {
     currentPage_.clear();
     backList_ = {};
+    forwardList_ = {};
     history_ = {};
     historyBox_->clear();
+    context_.ShowTitle({});
 }
 
 std::optional<std::string> TPages::PageDirectory(const viewer::THTMLViewer* target) const {
@@ -199,10 +203,19 @@ void TPages::SetPageDirectory(const viewer::THTMLViewer* target, std::string dir
 }
 
 void TPages::GoBack() {
+    Step(backList_, forwardList_);
+}
+
+void TPages::GoForward() {
+    Step(forwardList_, backList_);
+}
+
+void TPages::Step(web::BackList& from, web::BackList& left) {
     historyBox_->hidePopup();
     context_.BringToFront();
-    if (backList_.empty()) return;
-    const web::BackList::Item item = backList_.pop();
+    if (from.empty()) return;
+    const web::BackList::Item item = from.pop();
+    if (!currentPage_.empty()) left.PushBack(currentPage_, context_.viewer->ScrollPosition());
     context_.Guarded([&] { LoadPage(item.name, context_.viewer); });
     context_.viewer->SetScrollPosition(item.position);
     currentPage_ = item.name;

@@ -33,11 +33,13 @@ public:
     bool ExtractPage(const std::string& name, platform::Stream& target, int* found = nullptr);
     // The page whose HelpContext is `number`; false when none has it.
     bool ShowContextPage(std::int32_t number);
+    // A page left for a new one; what Back had left is forgotten.
     void PushBack(const std::string& name, std::int32_t position);
 
-    // Go/Back, Go/Start Page, Utilities/Reload, File/Open and a page chosen
-    // in the history box.
+    // Go/Back, Go/Forward, Go/Start Page, Utilities/Reload, File/Open and a
+    // page chosen in the history box.
     void GoBack();
+    void GoForward();
     void GoHome();
     void Reload();
     void Open();
@@ -65,6 +67,8 @@ public:
     const std::string& BaseDirectory() const { return baseDirectory_; }
     void SetBaseDirectory(std::string directory) { baseDirectory_ = std::move(directory); }
     const web::BackList& BackList() const { return backList_; }
+    // The pages Back left, the one it left last newest.
+    const web::BackList& ForwardList() const { return forwardList_; }
 
     // Told the file shown after Reload, which may have been edited.
     std::function<void(const std::string& file)> reloaded;
@@ -73,6 +77,8 @@ private:
     bool LoadFromStore(const std::string& name, viewer::THTMLViewer* target);
     bool LoadFromDisk(const std::string& name, viewer::THTMLViewer* target, std::string& loadedAs);
     void Recorded(const std::string& name);
+    // Shows the newest page of `from`, putting the one shown on `left`.
+    void Step(web::BackList& from, web::BackList& left);
 
     TWindowContext& context_;
     QComboBox* historyBox_;
@@ -80,7 +86,7 @@ private:
     // The directory of the store entry each viewer shows: its images are
     // looked up there first.
     std::map<const viewer::THTMLViewer*, std::string> pageDirectory_;
-    web::BackList backList_;
+    web::BackList backList_, forwardList_;
     web::PageHistory history_;
 };
 

@@ -76,6 +76,13 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(cancel, 1, 2);
 }
 
+void TFindDialog::refocus() {
+    raise();
+    activateWindow();
+    edit_->setFocus(Qt::OtherFocusReason);
+    edit_->selectAll();
+}
+
 QString TFindDialog::text() const {
     return edit_->text();
 }

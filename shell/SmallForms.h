@@ -35,6 +35,9 @@ public:
     QString text() const;
     bool matchCase() const;
     QLineEdit* edit() const { return edit_; }
+    // The keyboard back in the word to find, all of it selected, so what is
+    // typed next replaces it.
+    void refocus();
 
 signals:
     void find();

@@ -135,8 +135,11 @@ void TViewSettings::Find() {
 
 bool TViewSettings::FindNext(const QString& text, bool matchCase) {
     const bool found = context_.viewer->SearchText(text.toStdString(), matchCase);
-    if (!found) context_.showMessage("\"" + text + "\" not found");
-    return found;
+    if (found) return true;
+    context_.showMessage("\"" + text + "\" not found");
+    // The message box took the keyboard; the next word goes to the dialog.
+    if (findDialog_ && findDialog_->isVisible()) findDialog_->refocus();
+    return false;
 }
 
 void TViewSettings::EditMenuShown() {

@@ -49,6 +49,7 @@ TWindowActions::TWindowActions(QObject* window) : QObject(window) {
         {"HotSpotColor1", "Default &HotSpot Color", {}, "Defines the default Hotspot (link) color"},
         {"DefaultTextColor1", "Default T&ext Color", {}, "Defines the default Text color"},
         {"mBack", "&Back", QKeySequence("Ctrl+B"), "Go back to the page viewed before this one"},
+        {"mForward", "&Forward", QKeySequence("Alt+Right"), "Go forward to the page left by Back"},
         {"mStart", "&Start Page", QKeySequence("Ctrl+S"), "Go to the \"home\" page"},
         {"CSec", "Create &Security DLL", {}, "For access to pages you specify as protected"},
         {"DefineHTMLEditor1", "&Define HTML Editor", QKeySequence("Ctrl+D"),
@@ -68,6 +69,9 @@ TWindowActions::TWindowActions(QObject* window) : QObject(window) {
         a->setStatusTip(hint.section('|', -1));
         add(item.name, a);
     }
+    // The keys every browser gives these, beside their own.
+    action("mBack")->setShortcuts({QKeySequence("Ctrl+B"), QKeySequence("Alt+Left")});
+    action("mStart")->setShortcuts({QKeySequence("Ctrl+S"), QKeySequence("Alt+Home")});
     action("mPrintAll")->setVisible(false);
     action("mPrintAll")->setEnabled(false);
     for (const char* name : {"mToolbar", "mStatusBar"}) {

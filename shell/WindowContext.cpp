@@ -18,4 +18,9 @@ void TWindowContext::BringToFront() const {
     window->activateWindow();
 }
 
+void TWindowContext::ShowTitle(const std::string& pageTitle) const {
+    const QString title = QString::fromStdString(pageTitle).simplified();
+    window->setWindowTitle(title.isEmpty() ? caption : title + " - " + caption);
+}
+
 } // namespace shell

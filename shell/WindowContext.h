@@ -34,6 +34,8 @@ struct TWindowContext {
     std::unique_ptr<store::WebReader> web;
     bool webMode = false;
     std::uint16_t webFlags = 0;
+    // The window's own name: the web's caption in web mode.
+    QString caption = "Quillpost";
     // The window's message boxes; `report` keeps what happens while the
     // window is being made until it shows.
     std::function<void(const QString&)> showMessage, showError, report;
@@ -46,6 +48,9 @@ struct TWindowContext {
     void Guarded(const std::function<void()>& work) const;
     // Restores a minimised window and brings it to the front.
     void BringToFront() const;
+    // The title of the page shown before the window's own name, as in every
+    // viewer; the name alone for an untitled page.
+    void ShowTitle(const std::string& pageTitle) const;
 };
 
 } // namespace shell

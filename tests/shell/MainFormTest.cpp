@@ -12,8 +12,10 @@
 #include "viewer/PaintPanel.h"
 #include "web/Settings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +73,7 @@ public:
                               "the pages</a><p><a name=top>Top</a> alpha beta</p>"},
                 {"DOCS\\B.HTM", "<title>Docs B</title><p>b page <img src=\"../pics/logo.bmp\">"},
                 {"DOCS\\C.HTM", "<title>Docs C</title><p>c page", context(1234)},
+                {"FORM.HTM", "<title>Form</title><form><input type=checkbox name=c></form>"},
                 {"LOCKED.HTM", "<title>Locked</title>", guarded()},
                 {"MAPS\\NAV.MAP", "RECT docs/c.htm 0,0 10,10\r\nDEFAULT index.htm\r\n"},
                 {"MAPS\\BAD.MAP", "RECT docs/c.htm 0,zero 10,10\r\n"},
@@ -130,7 +134,7 @@ TEST(MainForm, WebModeOpensAtTheStartPage) {
     ASSERT_TRUE(form.WebMode());
     EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
-    EXPECT_EQ(form.windowTitle(), "Test web");
+    EXPECT_EQ(form.windowTitle(), "Index - Test web");
     EXPECT_FALSE(form.action("mCompile")->isVisible());
     EXPECT_TRUE(form.FormShow());
     EXPECT_EQ(form.findChild<QLabel*>("lPanel")->text(), "Produced using Quillpost");
@@ -282,6 +286,24 @@ TEST(MainForm, FindReportsAMissingWordInQuotes) {
     EXPECT_TRUE(form.View().FindNext("beta", false));
     EXPECT_FALSE(form.View().FindNext("gamma", false));
     EXPECT_EQ(form.messages, QStringList{"\"gamma\" not found"});
+}
+
+// The message box of a word not found takes the keyboard; the dialog gets
+// it back, with the word selected, so the next word typed replaces it.
+TEST(MainForm, FindKeepsTheKeyboardAfterAWordNotFound) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.action("mFind")->trigger();
+    auto* find = form.findChild<shell::TFindDialog*>();
+    ASSERT_TRUE(find);
+    find->edit()->setText("gamma");
+    find->findChild<QCheckBox*>()->setFocus(); // the reader moved on in the dialog
+    emit find->find();
+    EXPECT_EQ(form.messages, QStringList{"\"gamma\" not found"});
+    EXPECT_EQ(find->focusWidget(), static_cast<QWidget*>(find->edit()));
+    EXPECT_EQ(find->edit()->selectedText(), "gamma");
 }
 
 TEST(FindDialog, EveryMarkedLetterLeadsToAControl) {
@@ -545,6 +567,84 @@ TEST(MainForm, ShortcutsReachTheirCommands) {
     find->close();
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); // Search Web
     EXPECT_TRUE(form.findChild<QDockWidget*>("SearchDock")->isVisible());
+}
+
+// Back and forward as every browser has them: the forward list holds what
+// Back left and is forgotten when a new page is followed.
+TEST(MainForm, BrowserKeysGoBackForwardAndHome) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Viewer()->setFocus();
+    bool handled = false;
+    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), "c.htm", handled);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* page;
+        std::size_t back, forward;
+    } steps[] = {
+        {Qt::Key_Left, Qt::AltModifier, "docs\\b.htm", 1, 1},
+        {Qt::Key_Backspace, Qt::NoModifier, "INDEX.HTM", 0, 2},
+        {Qt::Key_Backspace, Qt::NoModifier, "INDEX.HTM", 0, 2}, // nothing further back
+        {Qt::Key_Right, Qt::AltModifier, "docs\\b.htm", 1, 1},
+        {Qt::Key_Right, Qt::AltModifier, "c.htm", 2, 0},
+        {Qt::Key_Right, Qt::AltModifier, "c.htm", 2, 0}, // nothing further forward
+        {Qt::Key_B, Qt::ControlModifier, "docs\\b.htm", 1, 1},
+        {Qt::Key_Home, Qt::AltModifier, "INDEX.HTM", 2, 0}, // a new page: forward forgotten
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(&form, step.key, step.modifiers);
+        EXPECT_EQ(form.Pages().CurrentPage(), step.page) << static_cast<int>(step.key);
+        EXPECT_EQ(form.Pages().BackList().size(), step.back) << step.page;
+        EXPECT_EQ(form.Pages().ForwardList().size(), step.forward) << step.page;
+    }
+    EXPECT_EQ(form.windowTitle(), "Index - Test web");
+    QTest::keyClick(&form, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form.windowTitle(), "Docs B - Test web");
+    form.Links().HotSpotClick(form.Viewer(), "../index.htm", handled);
+    EXPECT_EQ(form.Pages().ForwardList().size(), 0u);
+}
+
+// Backspace belongs to a control of the page while it has the keyboard.
+TEST(MainForm, BackspaceInAFormControlStaysThere) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    bool handled = false;
+    form.Links().HotSpotClick(form.Viewer(), "form.htm", handled);
+    form.Viewer()->PaintPanel()->repaint(); // the controls show where they are painted
+    auto* box = form.Viewer()->PaintPanel()->findChild<QAbstractButton*>();
+    ASSERT_TRUE(box);
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(form.Pages().CurrentPage(), "form.htm");
+    form.Viewer()->setFocus();
+    QTest::keyClick(form.Viewer(), Qt::Key_Backspace);
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+}
+
+// The author of a clean-screen web left the reader the page's links alone:
+// the keys of the menus and of the browsers go with the menu.
+TEST(MainForm, ACleanScreenWebKeepsOnlyThePagesLinks) {
+    WebFile clean(Ordinary | F::CleanScreen);
+    Form form(clean.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Viewer()->setFocus();
+    bool handled = false;
+    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_B, Qt::ControlModifier},
+                                         {Qt::Key_Left, Qt::AltModifier},
+                                         {Qt::Key_Backspace, Qt::NoModifier},
+                                         {Qt::Key_Home, Qt::AltModifier}}) {
+        QTest::keyClick(&form, key, modifiers);
+        EXPECT_EQ(form.Pages().CurrentPage(), "docs\\b.htm") << static_cast<int>(key);
+    }
 }
 
 TEST(MainForm, QpExitClosesOnlyACleanScreenWeb) {
