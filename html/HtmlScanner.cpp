@@ -527,10 +527,26 @@ void THtmlScanner::CollectText() {
             TokenText.push_back(' ');
             do Advance();
             while (IsBlankOrLineEnd(CurChar));
-        } else {
-            TokenText.push_back(c);
-            Advance();
+            continue;
         }
+        TokenText.push_back(c);
+        // The letters that follow go straight from the buffer, as Advance
+        // would take them one by one; the first byte that needs a look of
+        // its own (or would pass the run's limit) is left to Advance.
+        if (PushedBack < 0) {
+            std::size_t e = BufPos;
+            for (; e < Buffer.size(); ++e) {
+                const char b = Buffer[e];
+                if (!detail::Ordinary[static_cast<unsigned char>(b)]) break;
+                if (platform::startsUtf8Char(b) && chars++ == MaxTextRun) {
+                    --chars; // counted again when Advance makes it the current one
+                    break;
+                }
+            }
+            TokenText.append(Buffer, BufPos, e - BufPos);
+            BufPos = e;
+        }
+        Advance();
     }
 }
 

@@ -34,6 +34,17 @@ struct PlainTable {
     constexpr bool operator[](unsigned char c) const { return Table[c]; }
 };
 inline constexpr PlainTable Plain{};
+
+// Characters of a text run that need no look of their own: no control, blank,
+// "&" or "<".
+struct OrdinaryTable {
+    bool Table[256];
+    constexpr OrdinaryTable() : Table() {
+        for (int c = 0; c < 256; ++c) Table[c] = c > ' ' && c != '&' && c != '<';
+    }
+    constexpr bool operator[](unsigned char c) const { return Table[c]; }
+};
+inline constexpr OrdinaryTable Ordinary{};
 } // namespace detail
 
 // Turns the characters of one source into symbols. The source's charset is
