@@ -10,6 +10,7 @@
 #include "html/ClipBuffer.h"
 #include "platform/TextCase.h"
 
+#include "platform/Bidi.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -602,6 +603,54 @@ void TSection::DrawMarker(platform::Canvas& Canvas, const TPainting& Paint, int 
     }
 }
 
+std::vector<TSection::TLinePiece>
+TSection::LinePieces(platform::Canvas& Canvas, const LineRec& Line, int SelA, int SelB) const {
+    const int End = Line.Start + Line.CharCount;
+    std::vector<TLinePiece> Pieces;
+    for (int P = Line.Start; P < End;) {
+        int Piece = 1;
+        if (!(Chars[P] == ImageMark && Images.ImageAt(P)) &&
+            !(Chars[P] == ControlMark && ControlAt(P))) {
+            Piece = std::min(
+                {Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
+            if (P < SelA) Piece = std::min(Piece, SelA - P);
+            if (P < SelB) Piece = std::min(Piece, SelB - P);
+            Piece = std::max(Piece, 1);
+        }
+        Pieces.push_back({P, P + Piece, false});
+        P += Piece;
+    }
+    const std::u16string_view Text = std::u16string_view(Chars).substr(Line.Start, Line.CharCount);
+    if (!RightToLeft && !platform::mayNeedBidi(Text)) return Pieces;
+
+    // Levels over the whole line; objects count as neutral symbols, and a
+    // surrogate pair's low half takes its pair's type.
+    std::vector<platform::BidiClass> Classes(Text.size());
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const char16_t U = Text[I];
+        if (platform::isLowSurrogate(U) && I > 0 && platform::isHighSurrogate(Text[I - 1]))
+            Classes[I] = Classes[I - 1];
+        else if (U == ImageMark || U == ControlMark)
+            Classes[I] = platform::BidiClass::ON;
+        else
+            Classes[I] = Canvas.bidiClass(platform::codePointAt(Text, I));
+    }
+    const std::vector<std::uint8_t> Levels = platform::bidiLevels(Classes, RightToLeft);
+    std::vector<TLinePiece> Ordered;
+    Ordered.reserve(Pieces.size());
+    for (const platform::BidiRun& R : platform::visualRuns(Levels)) {
+        const int From = Line.Start + static_cast<int>(R.Start);
+        const int To = From + static_cast<int>(R.Length);
+        const std::size_t First = Ordered.size();
+        for (const TLinePiece& Pc : Pieces)
+            if (Pc.To > From && Pc.From < To)
+                Ordered.push_back({std::max(Pc.From, From), std::min(Pc.To, To), R.RightToLeft()});
+        if (R.RightToLeft())
+            std::reverse(Ordered.begin() + static_cast<std::ptrdiff_t>(First), Ordered.end());
+    }
+    return Ordered;
+}
+
 void TSection::DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, const LineRec& Line,
                             int X, int VisibleWidth) const {
     const std::int32_t Scroll = Paint.Scroll();
@@ -613,15 +662,14 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, co
     const int SelA = Paint.Request.SelFrom - FirstCursor, SelB = Paint.Request.SelTo - FirstCursor;
     FontSelector Sel(Canvas);
     int XX = X + Line.LineIndent;
-    const int End = Line.Start + Line.CharCount;
-    for (int P = Line.Start; P < End;) {
+    for (const TLinePiece& Pc : LinePieces(Canvas, Line, SelA, SelB)) {
+        const int P = Pc.From, Piece = Pc.To - Pc.From;
         const TFontObj& Run = Fonts.RunAtPos(P);
         if (Chars[P] == ImageMark) {
             if (const TImageObj* Img = Images.ImageAt(P)) {
                 Img->Draw(Canvas, X, Top, Run, Printing);
                 if (!Img->Floats()) XX += Img->ImageWidth;
                 Sel.Forget();
-                ++P;
                 continue;
             }
         }
@@ -642,16 +690,11 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, co
                     C->ShowAt(XX, CTop);
                 }
                 XX += C->WinWidth();
-                ++P;
                 continue;
             }
         }
-        int Piece =
-            std::min({Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
         const bool Selected = !Printing && P >= SelA && P < SelB;
-        if (P < SelA) Piece = std::min(Piece, SelA - P);
-        if (P < SelB) Piece = std::min(Piece, SelB - P);
-        Piece = std::max(Piece, 1);
+        Canvas.setRightToLeft(Pc.RightToLeft);
         Sel.Use(Run);
         const std::u16string_view Text = std::u16string_view(Chars).substr(P, Piece);
         const int O = Run.Overhang;
@@ -662,21 +705,25 @@ void TSection::DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, co
                                 X + VisibleWidth, static_cast<int>(BandBottom - Scroll)};
             const int Y = static_cast<int>(Baseline - Scroll);
             if (Selected)
-                Canvas.drawTextOpaque(TX, Y, Text, Paint.Background, Colour, &Clip);
+                Canvas.drawTextOpaque(TX, Y, Text, platform::clHighlightText, platform::clHighlight,
+                                      &Clip);
             else
                 Canvas.drawText(TX, Y, Text, Colour, &Clip);
         } else {
             std::int32_t Y = Baseline - Scroll;
             if (Run.ScriptShift == TSubSup::Superscript) Y -= Run.RunHeight / 3;
             if (Run.ScriptShift == TSubSup::Subscript) Y += Run.Descent / 2 + 1;
+            // The palette's highlight reads on any page, also where the
+            // text's own colours inverted would vanish into the cell.
             if (Selected)
-                Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, Paint.Background, Colour);
+                Canvas.drawTextOpaque(TX, static_cast<int>(Y), Text, platform::clHighlightText,
+                                      platform::clHighlight);
             else
                 Canvas.drawText(TX, static_cast<int>(Y), Text, Colour);
         }
         XX += Canvas.textExtent(Text).cx - O;
-        P += Piece;
     }
+    Canvas.setRightToLeft(false);
 }
 
 void TSection::Draw(platform::Canvas& Canvas, TPainting& Paint, int X, int VisibleWidth) const {

@@ -157,6 +157,18 @@ private:
     void MeasureInk(platform::Canvas& Canvas, LineRec& Line);
     void DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, const LineRec& Line, int X,
                       int VisibleWidth) const;
+    // What a line draws in one go: an image, a control, or text of one run,
+    // one selection state and one direction, from From to To.
+    struct TLinePiece {
+        int From, To;
+        bool RightToLeft;
+    };
+    // The pieces of a line in the order they stand from left to right: the
+    // line's directions resolved as a whole with the paragraph's (the
+    // canvas knows the characters' types), so blanks and punctuation
+    // between scripts stand where readers expect them.
+    std::vector<TLinePiece> LinePieces(platform::Canvas& Canvas, const LineRec& Line, int SelA,
+                                       int SelB) const;
     // The line that holds Y (relative to the top), its top and the
     // characters before it; -1 when none, or with Nearest the line nearest
     // to Y.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Bidi.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
@@ -102,6 +103,16 @@ public:
     virtual bool isPrinter() const { return false; }
     // Logical pixels per inch of the surface, used to scale printed pages.
     virtual int pixelsPerInch() const { return 96; }
+
+    // The bidirectional type of a character, for putting a line in order.
+    virtual BidiClass bidiClass(char32_t c) const { return coarseBidiClass(c); }
+    // Text drawn from now on is one right-to-left run: its characters stand
+    // from right to left between x and x plus its extent.
+    void setRightToLeft(bool on) { rightToLeft_ = on; }
+    bool rightToLeft() const { return rightToLeft_; }
+
+private:
+    bool rightToLeft_ = false;
 };
 
 } // namespace platform

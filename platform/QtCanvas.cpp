@@ -325,14 +325,21 @@ void QtCanvas::drawRun(int x, int baselineY, std::u16string_view text, Colour co
     painter_.save();
     if (clip) painter_.setClipRect(qrect(*clip), Qt::IntersectClip);
     painter_.setPen(qcolour(colour));
-    if (!f.raw.isValid() || !allSimple(text)) {
+    if (!f.raw.isValid() || !allSimple(text) || rightToLeft()) {
         painter_.setFont(f.qfont);
+        // The line was put in order already: each run keeps its direction
+        // instead of Qt guessing one from its first letter.
+        painter_.setLayoutDirection(rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         const QFontMetrics fm(f.qfont, painter_.device());
-        int at = x;
+        // A right-to-left run's first piece stands at its right end.
+        const int total = rightToLeft() ? textExtent(text).cx : 0;
+        int done = 0;
         forEachFontPiece(text, [&](std::u16string_view piece, bool) {
             const QString s = qstring(piece);
-            painter_.drawText(QPointF(at, baselineY), s);
-            at += fm.horizontalAdvance(s);
+            const int w = fm.horizontalAdvance(s);
+            painter_.drawText(QPointF(rightToLeft() ? x + total - done - w : x + done, baselineY),
+                              s);
+            done += w;
         });
     } else {
         QList<quint32> glyphs;
@@ -482,6 +489,39 @@ bool QtCanvas::isMonochrome() const {
 bool QtCanvas::isPrinter() const {
     const QPaintDevice* d = painter_.device();
     return d && d->devType() == QInternal::Printer;
+}
+
+BidiClass QtCanvas::bidiClass(char32_t c) const {
+    switch (QChar::direction(c)) {
+    case QChar::DirL:
+        return BidiClass::L;
+    case QChar::DirR:
+        return BidiClass::R;
+    case QChar::DirAL:
+        return BidiClass::AL;
+    case QChar::DirEN:
+        return BidiClass::EN;
+    case QChar::DirES:
+        return BidiClass::ES;
+    case QChar::DirET:
+        return BidiClass::ET;
+    case QChar::DirAN:
+        return BidiClass::AN;
+    case QChar::DirCS:
+        return BidiClass::CS;
+    case QChar::DirNSM:
+        return BidiClass::NSM;
+    case QChar::DirB:
+        return BidiClass::B;
+    case QChar::DirS:
+        return BidiClass::S;
+    case QChar::DirWS:
+        return BidiClass::WS;
+    case QChar::DirON:
+        return BidiClass::ON;
+    default:
+        return BidiClass::BN; // embeddings, overrides, isolates and BN
+    }
 }
 
 int QtCanvas::pixelsPerInch() const {

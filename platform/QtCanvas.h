@@ -55,6 +55,7 @@ public:
     bool isMonochrome() const override;
     bool isPrinter() const override;
     int pixelsPerInch() const override;
+    BidiClass bidiClass(char32_t c) const override;
 
     // The QFont a logical font maps to on this canvas's device.
     QFont qfont(const Font& font) const;

@@ -28,12 +28,15 @@ void TestCanvas::record(Op op) {
 void TestCanvas::drawText(int x, int baselineY, std::u16string_view text, Colour colour,
                           const Rect*) {
     int w = textExtent(text).cx;
-    record({Op::Kind::Text, {x, baselineY, x + w, baselineY}, utf8FromUtf16(text), colour, font_});
+    Op op{Op::Kind::Text, {x, baselineY, x + w, baselineY}, utf8FromUtf16(text), colour, font_};
+    op.rightToLeft = rightToLeft();
+    record(std::move(op));
 }
 
 void TestCanvas::drawTextOpaque(int x, int baselineY, std::u16string_view text, Colour colour,
-                                Colour, const Rect* clip) {
+                                Colour back, const Rect* clip) {
     drawText(x, baselineY, text, colour, clip);
+    if (recording) ops_.back().fill = back;
 }
 
 void TestCanvas::fillRect(const Rect& r, Colour colour) {

@@ -23,7 +23,9 @@ public:
         std::string text;  // text ops only
         Colour colour = 0; // text or pen colour
         Font font;         // text ops only
-        std::optional<Colour> fill = std::nullopt; // ellipses and polygons; none when hollow
+        // Ellipses and polygons: none when hollow; opaque text: its background.
+        std::optional<Colour> fill = std::nullopt;
+        bool rightToLeft = false; // text ops: drawn as a right-to-left run
     };
 
     void setFont(const Font& font) override { font_ = font; }

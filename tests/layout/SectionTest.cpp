@@ -241,22 +241,32 @@ TEST(Section, SubAndSuperscriptsShiftTheirBaseline) {
     EXPECT_EQ(Baseline["i"], 15 + 4 / 2 + 1);
 }
 
-TEST(Section, SelectionIsDrawnAsItsOwnPieceInInverseColours) {
-    Doc D;
-    D.Para("hello world");
-    D.Layout(800);
-    D.View.SelFrom = 2;
-    D.View.SelTo = 7;
-    D.Draw();
-    std::vector<std::pair<std::string, platform::Colour>> Pieces;
-    for (const auto& Op : D.Canvas.ops())
-        if (Op.kind == platform::TestCanvas::Op::Kind::Text)
-            Pieces.emplace_back(Op.text, Op.colour);
-    ASSERT_EQ(Pieces.size(), 3u);
-    EXPECT_EQ(Pieces[0].first, "he");
-    EXPECT_EQ(Pieces[1].first, "llo w");
-    EXPECT_EQ(Pieces[1].second, 0xFFFFFF); // the text takes the background colour
-    EXPECT_EQ(Pieces[2].first, "orld");
+TEST(Section, SelectionIsDrawnAsItsOwnPieceInTheHighlightColours) {
+    // Light text on a dark cell and a link coloured like the page: inverse
+    // colours would hide both, the highlight shows them.
+    struct Case {
+        platform::Colour text, page;
+    } cases[] = {{0xFFFFFF, 0x000000}, {0x0000FF, 0x0000FF}, {0, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        Doc D;
+        D.List.Background = c.page;
+        D.Font.colour = c.text;
+        D.Para("hello world");
+        D.Layout(800);
+        D.View.SelFrom = 2;
+        D.View.SelTo = 7;
+        D.Draw();
+        std::vector<platform::TestCanvas::Op> Pieces;
+        for (const auto& Op : D.Canvas.ops())
+            if (Op.kind == platform::TestCanvas::Op::Kind::Text) Pieces.push_back(Op);
+        ASSERT_EQ(Pieces.size(), 3u);
+        EXPECT_EQ(Pieces[0].text, "he");
+        EXPECT_FALSE(Pieces[0].fill.has_value());
+        EXPECT_EQ(Pieces[1].text, "llo w");
+        EXPECT_EQ(Pieces[1].colour, platform::clHighlightText);
+        EXPECT_EQ(Pieces[1].fill, std::optional<platform::Colour>(platform::clHighlight));
+        EXPECT_EQ(Pieces[2].text, "orld");
+    }
 }
 
 TEST(Section, PrintingMovesALineThatCrossesThePageBottomToTheNextPage) {
@@ -471,6 +481,48 @@ TEST(Section, DuplicateCopiesContentButNotLines) {
     int SW;
     std::int32_t NP = 0;
     EXPECT_EQ(Copy->Reflow(D.Canvas, 0, 800, SW, NP), S.BlockHeight);
+}
+
+TEST(Section, ALineIsOrderedAsAWholeInItsParagraphsDirection) {
+    // "<B>Hebrew:</B> [Hebrew]. and Latin.": the blank and the full stop
+    // around the Hebrew words belong to the Latin line, not to the Hebrew.
+    const std::string Hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    struct Case {
+        bool rtl;
+        std::vector<std::pair<std::string, bool>> shown; // left to right: text, drawn right to left
+    } cases[] = {
+        {false, {{"Hebrew:", false}, {" ", false}, {Hebrew, true}, {". and Latin.", false}}},
+        // In a right-to-left paragraph the Latin words are the embedded run.
+        {true,
+         {{".", true},
+          {"and Latin", false},
+          {" " + Hebrew + ". ", true},
+          {":", true},
+          {"Hebrew", false}}},
+    };
+    for (const auto& c : cases) {
+        Doc D;
+        auto S = D.Open();
+        S->RightToLeft = c.rtl;
+        TMyFont Bold = D.Font;
+        Bold.bold = true;
+        S->SwitchFont(D.List, Bold);
+        S->AppendText("Hebrew:");
+        S->SwitchFont(D.List, D.Font);
+        S->AppendText(" " + Hebrew + ". and Latin.");
+        D.List.Add(std::move(S));
+        D.Layout(800);
+        D.Draw();
+        std::vector<std::pair<std::string, bool>> Shown;
+        int X = -1;
+        for (const auto& Op : D.Canvas.ops()) {
+            if (Op.kind != platform::TestCanvas::Op::Kind::Text) continue;
+            EXPECT_GT(Op.rect.left, X) << Op.text; // every piece right of the one before
+            X = Op.rect.left;
+            Shown.emplace_back(Op.text, Op.rightToLeft);
+        }
+        EXPECT_EQ(Shown, c.shown) << (c.rtl ? "right to left" : "left to right");
+    }
 }
 
 } // namespace

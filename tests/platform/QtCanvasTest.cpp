@@ -147,6 +147,24 @@ TEST(QtCanvas, OnlyWhatNoFontHasIsBoxed) {
     EXPECT_EQ(Inked(withBoxes.copy(from, 0, 400 - from, 100)), ink);
 }
 
+TEST(QtCanvas, ARightToLeftRunStandsFromRightToLeft) {
+    // The full stop after the Hebrew letter belongs to a right-to-left run
+    // here, so it stands left of the letter; Qt is not left to guess.
+    Surface run(200), parts(200);
+    run.canvas->setFont(Sans(20));
+    parts.canvas->setFont(Sans(20));
+    const std::u16string alef = u"\u05D0", stop = u".";
+    const int stopWidth = parts.canvas->textExtent(stop).cx;
+    run.canvas->setRightToLeft(true);
+    run.canvas->drawText(10, 50, alef + stop, 0);
+    parts.canvas->drawText(10, 50, stop, 0);
+    parts.canvas->drawText(10 + stopWidth, 50, alef, 0);
+    const QImage a = run.done(), b = parts.done();
+    ASSERT_FALSE(Inked(b).isEmpty());
+    EXPECT_EQ(Inked(a), Inked(b));
+    EXPECT_EQ(Inked(a.copy(0, 0, 10 + stopWidth, 100)), Inked(b.copy(0, 0, 10 + stopWidth, 100)));
+}
+
 TEST(QtCanvas, TextStaysInsideItsCellAndClip) {
     Surface s;
     s.canvas->setFont(Sans(12));
