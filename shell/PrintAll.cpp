@@ -6,6 +6,7 @@
 #include "viewer/Printing.h"
 
 #include "html/ImageCache.h"
+#include "platform/DiskSpace.h"
 #include "platform/Exception.h"
 
 #include <QDir>
@@ -31,13 +32,14 @@ std::vector<web::TOutlineItem> PrintAll(const std::vector<std::string>& Names,
                                         TPrintAllProgress* Progress) {
     std::vector<web::TOutlineItem> Outline;
     for (const std::string& Name : Names) {
-        if (Progress && Progress->Cancelled()) break;
+        if ((Progress && Progress->Cancelled()) || Job.PastRange()) break;
         const std::optional<TLoadedPage> Page = Load(Name);
         if (!Page || !Page->Document) continue;
         const std::string& Title = Page->Title.empty() ? Name : Page->Title;
         if (Progress) Progress->ShowTopic(Title);
-        const int Printed = viewer::PrintRange(*Page->Document, Job, 1, 9999);
-        Outline.push_back({Title, Job.Sheets() - std::max(Printed, 1)});
+        // A page wholly before the job's range reaches no sheet.
+        if (const int Printed = viewer::PrintRange(*Page->Document, Job, 1, 9999); Printed > 0)
+            Outline.push_back({Title, Job.Sheets() - Printed});
     }
     return Outline;
 }
@@ -78,22 +80,31 @@ std::filesystem::perms pdfPermissions(const std::string& OutFile) {
 } // namespace
 
 void WritePdf(const std::string& OutFile,
-              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print) {
+              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print,
+              const QPrinter* Like) {
     const QFileInfo Target(QString::fromStdString(OutFile));
     QTemporaryFile Temp(Target.absolutePath() + "/." + Target.fileName() + ".XXXXXX");
     if (!Temp.open()) throw platform::EStreamError("Cannot write " + OutFile);
     Temp.close();
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setOutputFormat(QPrinter::PdfFormat);
+    if (Like) Printer.setPageLayout(Like->pageLayout());
     Printer.setOutputFileName(Temp.fileName());
     Printer.setDocName(Target.completeBaseName());
-    std::vector<web::TOutlineItem> Outline;
-    {
-        viewer::TPrintJob Job(Printer);
-        Outline = Print(Job);
-        Job.Finish();
+    try {
+        std::vector<web::TOutlineItem> Outline;
+        {
+            viewer::TPrintJob Job(Printer);
+            Outline = Print(Job);
+            Job.Finish();
+        }
+        web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
+    } catch (const platform::Exception&) {
+        // What a full disk cut short reads as damage to the PDF tools.
+        if (platform::diskFull(OutFile))
+            throw platform::EStreamError(platform::diskFullMessage(OutFile));
+        throw;
     }
-    web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
     std::error_code Failed;
     std::filesystem::permissions(Temp.fileName().toStdString(), pdfPermissions(OutFile), Failed);
     std::filesystem::rename(Temp.fileName().toStdString(), OutFile, Failed);

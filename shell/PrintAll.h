@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace layout {
 class TSectionList;
 }
@@ -55,8 +57,10 @@ bool LoadWebPage(store::WebReader& Web, const std::string& Name, const web::Page
                  TPrintDocument& Doc);
 
 // Runs Print on a PDF printer and writes OutFile whole or not at all, with
-// the outline Print returns. Errors raise platform::Exception.
+// the outline Print returns; the page set-up is Like's when given. Errors
+// raise platform::Exception; a full disk says so.
 void WritePdf(const std::string& OutFile,
-              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print);
+              const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print,
+              const QPrinter* Like = nullptr);
 
 } // namespace shell

@@ -7,6 +7,8 @@
 
 #include "viewer/Printing.h"
 
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,16 +37,30 @@ private:
 
 } // namespace
 
-void FilePrint(QWidget* Parent, const layout::TSectionList& Document) {
+std::optional<TPageSpan> AskPrint(QWidget* Parent) {
     QPrinter& Printer = viewer::Printer();
     Printer.setFromTo(1, 9999);
     QPrintDialog PrintDialog(&Printer, Parent);
     PrintDialog.setMinMax(1, 9999);
     PrintDialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (PrintDialog.exec() != QDialog::Accepted) return;
-    const bool Range = Printer.printRange() == QPrinter::PageRange;
-    viewer::PrintRange(Document, Printer, Range ? Printer.fromPage() : 1,
-                       Range ? Printer.toPage() : 9999);
+    if (PrintDialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (Printer.printRange() != QPrinter::PageRange) return TPageSpan{};
+    return TPageSpan{Printer.fromPage(), Printer.toPage()};
+}
+
+bool MayReplacePrintFile(QWidget* Parent) {
+    const QPrinter& Printer = viewer::Printer();
+    const QString File = Printer.outputFileName();
+    if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(File)) return true;
+    return QMessageBox::question(
+               Parent, "Print",
+               QString("%1 already exists.\nDo you want to overwrite it?").arg(File)) ==
+           QMessageBox::Yes;
+}
+
+void FilePrint(QWidget* Parent, const layout::TSectionList& Document) {
+    if (const std::optional<TPageSpan> Pages = AskPrint(Parent))
+        viewer::PrintRange(Document, viewer::Printer(), Pages->From, Pages->To);
 }
 
 void FilePrintSetup(QWidget* Parent) {
@@ -53,7 +69,7 @@ void FilePrintSetup(QWidget* Parent) {
 }
 
 void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Load,
-                   TfPrintStatus& Status, QWidget* Window) {
+                   TfPrintStatus& Status, QWidget* Window, TPageSpan Pages) {
     // The status dialog lets window events run between pages; Print All
     // chosen again meanwhile does nothing.
     static bool Running = false;
@@ -64,15 +80,17 @@ void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Loa
     } ClearRunning;
     RunScope Scope(Status, Window);
     if (Names.empty()) return;
+    const auto Print = [&](viewer::TPrintJob& Job) {
+        Job.SetRange(Pages.From, Pages.To);
+        return PrintAll(Names, Load, Job, &Status);
+    };
     QPrinter& Printer = viewer::Printer();
-    std::vector<web::TOutlineItem> Outline;
-    {
-        viewer::TPrintJob Job(Printer);
-        Outline = PrintAll(Names, Load, Job, &Status);
-        Job.Finish();
-    }
+    // A PDF is written whole or not at all, with the outline of the titles.
     if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())
-        web::AddPdfOutline(Printer.outputFileName().toStdString(), Outline);
+        return WritePdf(Printer.outputFileName().toStdString(), Print, &Printer);
+    viewer::TPrintJob Job(Printer);
+    Print(Job);
+    Job.Finish();
 }
 
 } // namespace shell

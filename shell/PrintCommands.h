@@ -3,6 +3,7 @@
 #include "shell/PrintAll.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,24 @@ namespace shell {
 
 class TfPrintStatus;
 
-// File/Print: the print dialog (pages 1 to 9999, a range may be chosen, a
-// PDF file too), then the pages chosen of the document, all of it unless a
-// range was chosen. Printer errors raise platform::Exception.
+// Pages from one number to another, 1 for the first; 9999 for all.
+struct TPageSpan {
+    int From = 1;
+    int To = 9999;
+};
+
+// The print dialog on the program's printer (a printer or a PDF file, pages
+// 1 to 9999, a range may be chosen): the pages chosen, all unless a range
+// was; none when cancelled. Qt's dialog asks before it replaces a file.
+std::optional<TPageSpan> AskPrint(QWidget* Parent);
+
+// Printing without the dialog (a printed form result): true unless the
+// program's printer writes into a file that exists and the user, asked the
+// print dialog's own question, does not want it replaced.
+bool MayReplacePrintFile(QWidget* Parent);
+
+// File/Print: the print dialog, then the pages chosen of the document.
+// Printer errors raise platform::Exception.
 void FilePrint(QWidget* Parent, const layout::TSectionList& Document);
 
 // File/Print Setup: the page set-up dialog of the program's printer.
@@ -26,9 +42,10 @@ void FilePrintSetup(QWidget* Parent);
 
 // File/Print All: every page of the sequence into one job on the program's
 // printer, the status dialog showing each topic and Cancel read between
-// pages, the window's cursor an hour-glass meanwhile. A PDF gets an outline
-// of the titles. Errors raise after the status dialog is hidden.
+// pages, the window's cursor an hour-glass meanwhile; of the sheets of the
+// whole run, those of Pages. A PDF is written whole or not at all, with an
+// outline of the titles. Errors raise after the status dialog is hidden.
 void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Load,
-                   TfPrintStatus& Status, QWidget* Window);
+                   TfPrintStatus& Status, QWidget* Window, TPageSpan Pages = {});
 
 } // namespace shell

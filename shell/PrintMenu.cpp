@@ -28,6 +28,9 @@ void TPrintMenu::PrintAll() {
     if (!context_.webMode || !context_.web ||
         !context_.Allows(store::WebFlags::PrintEnabled | store::WebFlags::PrintAllEnabled))
         return;
+    // Where and what to print is the reader's choice, as for File/Print.
+    const std::optional<TPageSpan> Pages = AskPrint(context_.window);
+    if (!Pages) return;
     TfPrintStatus Status(context_.window);
     context_.printViewer->SetDefFontSize(context_.viewer->DefFontSize());
     context_.Guarded([&] {
@@ -38,7 +41,7 @@ void TPrintMenu::PrintAll() {
                 return TLoadedPage{&context_.printViewer->SectionList(),
                                    context_.printViewer->PageTitle()};
             },
-            Status, context_.window);
+            Status, context_.window, *Pages);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ResultsWindowHost.h"
 
 #include "platform/ProgramFile.h"
+#include "shell/PrintCommands.h"
 #include "shell/PrintDocument.h"
 
 #include "mail/Email.h"
@@ -17,8 +18,11 @@ std::optional<std::vector<std::string>> TResultsWindowHost::LoadTemplate(const s
     return Template ? Template(Name) : std::nullopt;
 }
 
-void TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
-    if (PrintLines) return PrintLines(Lines);
+bool TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
+    // No print dialog comes first here, so the file it chose last time is
+    // not replaced unasked.
+    if (!MayReplacePrintFile(Window)) return false;
+    if (PrintLines) return PrintLines(Lines), true;
     TPrintDocument Doc;
     Doc.DefFontSize = FontSize();
     Doc.ImageRequest = ImageRequest;
@@ -27,6 +31,7 @@ void TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
     viewer::TPrintJob Job(viewer::Printer());
     Doc.PrintRange(Job, 1, 9999);
     Job.Finish();
+    return true;
 }
 
 std::optional<std::string> TResultsWindowHost::AskResultsFile(const std::string& Proposed) {

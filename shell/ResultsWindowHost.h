@@ -33,7 +33,7 @@ public:
     std::function<std::string()> TemplateFolder = [] { return std::string("."); };
 
     std::optional<std::vector<std::string>> LoadTemplate(const std::string& Name) override;
-    void PrintResults(const std::vector<std::string>& Lines) override;
+    bool PrintResults(const std::vector<std::string>& Lines) override;
     std::optional<std::string> AskResultsFile(const std::string& Proposed) override;
     void MailResults(const std::string& Recipient, const web::TResults& Body) override;
     void ShowMessage(const std::string& Text) override;

@@ -3,9 +3,11 @@
 #include "layout/FormControls.h"
 #include "layout/SectionList.h"
 
+#include "platform/DiskSpace.h"
 #include "platform/Exception.h"
 #include "platform/QtCanvas.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPrinter>
@@ -70,7 +72,7 @@ TPrintJob::~TPrintJob() {
 
 int TPrintJob::StartPage() {
     if (Used_) {
-        if (!Printer_.newPage()) throw platform::Exception("The printer refused a new page");
+        if (!Printer_.newPage()) Failed("The printer refused a new page");
         ++Sheets_;
     }
     Used_ = true;
@@ -79,7 +81,27 @@ int TPrintJob::StartPage() {
 
 void TPrintJob::Finish() {
     if (!Painter_.end() || Printer_.printerState() == QPrinter::Error)
-        throw platform::Exception("The print job failed");
+        Failed("The print job failed");
+    // Qt's PDF writer keeps quiet about a write that failed: a file that
+    // does not end as every PDF does was not written whole.
+    if (const std::string File = PdfFile(); !File.empty()) {
+        QFile Pdf(QString::fromStdString(File));
+        if (!Pdf.open(QIODevice::ReadOnly) || Pdf.size() < 6 || !Pdf.seek(Pdf.size() - 6) ||
+            Pdf.read(6) != "%%EOF\n")
+            Failed("Cannot write " + File + ": the file was not written whole");
+    }
+}
+
+std::string TPrintJob::PdfFile() const {
+    return Printer_.outputFormat() == QPrinter::PdfFormat ? Printer_.outputFileName().toStdString()
+                                                          : std::string();
+}
+
+void TPrintJob::Failed(const std::string& What) const {
+    const std::string File = PdfFile();
+    if (!File.empty() && platform::diskFull(File))
+        throw platform::EStreamError(platform::diskFullMessage(File));
+    throw platform::Exception(What);
 }
 
 int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPage, int ToPage) {
@@ -112,11 +134,11 @@ int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPag
     Sheet.Printing = true;
     std::int32_t& Top = Sheet.ScrollTop;
     bool Done = false;
-    for (int Page = 1; Page <= ToPage && !Done; ++Page) {
+    for (int Page = 1; Page <= ToPage && !Done && !Job.PastRange(); ++Page) {
         std::int32_t LineTop = 0;
         int Index = 0;
         Done = !Copy->FindLineTop(Top + H, LineTop, Index);
-        const bool OnPaper = Page >= FromPage;
+        const bool OnPaper = Page >= FromPage && Job.NextPageOnPaper();
         if (OnPaper) {
             Job.StartPage();
             Painter.resetTransform();

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <climits>
+#include <string>
+
 class QPrinter;
 
 namespace layout {
@@ -30,14 +33,28 @@ public:
     int StartPage();
     // Sheets fed so far (a job always has one).
     int Sheets() const { return Sheets_; }
+    // The pages of the whole job that reach the paper, counted over all its
+    // documents from 1 (all of them unless set), as a print dialog's range.
+    void SetRange(int From, int To) { From_ = From, To_ = To; }
+    // Counts the job's next page: true when it is to reach the paper.
+    bool NextPageOnPaper() { return ++Pages_ >= From_ && Pages_ <= To_; }
+    // Every page of the range has been passed: the rest need not be laid out.
+    bool PastRange() const { return Pages_ >= To_; }
     // Ends the job; a printer that failed raises platform::Exception.
     void Finish();
 
 private:
+    // The PDF file the job writes; empty for a printer.
+    std::string PdfFile() const;
+    // Raises What, or that the disk is full when a PDF's disk is.
+    [[noreturn]] void Failed(const std::string& What) const;
+
     QPrinter& Printer_;
     QPainter Painter_;
     int Sheets_ = 1;
     bool Used_ = false;
+    int Pages_ = 0;
+    int From_ = 1, To_ = INT_MAX;
 };
 
 // Prints pages FromPage to ToPage (1 for the first; 9999 for all) of a laid
@@ -46,7 +63,7 @@ private:
 // showing what the reader entered; the document itself is left as it is.
 // Returns the number of pages printed. Sheets are fed only between printed
 // pages, so a range takes exactly its number of sheets unless the document
-// ends first.
+// ends first. The pages count towards the job's range too.
 int PrintRange(const layout::TSectionList& Document, TPrintJob& Job, int FromPage, int ToPage);
 // The same as a job of its own on the printer.
 int PrintRange(const layout::TSectionList& Document, QPrinter& Printer, int FromPage, int ToPage);

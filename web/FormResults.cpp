@@ -28,7 +28,8 @@ void TFormResults::ViewerFormSubmit(const std::string& Action, const std::string
     const TResultAction A = ParseResultAction(Action);
     switch (A.Kind) {
     case TActionKind::Print:
-        Print(A, std::move(Results));
+        // Not printed by choice: the stack stays for another try, on this page.
+        if (!Print(A, std::move(Results))) return;
         break;
     case TActionKind::Call:
         Call(A, std::move(Results));
@@ -49,14 +50,14 @@ void TFormResults::ViewerFormSubmit(const std::string& Action, const std::string
     if (!A.Next.empty()) Host.ShowPage(A.Next);
 }
 
-void TFormResults::Print(const TResultAction& A, TResults Results) {
+bool TFormResults::Print(const TResultAction& A, TResults Results) {
     BusyCursor Busy(Host);
     StackResults(ResultStack_, A.Text, std::move(Results));
     const TResults All = CollectResults(ResultStack_.get());
     std::optional<std::vector<std::string>> Lines = Host.LoadTemplate(A.Argument);
-    if (!Lines) return;
+    if (!Lines) return true;
     FillTemplate(*Lines, All);
-    Host.PrintResults(*Lines);
+    return Host.PrintResults(*Lines);
 }
 
 void TFormResults::Call(const TResultAction& A, TResults Results) {

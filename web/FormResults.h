@@ -18,8 +18,9 @@ public:
     // The template page's lines; none when the web has no such page or
     // refuses it. A disk file that cannot be read raises.
     virtual std::optional<std::vector<std::string>> LoadTemplate(const std::string& Name) = 0;
-    // Prints a filled template through the hidden viewer, every page.
-    virtual void PrintResults(const std::vector<std::string>& Lines) = 0;
+    // Prints a filled template through the hidden viewer, every page; false
+    // when the user chose not to (a file of the printer not to be replaced).
+    virtual bool PrintResults(const std::vector<std::string>& Lines) = 0;
     // The file the user chose in the save dialog, none when cancelled.
     virtual std::optional<std::string> AskResultsFile(const std::string& Proposed) = 0;
     virtual bool SocketsAvailable() const { return true; }
@@ -52,7 +53,8 @@ public:
     const TResultList* ResultStack() const { return ResultStack_.get(); }
 
 private:
-    void Print(const TResultAction& A, TResults Results);
+    // False when the user chose not to print: nothing more happens then.
+    bool Print(const TResultAction& A, TResults Results);
     void Call(const TResultAction& A, TResults Results);
     void File(const TResultAction& A, TResults Results);
     void Email(const TResultAction& A, TResults Results);

@@ -1,6 +1,7 @@
 // The program as readers get it: the demo web packed or compiled with the
 // built quillpost as its stub, started as a process of its own.
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -52,12 +53,13 @@ protected:
         return file;
     }
     // The demo web compiled onto the program; empty when the compile failed.
-    QString compiledDemo() {
+    QString compiledDemo(const QStringList& options = {}) {
         int status = 1;
-        const QString out = run(
-            QP_COMPILE_TOOL,
-            {QString(QP_DEMO_WEB) + "/quillpost.htm", "-o", path("web"), "--stub", QP_QUILLPOST},
-            &status);
+        const QString out = run(QP_COMPILE_TOOL,
+                                QStringList{QString(QP_DEMO_WEB) + "/quillpost.htm", "-o",
+                                            path("web"), "--stub", QP_QUILLPOST} +
+                                    options,
+                                &status);
         EXPECT_EQ(status, 0) << qPrintable(out);
         return status == 0 ? executable(path("web")) : QString();
     }
@@ -180,6 +182,32 @@ TEST_F(EndToEnd, StartsAtTheSameMomentOpenExactlyOneWindow) {
     ASSERT_EQ(windows.size(), 1) << qPrintable(windows.join(' '));
     // The start page once of its own and once for each start handed over.
     EXPECT_TRUE(waitForLine(path("pages.log") + windows[0], "quillpost.htm", Starts));
+}
+
+// Print All into a folder with little room: whichever write meets the end
+// of the disk, the reader is told the disk is full, and no file is left.
+// The small file system is a tmpfs in a mount namespace of the run's own.
+TEST_F(EndToEnd, PrintAllOnAFullDiskSaysSo) {
+    if (QProcess::execute("unshare", {"-Urm", "true"}) != 0)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    const QString web = compiledDemo({"--print-all"});
+    ASSERT_FALSE(web.isEmpty());
+    const QString full = path("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    for (const char* size : {"20k", "40k", "60k", "100k"}) {
+        int status = 0;
+        const QString script =
+            QString("mount -t tmpfs -o size=%1 tmpfs '%2' || exit 9; "
+                    "'%3' --print-all '%2/all.pdf'; status=$?; ls -A '%2' | sed 's/^/left: /'; "
+                    "exit $status")
+                .arg(size, full, web);
+        const QString out = run("unshare", {"-Urm", "sh", "-c", script}, &status);
+        ASSERT_NE(status, 9) << qPrintable(out);
+        EXPECT_EQ(status, 1) << size << qPrintable(out);
+        EXPECT_TRUE(out.contains("quillpost: Cannot write " + full + "/all.pdf: the disk is full"))
+            << size << qPrintable(out);
+        EXPECT_FALSE(out.contains("left: ")) << size << qPrintable(out);
+    }
 }
 
 // No one answers a message box in the runs for tests and benchmarks: its

@@ -7,6 +7,7 @@
 
 #include "shell/PrintStatus.h"
 #include "tests/PdfTools.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestForm.h"
 #include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -70,6 +72,66 @@ std::string longPage() {
     std::string page = "<title>Long</title>";
     for (int i = 1; i <= 160; ++i) page += "<p>Line " + std::to_string(i) + "</p>";
     return page;
+}
+
+// Answers the dialogs a print shows as a reader does, with their buttons:
+// the print dialog's Print, then Yes or No to whether a file is to be
+// replaced (after No, Cancel in the print dialog). Notes the questions.
+class PrintAnswers {
+public:
+    explicit PrintAnswers(bool replace) : replace_(replace) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answer(); });
+        poll_.start(20);
+    }
+    QStringList questions;
+    bool printDialogShown = false;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box != asked_) {
+            asked_ = box;
+            questions << box->text();
+            click(box->button(replace_ ? QMessageBox::Yes : QMessageBox::No));
+        } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            printDialogShown = true;
+            if (!pressed_) {
+                pressed_ = true;
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == "&Print") click(b);
+            } else if (!replace_) {
+                dialog->reject();
+            }
+        }
+    }
+    // From the event loop, since the click opens the next modal dialog.
+    static void click(QAbstractButton* b) {
+        if (b) QTimer::singleShot(0, b, &QAbstractButton::click);
+    }
+    QTimer poll_;
+    bool replace_;
+    bool pressed_ = false;
+    QPointer<QMessageBox> asked_;
+};
+
+// Chooses "Pages" from `first` to `last` in the next print dialog, as a
+// reader does, and prints.
+void choosePages(int first, int last) {
+    QTimer::singleShot(50, [=] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            auto* range = d->findChild<QRadioButton*>("printRange");
+            auto* from = d->findChild<QSpinBox*>("from");
+            auto* to = d->findChild<QSpinBox*>("to");
+            if (range && from && to) {
+                EXPECT_EQ(to->maximum(), 9999);
+                EXPECT_EQ(to->value(), 9999);
+                range->setChecked(true);
+                to->setValue(last);
+                from->setValue(first);
+            }
+            d->accept();
+        }
+    });
 }
 
 class MainFormPrint : public ::testing::Test {
@@ -124,7 +186,9 @@ TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
         grab.stop();
     });
     if (!grabFile.isEmpty()) grab.start(0);
+    PrintAnswers answers(true);
     form.Printing().PrintAll();
+    EXPECT_TRUE(answers.printDialogShown);
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_NE(pdftools::text(pdf, 1).find("Early page"), std::string::npos);
     EXPECT_EQ(web::ReadPdfOutline(pdf),
@@ -133,6 +197,36 @@ TEST_F(MainFormPrint, PrintAllPrintsTheSequenceAndLeavesTheScreenAlone) {
     EXPECT_EQ(form.Viewer()->PageTitle(), "Index");
     EXPECT_EQ(form.PrintViewer()->DefFontSize(), 13);
     EXPECT_TRUE(form.errors.isEmpty());
+}
+
+// Print All asks where and what to print first, as File/Print does, and a
+// file is replaced only when the reader says so.
+TEST_F(MainFormPrint, PrintAllAsksFirstAndReplacesAFileOnlyWhenTold) {
+    Form form(web(F::PrintEnabled | F::PrintAllEnabled));
+    testsupport::spit(pdf, "the PDF File/Print wrote");
+    const QString question =
+        QString::fromStdString(pdf) + " already exists.\nDo you want to overwrite it?";
+    {
+        PrintAnswers keep(false);
+        form.Printing().PrintAll();
+        EXPECT_EQ(keep.questions, QStringList{question});
+        EXPECT_EQ(testsupport::slurp(pdf), "the PDF File/Print wrote");
+    }
+    PrintAnswers replace(true);
+    form.Printing().PrintAll();
+    EXPECT_EQ(replace.questions, QStringList{question});
+    EXPECT_EQ(pdftools::pages(pdf), 2);
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+// The range chosen counts the sheets of the whole run, over its pages.
+TEST_F(MainFormPrint, PrintAllOfAChosenRange) {
+    Form form(web(F::PrintEnabled | F::PrintAllEnabled));
+    choosePages(2, 2);
+    form.Printing().PrintAll();
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    EXPECT_NE(pdftools::text(pdf, 1).find("Later page"), std::string::npos);
+    EXPECT_EQ(web::ReadPdfOutline(pdf), (std::vector<web::TOutlineItem>{{"Second", 0}}));
 }
 
 TEST_F(MainFormPrint, NoPrintingWithoutTheWebsRights) {
@@ -163,22 +257,7 @@ TEST_F(MainFormPrint, FilePrintPrintsThePageShownThroughThePrintDialog) {
 TEST_F(MainFormPrint, FilePrintOfAChosenRange) {
     Form form(web(F::PrintEnabled));
     ASSERT_TRUE(form.Pages().LoadPage("long.htm", form.Viewer()));
-    QTimer::singleShot(50, [&] {
-        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            // As a reader does it: "Pages" from 2 to 3.
-            auto* range = d->findChild<QRadioButton*>("printRange");
-            auto* from = d->findChild<QSpinBox*>("from");
-            auto* to = d->findChild<QSpinBox*>("to");
-            if (range && from && to) {
-                EXPECT_EQ(to->maximum(), 9999);
-                EXPECT_EQ(to->value(), 9999);
-                range->setChecked(true);
-                to->setValue(3);
-                from->setValue(2);
-            }
-            d->accept();
-        }
-    });
+    choosePages(2, 3);
     form.Printing().Print();
     ASSERT_EQ(pdftools::pages(pdf), 2);
     EXPECT_EQ(pdftools::text(pdf, 1).find("Line 1\n"), std::string::npos);
@@ -198,6 +277,30 @@ TEST_F(MainFormPrint, FormsStackThenPrintThroughATemplateOfTheWeb) {
     EXPECT_EQ(pdftools::images(pdf, 1), 1); // the seal, from the template's folder
     EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+// A printed form result shows no print dialog, so the file File/Print chose
+// is replaced only after the same question.
+TEST_F(MainFormPrint, APrintedFormResultAsksBeforeReplacingAFile) {
+    Form form(web(F::PrintEnabled));
+    testsupport::spit(pdf, "the PDF File/Print wrote");
+    const QString question =
+        QString::fromStdString(pdf) + " already exists.\nDo you want to overwrite it?";
+    form.Submissions().Submit("STACK?first", "Get", {"Name=Ann"});
+    {
+        PrintAnswers keep(false);
+        form.Submissions().Submit("PRINTC?report.htm+forms\\next.htm", "Get", {"colour=red"});
+        EXPECT_EQ(keep.questions, QStringList{question});
+    }
+    EXPECT_EQ(testsupport::slurp(pdf), "the PDF File/Print wrote");
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM"); // still where the answers are
+    PrintAnswers replace(true);
+    form.Submissions().Submit("PRINTC?report.htm+forms\\next.htm", "Get", {"colour=red"});
+    EXPECT_EQ(replace.questions, QStringList{question});
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    // The answers stacked before the first try were kept for the second.
+    EXPECT_NE(pdftools::text(pdf, 1).find("Dear Ann, you chose red"), std::string::npos);
+    EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
 }
 
 TEST_F(MainFormPrint, AProtectedTemplateIsJudgedLikeAPage) {
@@ -261,6 +364,7 @@ TEST_F(MainFormPrint, TheDemoOrderFormInTheWindow) {
     ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - your choice");
     ASSERT_TRUE(click("Next page"));
     ASSERT_EQ(form.Viewer()->PageTitle(), "Order form - send your order");
+    PrintAnswers replace(true); // the letter goes where the page went
     ASSERT_TRUE(click("Print the order"));
     ASSERT_EQ(pdftools::pages(pdf), 1);
     const std::string letter = pdftools::text(pdf, 1);

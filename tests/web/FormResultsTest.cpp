@@ -26,6 +26,7 @@ public:
     std::map<std::string, Lines> Templates;
     std::optional<std::string> SaveAnswer;
     bool Sockets = true;
+    bool PrintAgreed = true; // the user lets the printer's file be replaced
     std::string Dir = ".";
 
     std::vector<Lines> Printed;
@@ -39,7 +40,11 @@ public:
         if (It == Templates.end()) return std::nullopt;
         return It->second;
     }
-    void PrintResults(const Lines& L) override { Printed.push_back(L); }
+    bool PrintResults(const Lines& L) override {
+        if (!PrintAgreed) return false;
+        Printed.push_back(L);
+        return true;
+    }
     std::optional<std::string> AskResultsFile(const std::string& P) override {
         Proposed.push_back(P);
         return SaveAnswer;
@@ -91,6 +96,22 @@ TEST_F(FormResultsTest, AMissingTemplatePrintsNothingAndKeepsTheStack) {
     EXPECT_TRUE(Host.Printed.empty());
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(stacked(), Lines{"x=1"});
+}
+
+// The user would not have the printer's file replaced: nothing printed, and
+// the answers wait on this page for another try.
+TEST_F(FormResultsTest, APrintTheUserDeclinesKeepsTheStackAndThePage) {
+    Host.Templates["report.htm"] = {"<p><!--@a@-->"};
+    Host.PrintAgreed = false;
+    Results.ViewerFormSubmit("PRINTC?report.htm+thanks.htm", "Get", {"a=1"});
+    EXPECT_TRUE(Host.Printed.empty());
+    EXPECT_EQ(stacked(), Lines{"a=1"});
+    EXPECT_TRUE(Host.Shown.empty());
+    Host.PrintAgreed = true;
+    Results.ViewerFormSubmit("PRINTC?report.htm+thanks.htm", "Get", {"a=1"});
+    EXPECT_EQ(Host.Printed, std::vector<Lines>{{"<p>1"}});
+    EXPECT_EQ(Results.ResultStack(), nullptr);
+    EXPECT_EQ(Host.Shown, Lines{"thanks.htm"});
 }
 
 TEST_F(FormResultsTest, UnknownActionsOnlyShowTheNextPage) {
