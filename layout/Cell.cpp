@@ -1,18 +1,18 @@
 #include "layout/Cell.h"
 
+#include "layout/DocumentState.h"
 #include "layout/Limits.h"
 #include "layout/PreFormated.h"
 #include "layout/ProcessError.h"
 #include "layout/Section.h"
-#include "layout/SectionList.h"
 
 #include <algorithm>
 
 namespace layout {
 
-TCell::TCell(TSectionList* Owner) : OwnerDoc(Owner) {}
+TCell::TCell(TDocumentState* Owner) : OwnerDoc(Owner) {}
 
-TCell::TCell(TSectionList* NewOwner, const TCell& Source) : OwnerDoc(NewOwner) {
+TCell::TCell(TDocumentState* NewOwner, const TCell& Source) : OwnerDoc(NewOwner) {
     Sections.reserve(Source.Sections.size());
     for (const auto& S : Source.Sections) Sections.push_back(S->Duplicate(NewOwner));
 }

@@ -12,15 +12,15 @@ namespace layout {
 // the content of every table cell and caption.
 class TCell {
 public:
-    explicit TCell(TSectionList* Owner);
+    explicit TCell(TDocumentState* Owner);
     // A printing copy of Source whose sections belong to NewOwner.
-    TCell(TSectionList* NewOwner, const TCell& Source);
+    TCell(TDocumentState* NewOwner, const TCell& Source);
     TCell(const TCell&) = delete;
     TCell& operator=(const TCell&) = delete;
     virtual ~TCell();
 
     std::vector<std::unique_ptr<TSectionBase>> Sections;
-    TSectionList* OwnerDoc = nullptr;
+    TDocumentState* OwnerDoc = nullptr;
     std::int32_t FromY = 0;
     std::int32_t FirstCursor = 0;
     std::int32_t Len = 0;

@@ -1,6 +1,6 @@
 #include "layout/Fonts.h"
 
-#include "layout/SectionList.h"
+#include "layout/DocumentState.h"
 
 #include "platform/Geometry.h"
 
@@ -19,12 +19,12 @@ void TMyFont::AddStyles(TFontStyles Styles) {
     strikeOut = strikeOut || (Styles & fsStrikeOut);
 }
 
-void TMyFont::SetNominalSize(const TSectionList& List, int Size) {
+void TMyFont::SetNominalSize(const TDocumentState& List, int Size) {
     NominalSize = Size;
     pointSize = PointSizeFor(List.FontSize, Size);
 }
 
-void TMyFont::RefreshFont(const TSectionList& List, platform::Colour Color) {
+void TMyFont::RefreshFont(const TDocumentState& List, platform::Colour Color) {
     name = Fixed ? List.FixedFaceName : List.FontName;
     pointSize = PointSizeFor(List.FontSize, NominalSize);
     colour = Color | platform::PaletteRelative;
@@ -43,7 +43,7 @@ void TFontObj::FontChanged(platform::Canvas& Canvas) {
     InkDescent = std::max(M.inkDescent, M.descent);
 }
 
-void TFontObj::RefreshFont(const TSectionList& List) {
+void TFontObj::RefreshFont(const TDocumentState& List) {
     RunFont.RefreshFont(List, RunLink ? List.HotSpotColor : List.FontColor);
 }
 

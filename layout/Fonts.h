@@ -10,7 +10,7 @@
 
 namespace layout {
 
-class TSectionList;
+class TDocumentState;
 
 // The styles the builder keeps in force (StyleSet) as bits.
 using TFontStyles = std::uint8_t;
@@ -32,8 +32,8 @@ public:
     void Assign(const TMyFont& Source) { *this = Source; }
     void AddStyles(TFontStyles Styles);
     // Stores Size and derives the point size from List's FontSize.
-    void SetNominalSize(const TSectionList& List, int Size);
-    void RefreshFont(const TSectionList& List, platform::Colour Color);
+    void SetNominalSize(const TDocumentState& List, int Size);
+    void RefreshFont(const TDocumentState& List, platform::Colour Color);
 };
 
 // The point size of a font of nominal size Nominal in a document of base size
@@ -63,7 +63,7 @@ public:
     // paragraph measures its runs on the canvas of every layout, which also
     // covers every change of face, size or style since the last one.
     void FontChanged(platform::Canvas& Canvas);
-    void RefreshFont(const TSectionList& List);
+    void RefreshFont(const TDocumentState& List);
 };
 
 // The runs of a section in ascending Pos; the first always starts at 0.

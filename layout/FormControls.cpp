@@ -1,8 +1,6 @@
 #include "layout/FormControls.h"
 
-#include "layout/HtmlTable.h"
-#include "layout/Section.h"
-#include "layout/SectionList.h"
+#include "layout/DocumentState.h"
 #include "platform/TextCase.h"
 
 #include "platform/Unicode.h"
@@ -133,7 +131,7 @@ Font panelFont(platform::FormSurface* s) {
 Font screenFont(platform::FormSurface* s) {
     return s ? s->screenFont() : Font{"System", 10};
 }
-Font fixedFont(const TSectionList& doc) {
+Font fixedFont(const TDocumentState& doc) {
     return Font{doc.FixedFaceName, 10};
 }
 
@@ -146,7 +144,7 @@ Size extentOfA(Canvas& canvas, const Font& f) {
 
 // ---- TFormControlObj
 
-TFormControlObj::TFormControlObj(TSectionList& NewOwner, int APos,
+TFormControlObj::TFormControlObj(TDocumentState& NewOwner, int APos,
                                  const html::TAttributeList& Attributes)
     : OwnerDoc(&NewOwner), Value(text(Attributes, html::syValue)),
       Name(text(Attributes, html::syName)), Surface(NewOwner.PaintPanel) {
@@ -201,7 +199,7 @@ std::string TFormControlObj::Line(const std::string& V) const {
 
 // ---- the kinds
 
-THiddenFormControlObj::THiddenFormControlObj(TSectionList& NewOwner, int APos,
+THiddenFormControlObj::THiddenFormControlObj(TDocumentState& NewOwner, int APos,
                                              const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A) {}
 
@@ -211,7 +209,7 @@ bool THiddenFormControlObj::SubmissionLines(int Index, std::string& S) {
     return true;
 }
 
-TEditFormControlObj::TEditFormControlObj(TSectionList& NewOwner, int APos,
+TEditFormControlObj::TEditFormControlObj(TDocumentState& NewOwner, int APos,
                                          const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A), FieldChars(A.Number(html::sySize, 20, 0, 1000)),
       Password(inputType(A) == "password") {
@@ -239,7 +237,7 @@ void TEditFormControlObj::SizeControl(Canvas& Canvas) {
     WinControl->resize({w, WinHeight()});
 }
 
-TButtonFormControlObj::TButtonFormControlObj(TSectionList& NewOwner, int APos,
+TButtonFormControlObj::TButtonFormControlObj(TDocumentState& NewOwner, int APos,
                                              const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A),
       Which(inputType(A) == "submit" ? TButtonKind::Submit : TButtonKind::Reset) {
@@ -266,7 +264,7 @@ void TButtonFormControlObj::Click() {
     OwnerForm->DoSubmit(Name.empty() ? std::string() : Name + "=" + Value);
 }
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList& NewOwner, int APos,
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TDocumentState& NewOwner, int APos,
                                                  const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A), IsChecked(A.Find(html::syChecked) != nullptr) {
     Baseline = true;
@@ -290,7 +288,7 @@ bool TCheckBoxFormControlObj::SubmissionLines(int Index, std::string& S) {
     return true;
 }
 
-TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList& NewOwner, int APos,
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TDocumentState& NewOwner, int APos,
                                                        const html::TAttributeList& A)
     : TCheckBoxFormControlObj(NewOwner, APos, A) {
     auto* r =
@@ -311,12 +309,12 @@ void TRadioButtonFormControlObj::Click() {
     OwnerForm->UncheckGroup(*this);
 }
 
-TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& NewOwner, int APos,
+TListBoxFormControlObj::TListBoxFormControlObj(TDocumentState& NewOwner, int APos,
                                                const html::TAttributeList& A, DropDown)
     : TFormControlObj(NewOwner, APos, A), VisibleRows(A.Number(html::sySize, -1, -1, 1000)),
       Multiple(A.Find(html::syMultiple) != nullptr) {}
 
-TListBoxFormControlObj::TListBoxFormControlObj(TSectionList& NewOwner, int APos,
+TListBoxFormControlObj::TListBoxFormControlObj(TDocumentState& NewOwner, int APos,
                                                const html::TAttributeList& A)
     : TListBoxFormControlObj(NewOwner, APos, A, DropDown{}) {
     const bool multiple = Multiple;
@@ -373,7 +371,7 @@ void TListBoxFormControlObj::SizeControl(Canvas& Canvas) {
     WinControl->setClientSize({a.cx * Longest + 15, rows * a.cy});
 }
 
-TComboFormControlObj::TComboFormControlObj(TSectionList& NewOwner, int APos,
+TComboFormControlObj::TComboFormControlObj(TDocumentState& NewOwner, int APos,
                                            const html::TAttributeList& A)
     : TListBoxFormControlObj(NewOwner, APos, A, DropDown{}) {
     if (Surface) {
@@ -399,7 +397,7 @@ void TComboFormControlObj::SizeControl(Canvas& Canvas) {
     WinControl->setClientSize({w, h});
 }
 
-TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList& NewOwner, int APos,
+TTextAreaFormControlObj::TTextAreaFormControlObj(TDocumentState& NewOwner, int APos,
                                                  const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A), Rows(A.Number(html::syRows, 5, 0, 1000)),
       Cols(A.Number(html::syCols, 30, 0, 1000)) {
@@ -432,7 +430,7 @@ void TTextAreaFormControlObj::SizeControl(Canvas& Canvas) {
 
 // ---- ThtmlForm
 
-ThtmlForm& ThtmlForm::Create(TSectionList& NewOwner, const html::TAttributeList& Attributes) {
+ThtmlForm& ThtmlForm::Create(TDocumentState& NewOwner, const html::TAttributeList& Attributes) {
     std::unique_ptr<ThtmlForm> form(new ThtmlForm());
     form->OwnerDoc = &NewOwner;
     if (const html::TAttribute* m = Attributes.Find(html::syMethod))
@@ -506,87 +504,9 @@ std::vector<std::string> TListBoxFormControlObj::ShownText() const {
     return out;
 }
 
-// ---- printing copies
-
-namespace {
-
-// The copy's controls: sizes stay as measured on screen.
-class TPrintedForm : public ThtmlFormBase {
-public:
-    void MeasureControls(Canvas&) override {}
-    std::vector<TFormControlBase*> Controls() const override {
-        std::vector<TFormControlBase*> out;
-        for (const auto& c : Items) out.push_back(c.get());
-        return out;
-    }
-    std::vector<std::unique_ptr<TPrintedControl>> Items;
-};
-
-void copyControls(const TCell& source, TCell& copy, TPrintedForm& form) {
-    const int n = std::min(source.Count(), copy.Count());
-    for (int i = 0; i < n; ++i) {
-        if (const auto* s = dynamic_cast<const TSection*>(&source[i])) {
-            auto* c = dynamic_cast<TSection*>(&copy[i]);
-            if (!c) continue;
-            c->FormControls.clear();
-            for (const TFormControlBase* b : s->FormControls)
-                if (const auto* obj = dynamic_cast<const TFormControlObj*>(b)) {
-                    form.Items.push_back(std::make_unique<TPrintedControl>(*obj));
-                    c->FormControls.push_back(form.Items.back().get());
-                }
-        } else if (const auto* st = dynamic_cast<const ThtmlTable*>(&source[i])) {
-            auto* ct = dynamic_cast<ThtmlTable*>(&copy[i]);
-            if (!ct) continue;
-            copyControls(st->Caption->Cell, ct->Caption->Cell, form);
-            for (std::size_t r = 0; r < std::min(st->Rows.size(), ct->Rows.size()); ++r)
-                for (std::size_t k = 0; k < std::min(st->Rows[r]->size(), ct->Rows[r]->size()); ++k)
-                    copyControls((*st->Rows[r])[k]->Cell, (*ct->Rows[r])[k]->Cell, form);
-        }
-    }
-}
-
-} // namespace
-
-TPrintedControl::TPrintedControl(const TFormControlObj& Source)
-    : Width(Source.WinWidth()), Height(Source.WinHeight()), Baseline(Source.OnBaseline()),
-      Ellipse(Source.PrintsAsEllipse()), Checked(Source.ShownChecked()), Lines(Source.ShownText()),
-      Font(Source.Window() ? Source.Window()->font() : platform::Font{}) {
-    Pos = Source.Pos;
-}
-
-void TPrintedControl::DrawPrinted(Canvas& Canvas, const platform::Rect& Box) const {
-    if (Checked) {
-        // A cross in a box, a dot in a circle.
-        const platform::Rect in{Box.left + 3, Box.top + 3, Box.right - 3, Box.bottom - 3};
-        if (Ellipse) {
-            const platform::Colour black = 0;
-            Canvas.drawEllipse(in, 0, &black);
-        } else {
-            Canvas.drawLine({in.left, in.top}, {in.right, in.bottom}, 0);
-            Canvas.drawLine({in.left, in.bottom}, {in.right, in.top}, 0);
-        }
-    }
-    if (Lines.empty()) return;
-    Canvas.setFont(Font);
-    const platform::TextMetrics m = Canvas.textMetrics();
-    if (m.height <= 0) return;
-    int baseline = Box.top + 2 + m.height - m.descent;
-    for (const std::string& line : Lines) {
-        if (baseline > Box.bottom) break;
-        Canvas.drawText(Box.left + 3, baseline, platform::utf16FromUtf8(line), 0, &Box);
-        baseline += m.height;
-    }
-}
-
-void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TSectionList& CopyDoc) {
-    auto form = std::make_unique<TPrintedForm>();
-    copyControls(Source, Copy, *form);
-    if (!form->Items.empty()) CopyDoc.DocForms.push_back(std::move(form));
-}
-
 // ---- construction from the builder
 
-TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                    ThtmlForm*& OpenForm, int Pos, const html::TAttributeList& A) {
     std::unique_ptr<TFormControlObj> c;
     if (Which == html::sySelect) {

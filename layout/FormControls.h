@@ -18,7 +18,7 @@
 namespace layout {
 
 class TCell;
-class TSectionList;
+class TDocumentState;
 class ThtmlForm;
 
 // Result lines are cut to this many characters.
@@ -26,10 +26,10 @@ inline constexpr std::size_t MaxResultLine = 255;
 
 class TFormControlObj : public TFormControlBase {
 public:
-    TFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& Attributes);
+    TFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& Attributes);
     ~TFormControlObj() override;
 
-    TSectionList* OwnerDoc = nullptr;
+    TDocumentState* OwnerDoc = nullptr;
     ThtmlForm* OwnerForm = nullptr;
     std::string Value;
     std::string Name;
@@ -73,7 +73,7 @@ protected:
 
 class THiddenFormControlObj : public TFormControlObj {
 public:
-    THiddenFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    THiddenFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     bool SubmissionLines(int Index, std::string& S) override;
     const char* ClassName() const override { return "THiddenFormControlObj"; }
     bool IsHidden() const override { return true; }
@@ -83,7 +83,7 @@ public:
 
 class TEditFormControlObj : public TFormControlObj {
 public:
-    TEditFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TEditFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     int FieldChars = 20;
     bool Password = false;
     void RestoreDefault() override;
@@ -99,7 +99,7 @@ enum class TButtonKind : std::uint8_t { Submit = 0, Reset = 1 };
 
 class TButtonFormControlObj : public TFormControlObj {
 public:
-    TButtonFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TButtonFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     TButtonKind Which = TButtonKind::Submit;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TButtonFormControlObj"; }
@@ -110,7 +110,7 @@ public:
 
 class TCheckBoxFormControlObj : public TFormControlObj {
 public:
-    TCheckBoxFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TCheckBoxFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     bool IsChecked = false;
     void RestoreDefault() override;
     bool SubmissionLines(int Index, std::string& S) override;
@@ -121,7 +121,7 @@ public:
 
 class TRadioButtonFormControlObj : public TCheckBoxFormControlObj {
 public:
-    TRadioButtonFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TRadioButtonFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     const char* ClassName() const override { return "TRadioButtonFormControlObj"; }
     bool PrintsAsEllipse() const override { return true; }
     void ShowAt(int X, int Y) override;
@@ -137,7 +137,7 @@ public:
 
 class TListBoxFormControlObj : public TFormControlObj {
 public:
-    TListBoxFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TListBoxFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     int VisibleRows = -1;
     int Longest = 3;
     bool Multiple = false;
@@ -157,14 +157,14 @@ public:
 
 protected:
     struct DropDown {};
-    TListBoxFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A,
+    TListBoxFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A,
                            DropDown);
     std::string OptionValue(int Index) const;
 };
 
 class TComboFormControlObj : public TListBoxFormControlObj {
 public:
-    TComboFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TComboFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     bool SubmissionLines(int Index, std::string& S) override;
     void SizeControl(platform::Canvas& Canvas) override;
     const char* ClassName() const override { return "TComboFormControlObj"; }
@@ -172,7 +172,7 @@ public:
 
 class TTextAreaFormControlObj : public TFormControlObj {
 public:
-    TTextAreaFormControlObj(TSectionList& NewOwner, int APos, const html::TAttributeList& A);
+    TTextAreaFormControlObj(TDocumentState& NewOwner, int APos, const html::TAttributeList& A);
     int Rows = 5;
     int Cols = 30;
     std::vector<std::string> InitialText;
@@ -193,9 +193,9 @@ private:
 class ThtmlForm : public ThtmlFormBase {
 public:
     // Makes a form, lists it in the document's DocForms and returns it.
-    static ThtmlForm& Create(TSectionList& NewOwner, const html::TAttributeList& Attributes);
+    static ThtmlForm& Create(TDocumentState& NewOwner, const html::TAttributeList& Attributes);
 
-    TSectionList* OwnerDoc = nullptr;
+    TDocumentState* OwnerDoc = nullptr;
     std::string Method = "Get";
     std::string Action;
     std::vector<std::unique_ptr<TFormControlObj>> MemberControls;
@@ -218,38 +218,12 @@ private:
     ThtmlForm() = default;
 };
 
-// A printing copy's stand-in for a live control: the control's size and
-// what it showed when the copy was made, printed inside its outline.
-class TPrintedControl : public TFormControlBase {
-public:
-    explicit TPrintedControl(const TFormControlObj& Source);
-
-    int WinWidth() const override { return Width; }
-    int WinHeight() const override { return Height; }
-    bool OnBaseline() const override { return Baseline; }
-    bool HasWindow() const override { return false; }
-    void ShowAt(int, int) override { IsDisplayed = true; }
-    void Hide() override {}
-    bool PrintsAsEllipse() const override { return Ellipse; }
-    void DrawPrinted(platform::Canvas& Canvas, const platform::Rect& Box) const override;
-
-    int Width = 0, Height = 0;
-    bool Baseline = false, Ellipse = false, Checked = false;
-    std::vector<std::string> Lines;
-    platform::Font Font;
-};
-
-// Gives a printing copy (TSectionList::Duplicate, whose paragraphs have no
-// controls) stand-ins for the controls of Source at the same places, held
-// by a form of Copy's document. Source and Copy must have the same shape.
-void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TSectionList& CopyDoc);
-
 // Makes the control for INPUT, SELECT or TEXTAREA at text position Pos,
 // hidden inputs included, in OpenForm, the form the builder has open. A
 // control made while there is none (or while it belongs to another
 // document) makes an implicit form of NewOwner, which OpenForm then names.
 // The form owns the control.
-TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                    ThtmlForm*& OpenForm, int Pos,
                                    const html::TAttributeList& Attributes);
 

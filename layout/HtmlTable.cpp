@@ -1,9 +1,9 @@
 #include "layout/HtmlTable.h"
 
+#include "layout/DocumentState.h"
 #include "layout/IndentManager.h"
 #include "layout/Limits.h"
 #include "layout/Section.h"
-#include "layout/SectionList.h"
 #include "layout/Spaces.h"
 #include "layout/TableGrid.h"
 
@@ -87,7 +87,8 @@ void readColour(const html::TAttributeList& a, html::THtmlSymbol sym, bool& set,
 
 } // namespace
 
-TCellObj::TCellObj(TSectionList* NewOwner, TVAlign AVAlign, const html::TAttributeList& Attributes)
+TCellObj::TCellObj(TDocumentState* NewOwner, TVAlign AVAlign,
+                   const html::TAttributeList& Attributes)
     : VAlign(AVAlign), Cell(NewOwner) {
     ColSpan = Attributes.Number(html::syColSpan, 1, 1, MaxPixels);
     RowSpan = Attributes.Number(html::syRowSpan, 1, 1, MaxPixels);
@@ -96,7 +97,7 @@ TCellObj::TCellObj(TSectionList* NewOwner, TVAlign AVAlign, const html::TAttribu
     NoWrap = Attributes.Find(html::syNoWrap) != nullptr;
 }
 
-TCellObj::TCellObj(TSectionList* NewOwner, const TCellObj& Source)
+TCellObj::TCellObj(TDocumentState* NewOwner, const TCellObj& Source)
     : ColSpan(Source.ColSpan), RowSpan(Source.RowSpan), CellWidth(Source.CellWidth),
       CellHeight(Source.CellHeight), ContentHeight(Source.ContentHeight),
       ValignOffset(Source.ValignOffset), VAlign(Source.VAlign),
@@ -156,7 +157,7 @@ void TCellObj::Place(TLayoutPass& Pass, Canvas& Canvas, std::int32_t Y, int AWid
     Placed(Pass, AWidth, Y, first);
 }
 
-ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes,
+ThtmlTable::ThtmlTable(TDocumentState* NewOwner, const html::TAttributeList& Attributes,
                        TJustify AJustify)
     : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, TVAlign::Top, html::TAttributeList())),
       Justify(AJustify) {
@@ -177,7 +178,7 @@ ThtmlTable::ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attri
     readWidth(Attributes, GivenWidth, IsPercent);
 }
 
-ThtmlTable::ThtmlTable(TSectionList* NewOwner, const ThtmlTable& S)
+ThtmlTable::ThtmlTable(TDocumentState* NewOwner, const ThtmlTable& S)
     : TSectionBase(NewOwner, S), Caption(new TCellObj(NewOwner, *S.Caption)),
       Initialized(S.Initialized), Border(S.Border), CaptionAbove(S.CaptionAbove),
       TableIndent(S.TableIndent), Indent(S.Indent), Justify(S.Justify), ColumnCount(S.ColumnCount),
@@ -193,7 +194,7 @@ ThtmlTable::ThtmlTable(TSectionList* NewOwner, const ThtmlTable& S)
     }
 }
 
-std::unique_ptr<TSectionBase> ThtmlTable::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> ThtmlTable::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<ThtmlTable>(NewOwner, *this);
 }
 

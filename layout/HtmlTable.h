@@ -21,9 +21,9 @@ inline constexpr int ColumnSlots = 31;
 // covers a column or row. A filler's cell has no document and no sections.
 class TCellObj {
 public:
-    TCellObj(TSectionList* NewOwner, TVAlign VAlign, const html::TAttributeList& Attributes);
+    TCellObj(TDocumentState* NewOwner, TVAlign VAlign, const html::TAttributeList& Attributes);
     // A printing copy: spans, widths, alignment and content, never a colour.
-    TCellObj(TSectionList* NewOwner, const TCellObj& Source);
+    TCellObj(TDocumentState* NewOwner, const TCellObj& Source);
     static std::unique_ptr<TCellObj> Filler(int RowSpan);
 
     int ColSpan = 1, RowSpan = 1;
@@ -75,8 +75,8 @@ public:
 // TABLE: rows of cells and a caption, laid out in the flow.
 class ThtmlTable : public TSectionBase {
 public:
-    ThtmlTable(TSectionList* NewOwner, const html::TAttributeList& Attributes, TJustify AJustify);
-    ThtmlTable(TSectionList* NewOwner, const ThtmlTable& Source);
+    ThtmlTable(TDocumentState* NewOwner, const html::TAttributeList& Attributes, TJustify AJustify);
+    ThtmlTable(TDocumentState* NewOwner, const ThtmlTable& Source);
 
     std::vector<std::unique_ptr<TCellList>> Rows;
     std::unique_ptr<TCellObj> Caption;
@@ -109,7 +109,7 @@ public:
     // Cell overhead: padding on both sides plus the spacing.
     int CellOverhead() const { return 2 * CellPadding + CellSpacing; }
 
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,

@@ -1,8 +1,8 @@
 #include "layout/ImageObj.h"
 
+#include "layout/DocumentState.h"
 #include "layout/Fonts.h"
 #include "layout/Limits.h"
-#include "layout/SectionList.h"
 
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
@@ -81,7 +81,8 @@ TImageObj::TImageObj(const TImageObj& S)
       Alt(S.Alt), Placement(S.Placement), BorderOff(S.BorderOff), Bitmap(S.Bitmap), Mask(S.Mask),
       Transparent(S.Transparent), IsMap(S.IsMap) {}
 
-void TImageObj::FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas) {
+void TImageObj::FormatBlock(TDocumentState& Doc, const TFontObj& FontObj,
+                            platform::Canvas& Canvas) {
     const bool Shown = Doc.ImagesShown;
     if (Shown && !Bitmap) {
         Bitmap = Doc.FetchImage(Source, Transparent, Mask);

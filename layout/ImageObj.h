@@ -16,7 +16,7 @@ class TMapItem;
 
 namespace layout {
 
-class TSectionList;
+class TDocumentState;
 class TFontObj;
 
 enum TPlacement : std::uint8_t {
@@ -57,7 +57,7 @@ public:
 
     bool Floats() const { return Placement == plLeft || Placement == plRight; }
     // Sizes the image for the document's settings (fetching its picture).
-    void FormatBlock(TSectionList& Doc, const TFontObj& FontObj, platform::Canvas& Canvas);
+    void FormatBlock(TDocumentState& Doc, const TFontObj& FontObj, platform::Canvas& Canvas);
     // Places it in its line: X and the band's top and baseline.
     void Place(int X, std::int32_t TopY, std::int32_t BaselineY, const TFontObj& FontObj);
     // Draws it for a cell whose left edge is at window X DX and a paragraph

@@ -32,7 +32,7 @@ void TPreFormated::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
     Min = std::min(Max, 500);
 }
 
-std::unique_ptr<TSectionBase> TPreFormated::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> TPreFormated::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<TPreFormated>(NewOwner, *this);
 }
 

@@ -9,13 +9,14 @@ namespace layout {
 class TPreFormated : public TSection {
 public:
     using TSection::TSection;
-    TPreFormated(TSectionList* NewOwner, const TPreFormated& Source) : TSection(NewOwner, Source) {}
+    TPreFormated(TDocumentState* NewOwner, const TPreFormated& Source)
+        : TSection(NewOwner, Source) {}
 
     void AppendText(std::string_view S) override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                              int& MaxWidth, std::int32_t& NextPos) override;
     void WidthRange(platform::Canvas& Canvas, int& Min, int& Max) override;
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     const char* ClassName() const override { return "TPreFormated"; }
 
 protected:

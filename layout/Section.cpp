@@ -1,10 +1,10 @@
 #include "layout/Section.h"
 
+#include "layout/DocumentState.h"
 #include "layout/FormControlBase.h"
 #include "layout/FormControls.h"
 #include "layout/IndentManager.h"
 #include "layout/Limits.h"
-#include "layout/SectionList.h"
 
 #include "html/ClientMaps.h"
 #include "html/ClipBuffer.h"
@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::string_view Href,
+TSection::TSection(TDocumentState& Doc, int ALevel, const TMyFont& AFont, std::string_view Href,
                    TJustify AJustify)
     : TSectionBase(&Doc), Level(ALevel), Indent(ALevel * 35), Justify(AJustify) {
     auto Run = std::make_unique<TFontObj>(AFont, 0);
@@ -53,7 +53,7 @@ TSection::TSection(TSectionList& Doc, int ALevel, const TMyFont& AFont, std::str
     SectionFont = AFont;
 }
 
-TSection::TSection(TSectionList* NewOwner, const TSection& Source)
+TSection::TSection(TDocumentState* NewOwner, const TSection& Source)
     : TSectionBase(NewOwner, Source), Chars(Source.Chars), Level(Source.Level),
       Indent(Source.Indent), ItemNumber(Source.ItemNumber), SectionFont(Source.SectionFont),
       ListKind(Source.ListKind), ListStyle(Source.ListStyle), Plain(Source.Plain),
@@ -66,7 +66,7 @@ TSection::TSection(TSectionList* NewOwner, const TSection& Source)
 
 TSection::~TSection() = default;
 
-std::unique_ptr<TSectionBase> TSection::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> TSection::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<TSection>(NewOwner, *this);
 }
 
@@ -92,7 +92,7 @@ void TSection::AppendText(std::string_view S) {
     if (!S.empty()) AppendRaw(S);
 }
 
-void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont, TSubSup Shift) {
+void TSection::SwitchFont(TDocumentState& List, const TMyFont& NewFont, TSubSup Shift) {
     TFontObj* Run = &Fonts.Last();
     if (Run->Pos == Len) {
         Run->RunFont.Assign(NewFont);
@@ -107,7 +107,7 @@ void TSection::SwitchFont(TSectionList& List, const TMyFont& NewFont, TSubSup Sh
         Run->RunFont.SetNominalSize(List, platform::mulDiv(Run->RunFont.NominalSize, 3, 4));
 }
 
-void TSection::SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
+void TSection::SetLink(html::THtmlSymbol Sym, TDocumentState& List, const TMyFont& NewFont,
                        const std::string& Target, TSubSup Shift) {
     SwitchFont(List, NewFont, Shift);
     TFontObj& Run = Fonts.Last();
@@ -128,7 +128,7 @@ void TSection::AddControl(TFormControlBase& Control) {
     AppendRaw("\x02");
 }
 
-TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                           ThtmlForm*& OpenForm,
                                           const html::TAttributeList& Attributes) {
     TFormControlObj& c =

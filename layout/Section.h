@@ -49,9 +49,9 @@ struct LineRec {
 // into lines for the width available.
 class TSection : public TSectionBase {
 public:
-    TSection(TSectionList& Doc, int Level, const TMyFont& AFont, std::string_view Href,
+    TSection(TDocumentState& Doc, int Level, const TMyFont& AFont, std::string_view Href,
              TJustify Justify);
-    TSection(TSectionList* NewOwner, const TSection& Source);
+    TSection(TDocumentState* NewOwner, const TSection& Source);
     ~TSection() override;
 
     std::u16string Chars; // the text, UTF-16 (std::u16string keeps the zero that follows it)
@@ -75,20 +75,20 @@ public:
     virtual void AppendText(std::string_view S);
     // NewFont carries the builder's styles; Shift sets the run below or
     // above the line, in three quarters of its size.
-    void SwitchFont(TSectionList& List, const TMyFont& NewFont, TSubSup Shift = TSubSup::None);
-    void SetLink(html::THtmlSymbol Sym, TSectionList& List, const TMyFont& NewFont,
+    void SwitchFont(TDocumentState& List, const TMyFont& NewFont, TSubSup Shift = TSubSup::None);
+    void SetLink(html::THtmlSymbol Sym, TDocumentState& List, const TMyFont& NewFont,
                  const std::string& Target, TSubSup Shift = TSubSup::None);
     void InsertImage(const html::TAttributeList& Attributes);
     // Creates INPUT, SELECT or TEXTAREA at the end of the text; it joins
     // OpenForm, the form the builder has open (see CreateFormControl).
-    TFormControlBase* InsertControl(html::THtmlSymbol Which, TSectionList& NewOwner,
+    TFormControlBase* InsertControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                     ThtmlForm*& OpenForm, const html::TAttributeList& Attributes);
     // Puts a control's marker at the end of the text.
     void AddControl(TFormControlBase& Control);
     TJustify MarkBreak();
     void ApplyClear(const html::TAttributeList& Attributes);
 
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,

@@ -4,7 +4,7 @@
 
 namespace layout {
 
-std::unique_ptr<TSectionBase> TSectionBase::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> TSectionBase::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<TSectionBase>(NewOwner, *this);
 }
 

@@ -15,7 +15,7 @@ class ClipBuffer;
 
 namespace layout {
 
-class TSectionList;
+class TDocumentState;
 class TCell;
 class IndentManager;
 
@@ -26,15 +26,15 @@ class IndentManager;
 // the section's top, and in cursor positions.
 class TSectionBase {
 public:
-    explicit TSectionBase(TSectionList* Owner = nullptr) : OwnerDoc(Owner) {}
+    explicit TSectionBase(TDocumentState* Owner = nullptr) : OwnerDoc(Owner) {}
     // The printing copy's constructor: only the height is taken over.
-    TSectionBase(TSectionList* NewOwner, const TSectionBase& Source)
+    TSectionBase(TDocumentState* NewOwner, const TSectionBase& Source)
         : OwnerDoc(NewOwner), BlockHeight(Source.BlockHeight) {}
     TSectionBase(const TSectionBase&) = delete;
     TSectionBase& operator=(const TSectionBase&) = delete;
     virtual ~TSectionBase() = default;
 
-    TSectionList* OwnerDoc = nullptr;
+    TDocumentState* OwnerDoc = nullptr;
     std::int32_t BlockHeight = 0;
     std::int32_t PaintHeight = 0;
     std::int32_t LaidTop = 0;
@@ -44,7 +44,7 @@ public:
     // ink of glyphs that reach beyond their lines.
     std::int32_t InkTop = 0, InkBottom = 0;
 
-    virtual std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const;
+    virtual std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const;
     virtual void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                                   std::int32_t To) const;
     virtual std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y,
@@ -67,7 +67,7 @@ public:
     // The class name as the layout dump writes it.
     virtual const char* ClassName() const { return "TSectionBase"; }
 
-    void SetParent(TSectionList* List) {
+    void SetParent(TDocumentState* List) {
         OwnerDoc = List;
         UpdateHeight();
     }

@@ -6,7 +6,6 @@
 #include "html/ClipBuffer.h"
 #include "html/ImageCache.h"
 
-#include "platform/LocalPath.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -14,8 +13,7 @@
 namespace layout {
 
 TSectionList::TSectionList(TDocumentHost* AHost, platform::FormSurface* APaintPanel)
-    : TCell(this), Host(AHost), PaintPanel(APaintPanel),
-      ImageCache(std::make_unique<html::TStringBitmapList>()) {}
+    : TDocumentState(AHost, APaintPanel), TCell(this) {}
 
 TSectionList::~TSectionList() = default;
 
@@ -53,78 +51,6 @@ void TSectionList::ApplyFonts(const std::string& AFontName, const std::string& A
 
 void TSectionList::RefreshFonts() {
     TCell::RefreshFonts();
-}
-
-void TSectionList::ApplyBackColor(platform::Colour Color) {
-    Background = Color;
-    if (Host) Host->BackgroundChanged(Color);
-}
-
-void TSectionList::ApplyBackImage(const std::string& Name) {
-    BackImage.reset();
-    BackImageName = Name;
-}
-
-platform::BitmapPtr TSectionList::FetchBackImage() {
-    if (ImagesShown && BackImageName && !BackImage) {
-        std::uint8_t Transparent = 0;
-        platform::BitmapPtr Mask;
-        BackImage = FetchImage(BackImageName, Transparent, Mask);
-        BackImageName.reset();
-    }
-    return BackImage;
-}
-
-platform::BitmapPtr TSectionList::FetchImage(const std::optional<std::string>& Source,
-                                             std::uint8_t& Transparent, platform::BitmapPtr& Mask) {
-    Mask.reset();
-    if (!Source) return nullptr;
-    const std::string Key = html::TStringBitmapList::KeyFor(*Source);
-    if (ImageCache) {
-        if (int I = ImageCache->IndexOf(Key); I >= 0) {
-            platform::BitmapPtr Picture = ImageCache->ImageAt(I);
-            html::TBitmapItem& Item = ImageCache->ItemAt(I);
-            if (Item.TransparentMode == html::tmKnown) {
-                Transparent = 2;
-            } else if (Transparent == 1 && !Item.Mask && Picture) {
-                Item.Mask = html::MakeMask(*Picture, false, 0, Decoder);
-                Item.TransparentMode = html::tmRequested;
-            }
-            Mask = Item.Mask;
-            return Picture;
-        }
-    }
-    std::optional<TDocumentHost::TImage> Served = Host ? Host->ImageFor(*Source) : std::nullopt;
-    if (!Served) {
-        // Webs written for DOS name their pictures with backslashes and in
-        // any case.
-        std::string File = *Source;
-        std::replace(File.begin(), File.end(), '\\', '/');
-        if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
-        Served = TDocumentHost::TImage{nullptr, -1, platform::LocalPath(File)};
-    }
-    platform::BitmapPtr Picture = Served->Bitmap;
-    if (Picture) {
-        if (Served->Transparent != -1) {
-            Mask = html::MakeMask(*Picture, true, Served->Transparent, Decoder);
-            Transparent = 2;
-        } else if (Transparent == 1) {
-            Mask = html::MakeMask(*Picture, false, 0, Decoder);
-        }
-    } else if (!Served->File.empty()) {
-        std::uint8_t Mode = Transparent == 1 ? html::tmRequested : html::tmNone;
-        Picture = html::LoadImageFile(Served->File, Decoder, Mode, Mask);
-        if (Mode == html::tmKnown) Transparent = 2;
-    }
-    if (Picture && ImageCache) {
-        html::TBitmapItem Item;
-        Item.Picture = Picture;
-        Item.Mask = Mask;
-        Item.TransparentMode =
-            !Mask ? html::tmNone : (Transparent == 2 ? html::tmKnown : html::tmRequested);
-        ImageCache->AddObject(Key, std::move(Item));
-    }
-    return Picture;
 }
 
 void TSectionList::Clear() {

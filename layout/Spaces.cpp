@@ -1,8 +1,8 @@
 #include "layout/Spaces.h"
 
+#include "layout/DocumentState.h"
 #include "layout/IndentManager.h"
 #include "layout/Limits.h"
-#include "layout/SectionList.h"
 
 #include "html/ClipBuffer.h"
 
@@ -13,7 +13,7 @@ namespace layout {
 
 namespace {
 
-int BaseSize(const TSectionList* Doc) {
+int BaseSize(const TDocumentState* Doc) {
     return Doc ? Doc->FontSize : 12;
 }
 
@@ -35,11 +35,11 @@ void TParagraphSpace::UpdateHeight() {
     BlockHeight = platform::mulDiv(14, BaseSize(OwnerDoc), 12);
 }
 
-std::unique_ptr<TSectionBase> TParagraphSpace::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> TParagraphSpace::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<TParagraphSpace>(NewOwner, *this);
 }
 
-std::unique_ptr<TSectionBase> THeadingSpace::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> THeadingSpace::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<THeadingSpace>(NewOwner, *this);
 }
 
@@ -74,12 +74,12 @@ THorzLine::THorzLine(const html::TAttributeList& Attributes) {
     NoShade = Attributes.Find(html::syNoShade) != nullptr;
 }
 
-THorzLine::THorzLine(TSectionList* NewOwner, const THorzLine& Source)
+THorzLine::THorzLine(TDocumentState* NewOwner, const THorzLine& Source)
     : TSectionBase(NewOwner, Source), ContentHeight(Source.ContentHeight),
       RuleWidth(Source.RuleWidth), IsPercent(Source.IsPercent), Align(Source.Align),
       NoShade(Source.NoShade) {}
 
-std::unique_ptr<TSectionBase> THorzLine::Duplicate(TSectionList* NewOwner) const {
+std::unique_ptr<TSectionBase> THorzLine::Duplicate(TDocumentState* NewOwner) const {
     return std::make_unique<THorzLine>(NewOwner, *this);
 }
 

@@ -15,7 +15,7 @@ public:
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
     void UpdateHeight() override;
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     const char* ClassName() const override { return "TParagraphSpace"; }
 };
 
@@ -23,12 +23,12 @@ public:
 class THeadingSpace : public TSectionBase {
 public:
     explicit THeadingSpace(int AHeadingLevel) : HeadingLevel(AHeadingLevel) {}
-    THeadingSpace(TSectionList* NewOwner, const THeadingSpace& Source)
+    THeadingSpace(TDocumentState* NewOwner, const THeadingSpace& Source)
         : TSectionBase(NewOwner, Source), HeadingLevel(Source.HeadingLevel) {}
 
     int HeadingLevel = 0;
 
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
     void UpdateHeight() override;
@@ -39,16 +39,16 @@ public:
 class THorzLine : public TSectionBase {
 public:
     explicit THorzLine(const html::TAttributeList& Attributes);
-    THorzLine(TSectionList* NewOwner, const THorzLine& Source);
+    THorzLine(TDocumentState* NewOwner, const THorzLine& Source);
 
     int ContentHeight = 2;
     int RuleWidth = -1; // -1: the full width between the margins
     bool IsPercent = false;
     TJustify Align = TJustify::Centre; // where a rule narrower than the margins stands
     bool NoShade = false;              // a solid bar instead of a sunken groove
-    int Left = 0, Right = 0; // the margins where it stands, from the cell's left edge
+    int Left = 0, Right = 0;           // the margins where it stands, from the cell's left edge
 
-    std::unique_ptr<TSectionBase> Duplicate(TSectionList* NewOwner) const override;
+    std::unique_ptr<TSectionBase> Duplicate(TDocumentState* NewOwner) const override;
     void CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                           std::int32_t To) const override;
     std::int32_t FormatBlock(platform::Canvas& Canvas, std::int32_t Y, IndentManager& Margins,

@@ -1,6 +1,7 @@
 #include "viewer/Printing.h"
 
 #include "layout/FormControls.h"
+#include "layout/PrintedControls.h"
 #include "layout/SectionList.h"
 
 #include "platform/DiskSpace.h"

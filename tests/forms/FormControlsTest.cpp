@@ -1,4 +1,5 @@
 #include "layout/FormControls.h"
+#include "layout/PrintedControls.h"
 #include "layout/Section.h"
 #include "layout/SectionList.h"
 
