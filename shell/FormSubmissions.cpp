@@ -1,5 +1,7 @@
 #include "shell/FormSubmissions.h"
 
+#include "shell/PrintAll.h"
+
 #include "shell/Pages.h"
 #include "shell/WindowContext.h"
 
@@ -71,7 +73,10 @@ web::TFormResults& TFormSubmissions::Results() {
     host.PrintLines = [this](const std::vector<std::string>& lines) {
         context_.printViewer->SetDefFontSize(context_.viewer->DefFontSize());
         context_.printViewer->LoadLines(lines);
-        viewer::PrintRange(context_.printViewer->SectionList(), viewer::Printer(), 1, 9999);
+        PrintOnPrinter([this](viewer::TPrintJob& job) {
+            viewer::PrintRange(context_.printViewer->SectionList(), job, 1, 9999);
+            return std::vector<web::TOutlineItem>{};
+        });
     };
     results_ = std::make_unique<web::TFormResults>(host);
     return *results_;

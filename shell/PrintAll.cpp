@@ -98,7 +98,7 @@ void WritePdf(const std::string& OutFile,
             Outline = Print(Job);
             Job.Finish();
         }
-        web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
+        if (!Outline.empty()) web::AddPdfOutline(Temp.fileName().toStdString(), Outline);
     } catch (const platform::Exception&) {
         // What a full disk cut short reads as damage to the PDF tools.
         if (platform::diskFull(OutFile))
@@ -110,6 +110,16 @@ void WritePdf(const std::string& OutFile,
     std::filesystem::rename(Temp.fileName().toStdString(), OutFile, Failed);
     if (Failed) throw platform::EStreamError("Cannot write " + OutFile + ": " + Failed.message());
     Temp.setAutoRemove(false);
+}
+
+void PrintOnPrinter(
+    const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print) {
+    QPrinter& Printer = viewer::Printer();
+    if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())
+        return WritePdf(Printer.outputFileName().toStdString(), Print, &Printer);
+    viewer::TPrintJob Job(Printer);
+    Print(Job);
+    Job.Finish();
 }
 
 } // namespace shell

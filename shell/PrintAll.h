@@ -63,4 +63,9 @@ void WritePdf(const std::string& OutFile,
               const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print,
               const QPrinter* Like = nullptr);
 
+// Runs Print as one job on the program's printer; a PDF file it prints into
+// is written as WritePdf writes it (whole or not at all, the user's mode, a
+// full disk named as such).
+void PrintOnPrinter(const std::function<std::vector<web::TOutlineItem>(viewer::TPrintJob&)>& Print);
+
 } // namespace shell

@@ -59,8 +59,12 @@ bool MayReplacePrintFile(QWidget* Parent) {
 }
 
 void FilePrint(QWidget* Parent, const layout::TSectionList& Document) {
-    if (const std::optional<TPageSpan> Pages = AskPrint(Parent))
-        viewer::PrintRange(Document, viewer::Printer(), Pages->From, Pages->To);
+    const std::optional<TPageSpan> Pages = AskPrint(Parent);
+    if (!Pages) return;
+    PrintOnPrinter([&](viewer::TPrintJob& Job) {
+        viewer::PrintRange(Document, Job, Pages->From, Pages->To);
+        return std::vector<web::TOutlineItem>{};
+    });
 }
 
 void FilePrintSetup(QWidget* Parent) {
@@ -80,17 +84,11 @@ void PrintAllPages(const std::vector<std::string>& Names, const TPageLoader& Loa
     } ClearRunning;
     RunScope Scope(Status, Window);
     if (Names.empty()) return;
-    const auto Print = [&](viewer::TPrintJob& Job) {
+    // A PDF gets the outline of the titles.
+    PrintOnPrinter([&](viewer::TPrintJob& Job) {
         Job.SetRange(Pages.From, Pages.To);
         return PrintAll(Names, Load, Job, &Status);
-    };
-    QPrinter& Printer = viewer::Printer();
-    // A PDF is written whole or not at all, with the outline of the titles.
-    if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())
-        return WritePdf(Printer.outputFileName().toStdString(), Print, &Printer);
-    viewer::TPrintJob Job(Printer);
-    Print(Job);
-    Job.Finish();
+    });
 }
 
 } // namespace shell

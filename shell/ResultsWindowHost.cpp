@@ -1,6 +1,7 @@
 #include "shell/ResultsWindowHost.h"
 
 #include "platform/ProgramFile.h"
+#include "shell/PrintAll.h"
 #include "shell/PrintCommands.h"
 #include "shell/PrintDocument.h"
 
@@ -28,9 +29,10 @@ bool TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
     Doc.ImageRequest = ImageRequest;
     Doc.BaseFolder = TemplateFolder();
     Doc.LoadLines(Lines);
-    viewer::TPrintJob Job(viewer::Printer());
-    Doc.PrintRange(Job, 1, 9999);
-    Job.Finish();
+    PrintOnPrinter([&](viewer::TPrintJob& Job) {
+        Doc.PrintRange(Job, 1, 9999);
+        return std::vector<web::TOutlineItem>{};
+    });
     return true;
 }
 
