@@ -1,6 +1,7 @@
 // quillpost-search: searches every page of a web folder or a compiled web
 // from the command line, as Search Web does in the window.
 
+#include "compiler/WebCompiler.h"
 #include "dump/JsonWriter.h"
 #include "platform/Unicode.h"
 #include "platform/Windows1252.h"
@@ -109,7 +110,7 @@ void print(const std::vector<search::SearchHit>& hits, bool json, bool compiled)
 
 int searchFolder(const Options& options) {
     search::FolderPages pages(options.web);
-    search::SearchIndex index = search::indexPages(pages, search::SearchIndex::Kind::Compact);
+    search::SearchIndex index = search::indexFolder(pages, compiler::defaultJobs());
     print(index.search(options.query, options.limit, pages), options.json, false);
     for (const auto& name : pages.unreadable())
         std::cerr << "quillpost-search: cannot read " << platform::printable(name)

@@ -184,6 +184,14 @@ std::vector<std::shared_ptr<StoredPart>> storedParts(platform::Stream& web, std:
     return parts;
 }
 
+std::vector<std::shared_ptr<StoredPart>> storedParts(std::vector<std::uint8_t> block) {
+    auto memory = std::make_shared<platform::MemoryStream>(std::move(block));
+    std::vector<std::shared_ptr<StoredPart>> parts;
+    for (auto& part : storedParts(*memory, 0, memory->size()))
+        parts.push_back(std::make_shared<StoredPart>(*memory, std::move(*part).layout(), memory));
+    return parts;
+}
+
 void expandPagedBlock(platform::Stream& target, platform::Stream& source, std::int64_t size,
                       std::uint32_t& checksum) {
     // As a block of its own, the header before it.

@@ -65,9 +65,12 @@ public:
         std::vector<std::int64_t> codeStarts; // in the web, one more than pages
         std::vector<std::uint32_t> lengths;
     };
-    StoredPart(platform::Stream& web, Layout layout) : web_(web), layout_(std::move(layout)) {}
+    // `owner`, when given, is the stream `web` itself, kept while the part is.
+    StoredPart(platform::Stream& web, Layout layout, std::shared_ptr<platform::Stream> owner = {})
+        : web_(web), owner_(std::move(owner)), layout_(std::move(layout)) {}
 
     std::uint64_t size() const { return layout_.imageSize; }
+    Layout layout() && { return std::move(layout_); }
     const std::vector<std::uint32_t>& lengths() const { return layout_.lengths; }
     // Fills `into` from the image at `offset`; false when damaged.
     bool read(std::uint64_t offset, std::span<std::uint8_t> into);
@@ -76,6 +79,7 @@ private:
     bool expand(std::size_t page);
 
     platform::Stream& web_;
+    std::shared_ptr<platform::Stream> owner_;
     Layout layout_;
     std::size_t cached_ = SIZE_MAX; // the last page expanded
     std::vector<std::uint8_t> plain_, code_;
@@ -85,5 +89,7 @@ private:
 // when its table does not fit the block.
 std::vector<std::shared_ptr<StoredPart>> storedParts(platform::Stream& web, std::int64_t offset,
                                                      std::int64_t size);
+// The same of a block held in memory, which the parts keep.
+std::vector<std::shared_ptr<StoredPart>> storedParts(std::vector<std::uint8_t> block);
 
 } // namespace search

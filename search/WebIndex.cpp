@@ -1,5 +1,6 @@
 #include "search/WebIndex.h"
 
+#include "search/CompileIndexer.h"
 #include "search/IndexCodec.h"
 #include "search/PageSource.h"
 #include "search/PagedIndex.h"
@@ -8,9 +9,13 @@
 #include "store/WebReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace search {
 
@@ -89,6 +94,59 @@ SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind, const IndexPro
     }
     if (progress) progress(names.size(), names.size());
     return index;
+}
+
+SearchIndex indexFolder(FolderPages& pages, unsigned threads, const IndexProgress& progress) {
+    const std::vector<std::string> names = pages.names();
+    threads = std::max(1u, threads);
+    CompileIndexer indexer(threads);
+    compiler::WorkerSlots slots(threads);
+    indexer.start(slots);
+    std::atomic<std::size_t> next = 0, done = 0;
+    std::atomic<bool> stop = false;
+    std::mutex failure;
+    std::exception_ptr error;
+    // Parts are cut in the order pages come, which does not matter to an
+    // index that is only searched.
+    std::vector<std::string> unread;
+    const auto read = [&] {
+        FolderPages mine(pages.root());
+        try {
+            for (std::size_t i; !stop && (i = next++) < names.size(); ++done) {
+                std::unique_ptr<compiler::PageCollector::Kept> kept;
+                {
+                    const compiler::WorkerSlots::Held slot(&slots);
+                    const auto html = mine.html(names[i]);
+                    if (!html) continue;
+                    kept = indexer.keep(
+                        names[i], std::span(reinterpret_cast<const std::uint8_t*>(html->data()),
+                                            html->size()));
+                }
+                indexer.addPage(names[i], std::move(kept));
+            }
+        } catch (...) {
+            const std::lock_guard lock(failure);
+            if (!error) error = std::current_exception();
+            stop = true;
+        }
+        const std::lock_guard lock(failure);
+        unread.insert(unread.end(), mine.unreadable().begin(), mine.unreadable().end());
+    };
+    {
+        std::vector<std::jthread> readers;
+        for (unsigned t = 0; t < threads; ++t) readers.emplace_back(read);
+        while (done < names.size() && !stop) {
+            if (progress && !progress(done, names.size())) stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (error) std::rethrow_exception(error);
+    if (stop) throw ESearchError("Indexing was stopped.");
+    for (const std::string& name : unread) pages.html(name); // so the caller learns of them
+    if (progress) progress(names.size(), names.size());
+    platform::MemoryStream block;
+    indexer.finish({})->writeBlock(block);
+    return SearchIndex::fromParts(storedParts(block.take()), {});
 }
 
 std::optional<SearchIndex> storedIndex(store::WebReader& web) {

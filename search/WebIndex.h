@@ -12,6 +12,7 @@ class WebReader;
 
 namespace search {
 
+class FolderPages;
 class PageSource;
 
 // Told how many pages are done of how many; returns false to stop, which
@@ -21,6 +22,12 @@ using IndexProgress = std::function<bool(std::size_t done, std::size_t total)>;
 // Reads and indexes every page of a source.
 SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind,
                        const IndexProgress& progress = {});
+
+// Indexes the pages of a web folder as the compiler does, reading and
+// splitting them on `threads` threads at once and indexing them in parts:
+// a search-only index, held in memory. The pages it cannot read are those
+// `pages` reports.
+SearchIndex indexFolder(FolderPages& pages, unsigned threads, const IndexProgress& progress = {});
 
 // The index stored in a compiled web, read where it lies in the web (whose
 // reader must outlive it), or expanded into memory as webs compiled before

@@ -19,7 +19,9 @@ import argparse
 import bisect
 import os
 import random
+import struct
 import sys
+import zlib
 from multiprocessing import Pool
 
 SYLLABLES = ["ka", "lo", "mi", "ne", "ra", "tu", "vi", "so", "pe", "da", "fi", "gu",
@@ -87,6 +89,15 @@ def write_folder(job):
     return total
 
 
+def png48():
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\0" + bytes([200, 120, 40]) * 48 for _ in range(48))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 48, 48, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("out")
@@ -110,6 +121,9 @@ def main():
             for f in range((a.pages + a.per_folder - 1) // a.per_folder)]
     with Pool(a.jobs) as pool:
         total = sum(pool.imap_unordered(write_folder, jobs, chunksize=4))
+    # zimwriterfs wants a 48x48 picture of the web in it.
+    with open(os.path.join(a.out, "illustration.png"), "wb") as f:
+        f.write(png48())
     with open(os.path.join(a.out, "index.htm"), "w") as f:
         f.write("<HTML><HEAD><TITLE>Start</TITLE></HEAD><BODY>Start</BODY></HTML>\r\n")
     with open(marker, "w") as f:

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -64,8 +65,9 @@ QString pack(const QString& tool, const QString& dir, const QString& out, const 
     return out;
 }
 
-// Page to page inside a compiled web, through the window's link handling.
-double pageToPageMs(const QString& web, int steps) {
+// Page to page inside a compiled web, through the window's link handling:
+// `link(i)` names page i relative to page i - 1.
+double pageToPageMs(const QString& web, int steps, const std::function<std::string(int)>& link) {
     shell::StartOptions o;
     o.executable = web;
     o.showAbout = false;
@@ -74,17 +76,19 @@ double pageToPageMs(const QString& web, int steps) {
     form.show();
     QApplication::processEvents();
     bool handled = false;
-    form.Links().HotSpotClick(form.Viewer(), "part0/page0.htm", handled);
+    form.Links().HotSpotClick(form.Viewer(), link(0).substr(3), handled);
     QElapsedTimer timer;
     timer.start();
     for (int i = 1; i <= steps; ++i) {
-        form.Links().HotSpotClick(
-            form.Viewer(),
-            "../part" + std::to_string(i / 100) + "/page" + std::to_string(i) + ".htm", handled);
+        form.Links().HotSpotClick(form.Viewer(), link(i), handled);
         form.Viewer()->repaint(); // the paint of the new page belongs to the step
     }
     const double ms = timer.nsecsElapsed() / 1e6 / steps;
-    if (form.Viewer()->PageTitle() != "Page " + std::to_string(steps))
+    const std::string last = link(steps).substr(link(steps).rfind('/') + 1);
+    if (QString::fromStdString(form.Pages().CurrentPage())
+                .compare(QString::fromStdString(last), Qt::CaseInsensitive) != 0 &&
+        !QString::fromStdString(form.Pages().CurrentPage())
+             .endsWith(QString::fromStdString(last), Qt::CaseInsensitive))
         std::fprintf(stderr, "navigation went astray: at %s\n", form.Pages().CurrentPage().c_str());
     return ms;
 }
@@ -94,7 +98,8 @@ double pageToPageMs(const QString& web, int steps) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s QUILLPOST STORE_TOOL HELLO DEMO_WEB [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s QUILLPOST STORE_TOOL HELLO DEMO_WEB [RUNS [WEB]]\n",
+                     argv[0]);
         return 1;
     }
     const QString quillpost = argv[1], tool = argv[2], hello = argv[3], demo = argv[4];
@@ -115,6 +120,22 @@ int main(int argc, char** argv) {
                 small.median, small.best);
     std::printf("  10,000-page web (%lld KB) %7.1f / %7.1f\n", QFileInfo(bigWeb).size() / 1024,
                 big.median, big.best);
-    std::printf("page to page in the 10,000-page web: %.2f ms\n", pageToPageMs(bigWeb, 200));
+    std::printf(
+        "page to page in the 10,000-page web: %.2f ms\n", pageToPageMs(bigWeb, 200, [](int i) {
+            return "../part" + std::to_string(i / 100) + "/page" + std::to_string(i) + ".htm";
+        }));
+    // A web compiled from bench/search/make-web.py, whose pages are
+    // s<N/100>/p<N>.htm: its start and page to page far into it.
+    if (argc > 6) {
+        const QString given = argv[6];
+        const Figure start = starts(given, args, runs);
+        std::printf("  %s: start to first paint %7.1f / %7.1f ms\n", argv[6], start.median,
+                    start.best);
+        std::printf("  page to page in it: %.2f ms\n", pageToPageMs(given, 200, [](int i) {
+                        const int page = 500000 + i;
+                        return "../s" + std::to_string(page / 100) + "/p" + std::to_string(page) +
+                               ".htm";
+                    }));
+    }
     return 0;
 }
