@@ -3,7 +3,6 @@
 #include "html/ClientMaps.h"
 #include "html/ImageCache.h"
 
-#include "platform/LocalPath.h"
 
 #include <algorithm>
 
@@ -62,7 +61,7 @@ platform::BitmapPtr TDocumentState::FetchImage(const std::optional<std::string>&
         std::string File = *Source;
         std::replace(File.begin(), File.end(), '\\', '/');
         if (!BaseFolder.empty() && (File.empty() || File[0] != '/')) File = BaseFolder + "/" + File;
-        Served = TDocumentHost::TImage{nullptr, -1, platform::LocalPath(File)};
+        Served = TDocumentHost::TImage{nullptr, -1, DiskNames.path(File)};
     }
     platform::BitmapPtr Picture = Served->Bitmap;
     if (Picture) {

@@ -7,6 +7,7 @@
 #include "html/BuiltinPictures.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
+#include "platform/LocalPath.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,8 +68,9 @@ public:
     html::TBuiltinPictures BuiltinPictures;
 
     // The folder relative pictures are read from (the page's), unless the
-    // host serves them.
+    // host serves them, and the folders listed to find them (see LocalNames).
     std::string BaseFolder;
+    platform::LocalNames DiskNames;
 
     void ApplyBackColor(platform::Colour Color);
     void ApplyBackImage(const std::string& Name);

@@ -54,6 +54,7 @@ void TSectionList::RefreshFonts() {
 }
 
 void TSectionList::Clear() {
+    DiskNames.forget();
     BackImage.reset();
     BackImageName.reset();
     DocForms.clear();

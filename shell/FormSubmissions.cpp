@@ -11,7 +11,6 @@
 #include "web/ResultTemplate.h"
 
 #include "platform/Exception.h"
-#include "platform/LocalPath.h"
 #include "viewer/HtmlViewer.h"
 #include "viewer/Printing.h"
 
@@ -56,7 +55,7 @@ std::optional<std::vector<std::string>> TFormSubmissions::Template(const std::st
     // The template lies beside the page shown, named as the web writes names.
     const std::filesystem::path folder =
         std::filesystem::path(context_.viewer->LoadedFile()).parent_path();
-    return readTemplateFile(platform::LocalPath((folder / name).string()));
+    return readTemplateFile(context_.viewer->DiskNames().path((folder / name).string()));
 }
 
 web::TFormResults& TFormSubmissions::Results() {

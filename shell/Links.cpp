@@ -87,16 +87,17 @@ void TLinks::OpenDocument(const std::string& name, const std::string& params) {
     // Documents linked from a compiled web lie beside the program, those of
     // a page on disk beside the page; never in the folder the reader started
     // the program from, where anyone might have left a file of that name.
+    platform::LocalNames& names = context_.viewer->DiskNames();
     std::string file;
     if (name.size() > 1 && name[1] == ':') {
-        file = web::ShortPathName(name);
+        file = web::ShortPathName(name, names);
     } else if (context_.webMode) {
         std::string relative = pages_.WebName(name, context_.viewer);
         if (rootRelative(relative)) relative.erase(0, 1);
-        file = web::ShortPathName(QFileInfo(context_.executable).absolutePath().toStdString() +
-                                  "/" + relative);
+        file = web::ShortPathName(
+            QFileInfo(context_.executable).absolutePath().toStdString() + "/" + relative, names);
     } else {
-        file = web::ShortPathName(context_.viewer->ResolveName(name));
+        file = web::ShortPathName(context_.viewer->ResolveName(name), names);
     }
     if (file.empty()) {
         if (hasScheme(name))
@@ -165,7 +166,7 @@ std::string TLinks::MapTarget(const std::string& name) {
         if (!pages_.ExtractPage(mapName, map)) return {};
         text = map.str();
     } else {
-        QFile file(local(web::ShortPathName(mapName)));
+        QFile file(local(web::ShortPathName(mapName, context_.viewer->DiskNames())));
         if (!file.open(QIODevice::ReadOnly)) {
             context_.showError("Cannot Load Mapfile");
             return {};
@@ -180,7 +181,7 @@ void TLinks::BitmapRequest(viewer::THTMLViewer* sender, const std::string& src,
     if (src.empty()) return;
     const std::string full = pages_.LinkName(src, sender);
     if (!context_.webMode) {
-        const web::SuppliedImage image = web::ImageFromDisk(web::ShortPathName(full), &decoder_);
+        const web::SuppliedImage image = web::ImageFromDisk(web::ShortPathName(full, sender->DiskNames()), &decoder_);
         bitmap = image.bitmap;
         color = image.color;
         return;

@@ -119,15 +119,16 @@ std::string TPages::DiskName(const std::string& name, viewer::THTMLViewer* targe
         // full path of this system is taken as it is.
         std::string dos = html::WebToDosPath(split.file);
         if (endsInSeparator(baseDirectory_)) dos.erase(0, 1);
-        file = web::ShortPathName(baseDirectory_ + dos);
+        file = web::ShortPathName(baseDirectory_ + dos, target->DiskNames());
         if (file.empty() || baseDirectory_.empty()) {
-            const std::string full = web::ShortPathName(split.file);
+            const std::string full = web::ShortPathName(split.file, target->DiskNames());
             file =
                 full.empty() ? (baseDirectory_.empty() ? split.file : baseDirectory_ + dos) : full;
         }
     } else {
         file = target->ResolveName(split.file);
-        if (const std::string existing = web::ShortPathName(file); !existing.empty())
+        if (const std::string existing = web::ShortPathName(file, target->DiskNames());
+            !existing.empty())
             file = existing;
     }
     return file + split.anchor;
@@ -230,6 +231,8 @@ void TPages::GoHome() {
 
 void TPages::Reload() {
     if (context_.webMode) return;
+    // Files may have come, gone or been renamed since the page was shown.
+    context_.viewer->DiskNames().forget();
     context_.Guarded([&] { LoadPage(currentPage_, context_.viewer); });
     // An edited page is found by what it says now.
     if (reloaded) context_.Guarded([&] { reloaded(context_.viewer->LoadedFile()); });

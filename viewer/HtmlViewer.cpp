@@ -192,6 +192,7 @@ void THTMLViewer::StartDocument() {
     Document->Clear();
     Selection = {};
     Document->ImageCache->AgeAndTrim();
+    DiskNameCache.forget();
     Document->ApplyFonts(DefFontNameText, DefPreFontNameText, DefFontSizeValue, DefFontColour,
                          DefHotSpotColour, DefBackgroundColour);
     AnchorNames.clear();
@@ -704,14 +705,14 @@ void THTMLViewer::HotSpotClick() {
 std::string THTMLViewer::ResolveName(const std::string& Name) {
     const std::string S = html::WebToDosPath(Trim(Name));
     if ((S.size() > 1 && S[1] == ':') || platform::asciiEqualNoCase(BaseRefText, "DosPath"))
-        return platform::LocalPath(S);
-    if (!S.empty() && (S.front() == '\\' || S.front() == '/')) return platform::LocalPath(S);
+        return DiskNameCache.path(S);
+    if (!S.empty() && (S.front() == '\\' || S.front() == '/')) return DiskNameCache.path(S);
     std::string Base;
     if (!BaseRefText.empty())
         Base = html::WebToDosPath(BaseRefText);
     else if (!LoadedFileName.empty())
         Base = fs::path(LoadedFileName).parent_path().string() + "/";
-    return fs::path(platform::LocalPath(Base + S)).lexically_normal().string();
+    return fs::path(DiskNameCache.path(Base + S)).lexically_normal().string();
 }
 
 // --- History ---------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "parser/HtmlParser.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
+#include "platform/LocalPath.h"
 #include "platform/QtFormWidgets.h"
 #include "platform/Stream.h"
 
@@ -110,6 +111,9 @@ public:
     // from BaseRef or the loaded file's folder, backslashes and the case of
     // the web's names matched to the files that exist.
     virtual std::string ResolveName(const std::string& Name);
+    // The folders listed to match names on disk for the page shown; a page
+    // loaded (or reloaded) starts afresh.
+    platform::LocalNames& DiskNames() { return DiskNameCache; }
     // The default action for a click on HotSpotURL: local pages are loaded,
     // "#name" scrolls; anything but ".htm" is left alone.
     virtual void HotSpotClick();
@@ -258,6 +262,7 @@ private:
     std::unique_ptr<THost> DocumentHost;
     std::unique_ptr<layout::TSectionList> Document;
     parser::TAnchorNames AnchorNames;
+    platform::LocalNames DiskNameCache;
 
     std::string PageTitleText, HotSpotURLText, BaseRefText, LoadedFileName;
     std::vector<THistoryEntry> HistoryList;

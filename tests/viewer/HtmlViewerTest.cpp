@@ -269,6 +269,18 @@ TEST_F(ViewerTest, ResolveNameMatchesBackslashesAndCase) {
     EXPECT_EQ(V.ResolveName("other.htm"), "other.htm");
 }
 
+TEST_F(ViewerTest, NamesOnDiskAreListedOncePerPageAndAfreshWhenItLoadsAgain) {
+    V.LoadFile(Path("long.htm"));
+    EXPECT_EQ(V.ResolveName("GUIDE\\viewer.htm"), Path("Guide/Viewer.htm"));
+    // The folder was listed for this page: a file that comes later is found
+    // under its own name, but not yet in another case.
+    Write("Guide/Later.htm", "<P>later");
+    EXPECT_EQ(V.ResolveName("Guide\\Later.htm"), Path("Guide/Later.htm"));
+    EXPECT_EQ(V.ResolveName("Guide\\LATER.HTM"), Path("Guide/LATER.HTM"));
+    V.LoadFile(Path("long.htm")); // a reload
+    EXPECT_EQ(V.ResolveName("Guide\\LATER.HTM"), Path("Guide/Later.htm"));
+}
+
 TEST_F(ViewerTest, ImageNamesWithBackslashesLoad) {
     // A 3 x 2 picture; a broken one would be 27 x 30.
     QImage Picture(3, 2, QImage::Format_RGB32);
