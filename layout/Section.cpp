@@ -551,9 +551,10 @@ void TSection::WidthRange(platform::Canvas& Canvas, int& Min, int& Max) {
         // a picture, so a control is a word of its own.
         const auto IsControl = [&](int I) { return Chars[I] == ControlMark && ControlAt(I); };
         int E = P + 1;
-        while (E < Len && !IsControl(P) && Chars[E] != ' ' &&
-               !(Chars[E] == ImageMark && Images.ImageAt(E)) && !IsControl(E) && !WideBoundary(E))
-            ++E;
+        if (!IsControl(P))
+            while (E < Len && Chars[E] != ' ' && !(Chars[E] == ImageMark && Images.ImageAt(E)) &&
+                   !IsControl(E) && !WideBoundary(E))
+                ++E;
         Min = std::max(Min, MeasureRun(Canvas, P, E - P, false));
         P = E;
     }

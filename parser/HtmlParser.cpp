@@ -199,7 +199,7 @@ void THtmlParser::TakePendingMarker() {
     PendingMarker.reset();
 }
 
-void THtmlParser::PlacePendingIds() {
+void THtmlParser::PlaceIds() {
     if (!CurrentSection) return;
     for (const std::string& id : PendingIds)
         AnchorNames[platform::asciiUpper(id)] = CurrentSection.get();
@@ -215,8 +215,7 @@ bool THtmlParser::AtEmptyItem() const {
 void THtmlParser::PassMarkerOn() {
     if (!AtEmptyItem()) return;
     const layout::TSection& item = *CurrentSection;
-    if (!item.Plain)
-        PendingMarker = TMarker{item.ListKind, item.ItemNumber, item.ListStyle};
+    if (!item.Plain) PendingMarker = TMarker{item.ListKind, item.ItemNumber, item.ListStyle};
     // Its anchors go with the marker to the section that takes its place.
     for (auto it = AnchorNames.begin(); it != AnchorNames.end();) {
         if (it->second == &item) {

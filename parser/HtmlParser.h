@@ -66,7 +66,10 @@ private:
         S.NextSymbol();
         if (!S.TagId.empty()) PendingIds.push_back(std::move(S.TagId));
     }
-    void PlacePendingIds();
+    void PlacePendingIds() {
+        if (!PendingIds.empty()) PlaceIds();
+    }
+    void PlaceIds();
 
     // The builder's steps.
     void BuildFlow(const SymbolSet& StopSet);
