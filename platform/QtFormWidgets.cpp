@@ -73,7 +73,14 @@ namespace {
 
 // What every control window shares. `outer` is the widget placed on the
 // panel (a radio button's holder), `inner` the one that shows the font.
-template <class Interface> class QtWidget : public Interface {
+// What every widget of the surface answers, whatever its interface.
+class QtWindowed {
+public:
+    virtual ~QtWindowed() = default;
+    virtual QWidget* keyboardWindow() const = 0;
+};
+
+template <class Interface> class QtWidget : public Interface, public QtWindowed {
 public:
     QtWidget(QWidget* outer, QWidget* inner, int frame = 0)
         : outer_(outer), inner_(inner), frame_(frame) {
@@ -108,6 +115,7 @@ public:
     }
     Font font() const override { return font_.name.empty() ? fromQFont(inner_->font()) : font_; }
     void repaint() override { inner_->update(); }
+    QWidget* keyboardWindow() const override { return inner_; }
 
 protected:
     // What the window adds around its client area.
@@ -339,6 +347,11 @@ std::unique_ptr<Window> retiringTo(RetiredWidgets& retired, std::unique_ptr<Wind
 }
 
 } // namespace
+
+QWidget* qtWindowOf(const FormWidget& widget) {
+    const auto* windowed = dynamic_cast<const QtWindowed*>(&widget);
+    return windowed ? windowed->keyboardWindow() : nullptr;
+}
 
 QtFormSurface::QtFormSurface(QWidget* panel)
     : panel_(panel), retired_(std::make_unique<RetiredWidgets>()) {}

@@ -11,6 +11,10 @@ namespace platform {
 class RetiredWidgets;
 
 // Form control windows as Qt widgets, children of the viewer's paint panel.
+// The Qt window that takes the keyboard for a widget the surface made (the
+// inner one of a framed control); none for other widgets.
+QWidget* qtWindowOf(const FormWidget& widget);
+
 class QtFormSurface : public FormSurface {
 public:
     explicit QtFormSurface(QWidget* panel);

@@ -14,12 +14,14 @@
 #include "platform/TextCase.h"
 #include "platform/Unicode.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -189,6 +191,8 @@ THTMLViewer::~THTMLViewer() {
 // --- Loading ---------------------------------------------------------------
 
 void THTMLViewer::StartDocument() {
+    // The items name the old page's controls, which go now.
+    Focus.Forget();
     Document->Clear();
     Selection = {};
     Document->ImageCache->AgeAndTrim();
@@ -322,6 +326,10 @@ void THTMLViewer::DoLayout() {
         ScrollBarsValue == TScrollStyle::ssVertical || ScrollBarsValue == TScrollStyle::ssBoth;
     const int Available = width() - (Vertical ? ScrollBarWidth : 0);
     SectionsDropped = false;
+    // The same items in new places: the keyboard stays on its own.
+    const int Focused = Focus.Current();
+    Focus.Forget();
+    Focus.SetCurrent(Focused);
     const TLaidOut Laid = LayOut(*Document, Canvas(), std::max(Available, LayoutInset));
     MaxVertValue = Laid.MaxVert;
     MaxHorzValue = Laid.MaxHorz;
@@ -473,12 +481,17 @@ void THTMLViewer::resizeEvent(QResizeEvent* Event) {
 }
 
 void THTMLViewer::keyPressEvent(QKeyEvent* Event) {
+    const bool Shift = Event->modifiers() & Qt::ShiftModifier;
     switch (Event->key()) {
     case Qt::Key_PageUp:
         MoveVertBar(-VBar->pageStep());
         break;
     case Qt::Key_PageDown:
         MoveVertBar(VBar->pageStep());
+        break;
+    case Qt::Key_Space:
+        // A page down, and up with Shift, as in every browser.
+        MoveVertBar(Shift ? -VBar->pageStep() : VBar->pageStep());
         break;
     case Qt::Key_Home:
         MoveVertBar(-VBar->value());
@@ -498,6 +511,24 @@ void THTMLViewer::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_Right:
         MoveHorzBar(HBar->singleStep());
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A push button of the page passes Enter on unless it is a dialog's.
+        if (auto* Button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            Button && Panel->isAncestorOf(Button))
+            Button->click();
+        else if (!FollowFocused())
+            Event->ignore();
+        break;
+    case Qt::Key_Menu:
+        PopupFromKeyboard();
+        break;
+    case Qt::Key_F10:
+        if (Shift) {
+            PopupFromKeyboard();
+            break;
+        }
+        [[fallthrough]];
     default:
         QWidget::keyPressEvent(Event);
     }
@@ -545,6 +576,100 @@ void THTMLViewer::DrawDocument(platform::Canvas& Canvas, const platform::Rect& C
     Request.SelTo = Selection.To;
     Request.ControlsMoved = std::exchange(ControlsMoved, false);
     Document->Draw(Canvas, Request);
+}
+
+// --- Keyboard ----------------------------------------------------------------
+
+const std::vector<layout::TPageItem>& THTMLViewer::PageItems() {
+    return Focus.Items(*Document, Canvas());
+}
+
+bool THTMLViewer::focusNextPrevChild(bool Next) {
+    // A control that is hidden (scrolled away, or its page left) gives the
+    // keyboard back to the page, not to the next item.
+    if (const QWidget* Had = QApplication::focusWidget();
+        Had && Panel->isAncestorOf(Had) && !Had->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return TabStep(Next) || QWidget::focusNextPrevChild(Next);
+}
+
+bool THTMLViewer::TabStep(bool Next) {
+    const std::vector<layout::TPageItem>& Items = PageItems();
+    // A control the mouse gave the keyboard to counts as reached.
+    const int InControl = Focus.IndexOf(QApplication::focusWidget());
+    const int From = InControl >= 0 ? InControl : Focus.Current();
+    const int To = Focus.Step(From, Next);
+    const bool Framed = Focus.Current() >= 0;
+    Focus.SetCurrent(To);
+    if (Framed) Panel->update();
+    if (To < 0) return false;
+    const layout::TPageItem& Item = Items[static_cast<std::size_t>(To)];
+    ScrollIntoView(Item.Bounds());
+    if (QWidget* Window = TPageFocus::WindowOf(Item)) {
+        // Controls are placed by painting their lines.
+        Panel->repaint();
+        Window->setFocus(Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    } else {
+        if (!hasFocus()) setFocus(Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        Panel->update();
+    }
+    // The status line tells where a link leads, as when the mouse is on it.
+    if (!Item.Target.empty() && OnHotSpotCovered) OnHotSpotCovered(this, Item.Target);
+    return true;
+}
+
+bool THTMLViewer::FollowFocused() {
+    const int I = Focus.Current();
+    if (I < 0 || TPageFocus::WindowOf(PageItems()[static_cast<std::size_t>(I)])) return false;
+    HotSpotURLText = PageItems()[static_cast<std::size_t>(I)].Target;
+    if (HotSpotURLText.empty()) return false;
+    Guarded([this] { HotSpotClick(); });
+    return true;
+}
+
+void THTMLViewer::ScrollIntoView(const platform::Rect& Box) {
+    const int H = Panel->height(), W = Panel->width();
+    if (Box.top < ScrollY || Box.height() > H)
+        ScrollTo(Box.top);
+    else if (Box.bottom > ScrollY + H)
+        ScrollTo(Box.bottom - H);
+    const int Left = Box.left + LeftMargin - LastHorz;
+    if (Left < 0 || Box.width() > W)
+        MoveHorzBar(Left - LeftMargin);
+    else if (Left + Box.width() > W)
+        MoveHorzBar(Left + Box.width() - W);
+}
+
+QRect THTMLViewer::PanelRect(const platform::Rect& Box) const {
+    return {Box.left + LeftMargin - LastHorz, static_cast<int>(Box.top - ScrollY), Box.width(),
+            Box.height()};
+}
+
+void THTMLViewer::DrawFocusFrame(QPainter& Painter) {
+    const int I = Focus.Current();
+    if (I < 0 || !hasFocus()) return;
+    const layout::TPageItem& Item = PageItems()[static_cast<std::size_t>(I)];
+    if (TPageFocus::WindowOf(Item)) return; // a control draws its own
+    Painter.save();
+    QPen Pen(ToQColor(Document->FontColor), 1, Qt::DotLine);
+    Painter.setPen(Pen);
+    Painter.setBrush(Qt::NoBrush);
+    for (const platform::Rect& Box : Item.Boxes)
+        Painter.drawRect(PanelRect(Box).adjusted(-1, -1, 0, 0));
+    Painter.restore();
+}
+
+void THTMLViewer::PopupFromKeyboard() {
+    QPoint At(2, 2);
+    const QPoint Mouse = Panel->mapFromGlobal(QCursor::pos());
+    if (Focus.Current() >= 0)
+        At =
+            PanelRect(PageItems()[static_cast<std::size_t>(Focus.Current())].Bounds()).bottomLeft();
+    else if (Panel->rect().contains(Mouse))
+        At = Mouse;
+    emit customContextMenuRequested(Panel->mapTo(this, At));
 }
 
 platform::Colour THTMLViewer::BorderColour() const {
@@ -607,6 +732,10 @@ void THTMLViewer::PanelMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     if (Button != Qt::LeftButton) return;
     setFocus();
+    if (Focus.Current() >= 0) {
+        Focus.SetCurrent(-1);
+        Panel->update();
+    }
     LastMouse = {X, Y};
     AnchorPos = PositionAt(X, Y);
     if (AnchorPos < 0) return;

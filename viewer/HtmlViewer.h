@@ -18,6 +18,7 @@
 #include "platform/LocalPath.h"
 #include "platform/QtFormWidgets.h"
 #include "platform/Stream.h"
+#include "viewer/PageFocus.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -201,6 +202,22 @@ public:
     // background picture.
     void PaintBackground(QPainter& Painter, const QRect& Clip);
 
+    // --- Keyboard ----------------------------------------------------------
+
+    // The headings, list items, cells, links, map areas, pictures and form
+    // controls of the page, in its order.
+    const std::vector<layout::TPageItem>& PageItems();
+    // The item Tab has reached (an index of PageItems); -1 none.
+    int FocusedItem() const { return Focus.Current(); }
+    // Moves the keyboard to the next (or previous) link, area or control of
+    // the page and shows it; false past either end, where the keyboard
+    // leaves the page for the rest of the window.
+    bool TabStep(bool Next);
+    // Where a document box stands in the panel now.
+    QRect PanelRect(const platform::Rect& Box) const;
+    // The frame around the item Tab has reached.
+    void DrawFocusFrame(QPainter& Painter);
+
 protected:
     // OnHotSpotClick, with Handled starting false.
     virtual bool HotSpotClickHandled();
@@ -214,6 +231,7 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+    bool focusNextPrevChild(bool Next) override;
 
 private:
     friend class TBorderBox;
@@ -243,6 +261,14 @@ private:
     std::int32_t PositionAt(int X, int Y, bool Nearest = false);
     std::string LinkAt(int X, int Y);
     void ExtendSelection(int X, int Y);
+    // Scrolls the least that shows Box whole (its top when it is taller).
+    void ScrollIntoView(const platform::Rect& Box);
+    // Follows the link or area Tab has reached; true when there is one.
+    bool FollowFocused();
+    // The page's pop-up menu where the keyboard is: at the item Tab has
+    // reached, else under the mouse when it is over the page, else at its
+    // top left corner.
+    void PopupFromKeyboard();
     void AutoScrollStep();
     void AddToHistory(const std::string& OldFile, const std::string& OldTitle, std::int32_t OldPos);
     void FormSubmitted(const std::string& Action, const std::string& Method,
@@ -261,6 +287,7 @@ private:
     std::unique_ptr<platform::QtFormSurface> Surface;
     std::unique_ptr<THost> DocumentHost;
     std::unique_ptr<layout::TSectionList> Document;
+    TPageFocus Focus;
     parser::TAnchorNames AnchorNames;
     platform::LocalNames DiskNameCache;
 

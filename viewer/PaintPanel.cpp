@@ -74,6 +74,7 @@ void TPaintPanel::paintEvent(QPaintEvent* Event) {
     Owner.PaintBackground(BufferPainter, Clip);
     Owner.DrawDocument(*BufferCanvas, platform::Rect{Clip.left(), Clip.top(), Clip.right() + 1,
                                                      Clip.bottom() + 1});
+    Owner.DrawFocusFrame(BufferPainter);
     BufferPainter.restore();
     QPainter(this).drawImage(Clip.topLeft(), Buffer, Clip);
     QCoreApplication::postEvent(&Owner, new QEvent(UM_BORDER));
