@@ -26,7 +26,8 @@ struct Painted {
     parser::TAnchorNames Anchors;
     platform::TestCanvas Canvas;
 
-    explicit Painted(const std::string& Name) {
+    // Selected: the cursor positions painted as a selection.
+    explicit Painted(const std::string& Name, std::pair<int, int> Selected = {0, 0}) {
         Doc.BaseFolder = Pages;
         Doc.Background = 0xFFFFFF;
         Doc.FontColor = 0;
@@ -35,7 +36,10 @@ struct Painted {
         std::int32_t NextPos = 0;
         const std::int32_t Height = Doc.Reflow(Canvas, 0, 780, MaxHorz, NextPos);
         Canvas.clearOps();
-        Doc.Draw(Canvas, testsupport::Window(800, Height + 1));
+        layout::TPaintRequest Request = testsupport::Window(800, Height + 1);
+        Request.SelFrom = Selected.first;
+        Request.SelTo = Selected.second;
+        Doc.Draw(Canvas, Request);
     }
     std::vector<Op> Of(Op::Kind Kind) const {
         std::vector<Op> R;
@@ -131,6 +135,50 @@ TEST(PaintedPages, AnyIdIsAnAnchor) {
     Painted P("ids.htm");
     for (const char* Name : {"INSTALL", "STEP", "API", "TABLE", "CELL"})
         EXPECT_TRUE(P.Anchors.contains(Name)) << Name;
+}
+
+TEST(PaintedPages, SelectedTextTakesTheHighlightColours) {
+    // Everything selected: light text on its dark cell and a link coloured
+    // like the page would vanish in inverted colours.
+    Painted P("selection-colours.htm", {0, 1000});
+    int Texts = 0;
+    for (const Op& O : P.Of(Op::Kind::Text)) {
+        ++Texts;
+        EXPECT_EQ(O.colour, platform::clHighlightText) << O.text;
+        EXPECT_EQ(O.fill, std::optional<platform::Colour>(platform::clHighlight)) << O.text;
+    }
+    EXPECT_GE(Texts, 3);
+}
+
+TEST(PaintedPages, LinesAreOrderedInTheirParagraphsDirection) {
+    Painted P("bidi.htm");
+    std::vector<std::pair<std::string, bool>> Shown;
+    for (const Op& O : P.Of(Op::Kind::Text)) Shown.emplace_back(O.text, O.rightToLeft);
+    const std::string Shalom = "\u05E9\u05DC\u05D5\u05DD";
+    const std::vector<std::pair<std::string, bool>> Expected = {
+        // Left to right: the Hebrew words are the one run drawn right to left.
+        {"Hebrew:", false},
+        {" ", false},
+        {Shalom + " \u05E2\u05D5\u05DC\u05DD", true},
+        {". and Latin. ", false},
+        // Right to left: the Latin words and the number are runs of their
+        // own, and the full stop at the end of the line stands at its left.
+        {". ", true},
+        {"and Latin", false},
+        {" ", true},
+        {"123", false},
+        {Shalom + " ", true},
+        {".", true},
+        {"Left in a right-to-left division", false},
+    };
+    EXPECT_EQ(Shown, Expected);
+}
+
+TEST(PaintedPages, AScriptWithoutAFontIsTextLikeAnyOther) {
+    // The canvas decides what no font shows; the page keeps every character.
+    Painted P("no-font-script.htm");
+    EXPECT_NE(P.Canvas.drawnText().find("String::from(\"\u0928\u092E\u0938\u094D\u0924\u0947\");"),
+              std::string::npos);
 }
 
 } // namespace
