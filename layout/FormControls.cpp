@@ -17,27 +17,27 @@ using platform::Size;
 
 namespace {
 
-std::string text(const html::TAttributeList& a, html::THtmlSymbol sym) {
-    const html::TAttribute* at = a.Find(sym);
-    return at ? at->Name : std::string();
+std::string text(const html::TAttributeList& Attrs, html::THtmlSymbol Sym) {
+    const html::TAttribute* At = Attrs.Find(Sym);
+    return At ? At->Name : std::string();
 }
 
-std::string inputType(const html::TAttributeList& a) {
-    return platform::asciiLower(text(a, html::syType).substr(0, 20));
+std::string inputType(const html::TAttributeList& Attrs) {
+    return platform::asciiLower(text(Attrs, html::syType).substr(0, 20));
 }
 
 // Without a surface, controls keep their state here: the model stays usable
 // (and submittable) in test layouts and printing copies.
 template <class I> class Detached : public I {
 public:
-    void move(Point p) override { pos_ = p; }
+    void move(Point P) override { pos_ = P; }
     Point position() const override { return pos_; }
-    void resize(Size s) override { size_ = s; }
+    void resize(Size Given) override { size_ = Given; }
     Size size() const override { return size_; }
-    void setClientSize(Size s) override { size_ = s; }
-    void setVisible(bool v) override { visible_ = v; }
+    void setClientSize(Size Given) override { size_ = Given; }
+    void setVisible(bool Shown) override { visible_ = Shown; }
     bool isVisible() const override { return visible_; }
-    void setFont(const Font& f) override { font_ = f; }
+    void setFont(const Font& F) override { font_ = F; }
     Font font() const override { return font_; }
 
 private:
@@ -50,7 +50,7 @@ private:
 class DetachedEdit : public Detached<platform::LineEdit> {
 public:
     std::string text() const override { return text_; }
-    void setText(const std::string& t) override { text_ = t; }
+    void setText(const std::string& T) override { text_ = T; }
     void setMaxLength(int) override {} // only typing is limited
     void setPassword(bool) override {}
 
@@ -61,7 +61,7 @@ private:
 class DetachedButton : public Detached<platform::PushButton> {
 public:
     std::string caption() const override { return caption_; }
-    void setCaption(const std::string& c) override { caption_ = c; }
+    void setCaption(const std::string& C) override { caption_ = C; }
 
 private:
     std::string caption_;
@@ -70,7 +70,7 @@ private:
 class DetachedCheck : public Detached<platform::CheckButton> {
 public:
     bool isChecked() const override { return checked_; }
-    void setChecked(bool c) override { checked_ = c; }
+    void setChecked(bool C) override { checked_ = C; }
 
 private:
     bool checked_ = false;
@@ -78,37 +78,37 @@ private:
 
 class DetachedList : public Detached<platform::ItemList> {
 public:
-    explicit DetachedList(bool multiple, bool dropDown = false)
-        : multiple_(multiple), dropDown_(dropDown) {}
+    explicit DetachedList(bool Many, bool DropsDown = false)
+        : multiple_(Many), dropDown_(DropsDown) {}
     void clear() override {
         items_.clear();
         selected_.clear();
         current_ = -1;
     }
-    void addItem(const std::string& t) override {
-        items_.push_back(t);
+    void addItem(const std::string& T) override {
+        items_.push_back(T);
         selected_.push_back(false);
     }
     int count() const override { return static_cast<int>(items_.size()); }
-    std::string item(int i) const override { return valid(i) ? items_[i] : std::string(); }
-    bool isSelected(int i) const override {
-        return valid(i) && (dropDown_ ? i == current_ : bool(selected_[i]));
+    std::string item(int Row) const override { return valid(Row) ? items_[Row] : std::string(); }
+    bool isSelected(int Row) const override {
+        return valid(Row) && (dropDown_ ? Row == current_ : bool(selected_[Row]));
     }
-    void setSelected(int i, bool on) override {
-        if (!valid(i)) return;
-        if (!multiple_ && on) std::fill(selected_.begin(), selected_.end(), false);
-        selected_[i] = on;
-        if (dropDown_ && on) current_ = i;
+    void setSelected(int Row, bool On) override {
+        if (!valid(Row)) return;
+        if (!multiple_ && On) std::fill(selected_.begin(), selected_.end(), false);
+        selected_[Row] = On;
+        if (dropDown_ && On) current_ = Row;
     }
     int currentIndex() const override { return current_; }
-    void setCurrentIndex(int i) override {
-        if (!valid(i)) return;
-        current_ = i;
-        if (!multiple_) setSelected(i, true);
+    void setCurrentIndex(int Row) override {
+        if (!valid(Row)) return;
+        current_ = Row;
+        if (!multiple_) setSelected(Row, true);
     }
 
 private:
-    bool valid(int i) const { return i >= 0 && i < count(); }
+    bool valid(int Row) const { return Row >= 0 && Row < count(); }
     std::vector<std::string> items_;
     std::vector<bool> selected_;
     int current_ = -1;
@@ -118,26 +118,26 @@ private:
 class DetachedArea : public Detached<platform::TextArea> {
 public:
     std::vector<std::string> lines() const override { return lines_; }
-    void setLines(const std::vector<std::string>& l) override { lines_ = l; }
+    void setLines(const std::vector<std::string>& L) override { lines_ = L; }
 
 private:
     std::vector<std::string> lines_;
 };
 
 // Buttons, check boxes and radio buttons keep the panel's font.
-Font panelFont(platform::FormSurface* s) {
-    return s ? s->panelFont() : Font{"MS Sans Serif", 8};
+Font panelFont(platform::FormSurface* Given) {
+    return Given ? Given->panelFont() : Font{"MS Sans Serif", 8};
 }
-Font screenFont(platform::FormSurface* s) {
-    return s ? s->screenFont() : Font{"System", 10};
+Font screenFont(platform::FormSurface* Given) {
+    return Given ? Given->screenFont() : Font{"System", 10};
 }
-Font fixedFont(const TDocumentState& doc) {
-    return Font{doc.FixedFaceName, 10};
+Font fixedFont(const TDocumentState& Doc) {
+    return Font{Doc.FixedFaceName, 10};
 }
 
-Size extentOfA(Canvas& canvas, const Font& f) {
-    canvas.setFont(f);
-    return canvas.textExtent(u"A");
+Size extentOfA(Canvas& Target, const Font& F) {
+    Target.setFont(F);
+    return Target.textExtent(u"A");
 }
 
 } // namespace
@@ -155,14 +155,14 @@ TFormControlObj::~TFormControlObj() = default;
 
 template <class W, class D>
 W* TFormControlObj::MakeWindow(std::unique_ptr<W> (platform::FormSurface::*Create)()) {
-    std::unique_ptr<W> w;
-    if (Surface) w = (Surface->*Create)();
-    Live = w != nullptr;
-    if (!w) w = std::make_unique<D>();
-    W* raw = w.get();
-    raw->move({0, -400});
-    WinControl = std::move(w);
-    return raw;
+    std::unique_ptr<W> Made;
+    if (Surface) Made = (Surface->*Create)();
+    Live = Made != nullptr;
+    if (!Made) Made = std::make_unique<D>();
+    W* Raw = Made.get();
+    Raw->move({0, -400});
+    WinControl = std::move(Made);
+    return Raw;
 }
 
 bool TFormControlObj::SubmissionLines(int, std::string&) {
@@ -192,9 +192,9 @@ Font TFormControlObj::WindowFont() const {
 }
 
 std::string TFormControlObj::Line(const std::string& V) const {
-    std::string s = Name + "=" + V;
-    s.resize(platform::utf8Prefix(s, MaxResultLine).size());
-    return s;
+    std::string Result = Name + "=" + V;
+    Result.resize(platform::utf8Prefix(Result, MaxResultLine).size());
+    return Result;
 }
 
 // ---- the kinds
@@ -213,13 +213,13 @@ TEditFormControlObj::TEditFormControlObj(TDocumentState& NewOwner, int APos,
                                          const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A), FieldChars(A.Number(html::sySize, 20, 0, 1000)),
       Password(inputType(A) == "password") {
-    auto* e = MakeWindow<platform::LineEdit, DetachedEdit>(&platform::FormSurface::createLineEdit);
-    e->resize({120, 20});
-    e->setFont(fixedFont(NewOwner));
-    if (const int Max = A.Number(html::syMaxLength, 0, 0, 1 << 20); Max > 0) e->setMaxLength(Max);
-    e->setPassword(Password);
-    e->setText(Value);
-    e->onEnter = [this] { OwnerForm->EnterPressed(*this); };
+    auto* E = MakeWindow<platform::LineEdit, DetachedEdit>(&platform::FormSurface::createLineEdit);
+    E->resize({120, 20});
+    E->setFont(fixedFont(NewOwner));
+    if (const int Max = A.Number(html::syMaxLength, 0, 0, 1 << 20); Max > 0) E->setMaxLength(Max);
+    E->setPassword(Password);
+    E->setText(Value);
+    E->onEnter = [this] { OwnerForm->EnterPressed(*this); };
 }
 
 void TEditFormControlObj::RestoreDefault() {
@@ -233,8 +233,8 @@ bool TEditFormControlObj::SubmissionLines(int Index, std::string& S) {
 }
 
 void TEditFormControlObj::SizeControl(Canvas& Canvas) {
-    const int w = extentOfA(Canvas, WindowFont()).cx * FieldChars + 5;
-    WinControl->resize({w, WinHeight()});
+    const int Made = extentOfA(Canvas, WindowFont()).cx * FieldChars + 5;
+    WinControl->resize({Made, WinHeight()});
 }
 
 TButtonFormControlObj::TButtonFormControlObj(TDocumentState& NewOwner, int APos,
@@ -242,18 +242,18 @@ TButtonFormControlObj::TButtonFormControlObj(TDocumentState& NewOwner, int APos,
     : TFormControlObj(NewOwner, APos, A),
       Which(inputType(A) == "submit" ? TButtonKind::Submit : TButtonKind::Reset) {
     if (Which == TButtonKind::Submit && Value.empty()) Value = "Submit";
-    auto* b =
+    auto* B =
         MakeWindow<platform::PushButton, DetachedButton>(&platform::FormSurface::createPushButton);
-    b->resize({75, 25});
-    b->setFont(panelFont(Surface));
-    b->setCaption(Value);
-    b->onClick = [this] { Click(); };
+    B->resize({75, 25});
+    B->setFont(panelFont(Surface));
+    B->setCaption(Value);
+    B->onClick = [this] { Click(); };
 }
 
 void TButtonFormControlObj::SizeControl(Canvas& Canvas) {
-    const Size a = extentOfA(Canvas, WindowFont());
-    const int w = Canvas.textExtent(platform::utf16FromUtf8(Value)).cx + 20;
-    WinControl->resize({w, a.cy + 8});
+    const Size Em = extentOfA(Canvas, WindowFont());
+    const int Made = Canvas.textExtent(platform::utf16FromUtf8(Value)).cx + 20;
+    WinControl->resize({Made, Em.cy + 8});
 }
 
 void TButtonFormControlObj::Click() {
@@ -271,11 +271,11 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TDocumentState& NewOwner, int A
     // A radio button builds its own window (a holder with the button).
     if (inputType(A) == "radio") return;
     if (Value.empty()) Value = "On";
-    auto* c =
+    auto* C =
         MakeWindow<platform::CheckButton, DetachedCheck>(&platform::FormSurface::createCheckBox);
-    c->resize({13, 13});
-    c->setFont(panelFont(Surface));
-    c->setChecked(IsChecked);
+    C->resize({13, 13});
+    C->setFont(panelFont(Surface));
+    C->setChecked(IsChecked);
 }
 
 void TCheckBoxFormControlObj::RestoreDefault() {
@@ -291,12 +291,12 @@ bool TCheckBoxFormControlObj::SubmissionLines(int Index, std::string& S) {
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TDocumentState& NewOwner, int APos,
                                                        const html::TAttributeList& A)
     : TCheckBoxFormControlObj(NewOwner, APos, A) {
-    auto* r =
+    auto* R =
         MakeWindow<platform::CheckButton, DetachedCheck>(&platform::FormSurface::createRadioButton);
-    r->resize({13, 14});
-    r->setFont(panelFont(Surface));
-    r->setChecked(IsChecked);
-    r->onClick = [this] { Click(); };
+    R->resize({13, 14});
+    R->setFont(panelFont(Surface));
+    R->setChecked(IsChecked);
+    R->onClick = [this] { Click(); };
 }
 
 void TRadioButtonFormControlObj::ShowAt(int X, int Y) {
@@ -317,16 +317,16 @@ TListBoxFormControlObj::TListBoxFormControlObj(TDocumentState& NewOwner, int APo
 TListBoxFormControlObj::TListBoxFormControlObj(TDocumentState& NewOwner, int APos,
                                                const html::TAttributeList& A)
     : TListBoxFormControlObj(NewOwner, APos, A, DropDown{}) {
-    const bool multiple = Multiple;
-    platform::ItemList* l = nullptr;
+    const bool Many = Multiple;
+    platform::ItemList* L = nullptr;
     if (Surface) {
-        WinControl = Surface->createListBox(multiple);
+        WinControl = Surface->createListBox(Many);
         Live = WinControl != nullptr;
     }
-    if (!WinControl) WinControl = std::make_unique<DetachedList>(multiple);
-    l = &List();
-    l->move({0, -400});
-    l->setFont(fixedFont(NewOwner));
+    if (!WinControl) WinControl = std::make_unique<DetachedList>(Many);
+    L = &List();
+    L->move({0, -400});
+    L->setFont(fixedFont(NewOwner));
 }
 
 void TListBoxFormControlObj::AppendOption(const std::string& AValue, bool ASelected,
@@ -337,38 +337,38 @@ void TListBoxFormControlObj::AppendOption(const std::string& AValue, bool ASelec
 }
 
 std::string TListBoxFormControlObj::OptionValue(int Index) const {
-    const Option& o = OptionList[static_cast<std::size_t>(Index)];
-    return o.Obj.Value.empty() ? o.Text : o.Obj.Value;
+    const Option& O = OptionList[static_cast<std::size_t>(Index)];
+    return O.Obj.Value.empty() ? O.Text : O.Obj.Value;
 }
 
 void TListBoxFormControlObj::RestoreDefault() {
-    platform::ItemList& l = List();
-    l.clear();
-    int current = -1;
-    for (int i = 0; i < static_cast<int>(OptionList.size()); ++i) {
-        l.addItem(OptionList[i].Text);
-        if (!OptionList[i].Obj.Selected) continue;
-        if (Multiple) l.setSelected(i, true);
-        current = i;
+    platform::ItemList& L = List();
+    L.clear();
+    int Current = -1;
+    for (int Row = 0; Row < static_cast<int>(OptionList.size()); ++Row) {
+        L.addItem(OptionList[Row].Text);
+        if (!OptionList[Row].Obj.Selected) continue;
+        if (Multiple) L.setSelected(Row, true);
+        Current = Row;
     }
-    if (Multiple) current = -1; // selection is the marked set; the first is current
-    if (l.count() > 0) l.setCurrentIndex(current >= 0 ? current : 0);
-    l.scrollToTop();
+    if (Multiple) Current = -1; // selection is the marked set; the first is current
+    if (L.count() > 0) L.setCurrentIndex(Current >= 0 ? Current : 0);
+    L.scrollToTop();
 }
 
 bool TListBoxFormControlObj::SubmissionLines(int Index, std::string& S) {
-    const platform::ItemList& l = List();
-    if (Index < 0 || Index >= l.count() || Index >= static_cast<int>(OptionList.size()))
+    const platform::ItemList& L = List();
+    if (Index < 0 || Index >= L.count() || Index >= static_cast<int>(OptionList.size()))
         return false;
-    S = l.isSelected(Index) ? Line(OptionValue(Index)) : std::string();
+    S = L.isSelected(Index) ? Line(OptionValue(Index)) : std::string();
     return true;
 }
 
 void TListBoxFormControlObj::SizeControl(Canvas& Canvas) {
-    const Size a = extentOfA(Canvas, WindowFont());
-    int rows = VisibleRows;
-    if (rows == -1) rows = std::clamp(static_cast<int>(OptionList.size()), 1, 8);
-    WinControl->setClientSize({a.cx * Longest + 15, rows * a.cy});
+    const Size Em = extentOfA(Canvas, WindowFont());
+    int VisibleLines = VisibleRows;
+    if (VisibleLines == -1) VisibleLines = std::clamp(static_cast<int>(OptionList.size()), 1, 8);
+    WinControl->setClientSize({Em.cx * Longest + 15, VisibleLines * Em.cy});
 }
 
 TComboFormControlObj::TComboFormControlObj(TDocumentState& NewOwner, int APos,
@@ -384,25 +384,25 @@ TComboFormControlObj::TComboFormControlObj(TDocumentState& NewOwner, int APos,
 }
 
 bool TComboFormControlObj::SubmissionLines(int Index, std::string& S) {
-    const platform::ItemList& l = List();
-    if (Index < 0 || Index >= l.count() || Index >= static_cast<int>(OptionList.size()))
+    const platform::ItemList& L = List();
+    if (Index < 0 || Index >= L.count() || Index >= static_cast<int>(OptionList.size()))
         return false;
-    S = Index == l.currentIndex() ? Line(OptionValue(Index)) : std::string();
+    S = Index == L.currentIndex() ? Line(OptionValue(Index)) : std::string();
     return true;
 }
 
 void TComboFormControlObj::SizeControl(Canvas& Canvas) {
-    const int w = extentOfA(Canvas, screenFont(Surface)).cx * Longest + 30;
-    const int h = extentOfA(Canvas, WindowFont()).cy + 8;
-    WinControl->setClientSize({w, h});
+    const int Made = extentOfA(Canvas, screenFont(Surface)).cx * Longest + 30;
+    const int H = extentOfA(Canvas, WindowFont()).cy + 8;
+    WinControl->setClientSize({Made, H});
 }
 
 TTextAreaFormControlObj::TTextAreaFormControlObj(TDocumentState& NewOwner, int APos,
                                                  const html::TAttributeList& A)
     : TFormControlObj(NewOwner, APos, A), Rows(A.Number(html::syRows, 5, 0, 1000)),
       Cols(A.Number(html::syCols, 30, 0, 1000)) {
-    auto* t = MakeWindow<platform::TextArea, DetachedArea>(&platform::FormSurface::createTextArea);
-    t->setFont(fixedFont(NewOwner));
+    auto* T = MakeWindow<platform::TextArea, DetachedArea>(&platform::FormSurface::createTextArea);
+    T->setFont(fixedFont(NewOwner));
 }
 
 void TTextAreaFormControlObj::AppendLine(const std::string& S) {
@@ -424,118 +424,118 @@ bool TTextAreaFormControlObj::SubmissionLines(int Index, std::string& S) {
 }
 
 void TTextAreaFormControlObj::SizeControl(Canvas& Canvas) {
-    const Size a = extentOfA(Canvas, WindowFont());
-    WinControl->setClientSize({a.cx * Cols + 5, a.cy * Rows + 5});
+    const Size Em = extentOfA(Canvas, WindowFont());
+    WinControl->setClientSize({Em.cx * Cols + 5, Em.cy * Rows + 5});
 }
 
 // ---- ThtmlForm
 
 ThtmlForm& ThtmlForm::Create(TDocumentState& NewOwner, const html::TAttributeList& Attributes) {
-    std::unique_ptr<ThtmlForm> form(new ThtmlForm());
-    form->OwnerDoc = &NewOwner;
-    if (const html::TAttribute* m = Attributes.Find(html::syMethod))
-        form->Method = m->Name.substr(0, 4);
-    if (const html::TAttribute* a = Attributes.Find(html::syAction)) form->Action = a->Name;
-    ThtmlForm& ref = *form;
-    NewOwner.DocForms.push_back(std::move(form));
-    return ref;
+    std::unique_ptr<ThtmlForm> Form(new ThtmlForm());
+    Form->OwnerDoc = &NewOwner;
+    if (const html::TAttribute* M = Attributes.Find(html::syMethod))
+        Form->Method = M->Name.substr(0, 4);
+    if (const html::TAttribute* Found = Attributes.Find(html::syAction)) Form->Action = Found->Name;
+    ThtmlForm& Ref = *Form;
+    NewOwner.DocForms.push_back(std::move(Form));
+    return Ref;
 }
 
 void ThtmlForm::MeasureControls(Canvas& Canvas) {
-    for (auto& c : MemberControls) c->SizeControl(Canvas);
+    for (auto& C : MemberControls) C->SizeControl(Canvas);
 }
 
 std::vector<TFormControlBase*> ThtmlForm::Controls() const {
-    std::vector<TFormControlBase*> out;
-    for (const auto& c : MemberControls) out.push_back(c.get());
-    return out;
+    std::vector<TFormControlBase*> Out;
+    for (const auto& C : MemberControls) Out.push_back(C.get());
+    return Out;
 }
 
 void ThtmlForm::ResetForm() {
-    for (auto& c : MemberControls) c->RestoreDefault();
+    for (auto& C : MemberControls) C->RestoreDefault();
 }
 
 std::vector<std::string> ThtmlForm::SubmissionResults() const {
-    std::vector<std::string> results;
-    for (const auto& c : MemberControls) {
-        std::string s;
-        for (int i = 0; c->SubmissionLines(i, s); ++i, s.clear())
-            if (!s.empty()) results.push_back(s);
+    std::vector<std::string> Results;
+    for (const auto& C : MemberControls) {
+        std::string Given;
+        for (int Row = 0; C->SubmissionLines(Row, Given); ++Row, Given.clear())
+            if (!Given.empty()) Results.push_back(Given);
     }
-    return results;
+    return Results;
 }
 
 void ThtmlForm::DoSubmit(const std::string& ButtonSubmission) {
-    TDocumentHost* host = OwnerDoc->Host;
-    if (!host) return;
-    std::vector<std::string> results = SubmissionResults();
+    TDocumentHost* Receiver = OwnerDoc->Host;
+    if (!Receiver) return;
+    std::vector<std::string> Results = SubmissionResults();
     if (!ButtonSubmission.empty())
-        results.push_back(std::string(platform::utf8Prefix(ButtonSubmission, MaxResultLine)));
+        Results.push_back(std::string(platform::utf8Prefix(ButtonSubmission, MaxResultLine)));
     // The host may clear the document (and this form): it gets copies.
-    host->Submit(std::string(Action), std::string(Method), std::move(results));
+    Receiver->Submit(std::string(Action), std::string(Method), std::move(Results));
 }
 
 void ThtmlForm::UncheckGroup(const TRadioButtonFormControlObj& Sender) {
-    for (auto& c : MemberControls)
-        if (auto* r = dynamic_cast<TRadioButtonFormControlObj*>(c.get());
-            r && r != &Sender && platform::asciiEqualNoCase(r->Name, Sender.Name))
-            r->Box().setChecked(false);
+    for (auto& C : MemberControls)
+        if (auto* R = dynamic_cast<TRadioButtonFormControlObj*>(C.get());
+            R && R != &Sender && platform::asciiEqualNoCase(R->Name, Sender.Name))
+            R->Box().setChecked(false);
 }
 
 void ThtmlForm::EnterPressed(const TEditFormControlObj&) {
-    const auto fields =
+    const auto Fields =
         std::count_if(MemberControls.begin(), MemberControls.end(),
-                      [](const auto& c) { return !c->IsHidden() && !c->IsButton(); });
-    if (fields == 1) DoSubmit(std::string());
+                      [](const auto& C) { return !C->IsHidden() && !C->IsButton(); });
+    if (Fields == 1) DoSubmit(std::string());
 }
 
 // ---- what the controls show
 
 std::vector<std::string> TEditFormControlObj::ShownText() const {
-    const std::string t = Edit().text();
-    return {Password ? std::string(platform::utf8Length(t), '*') : t};
+    const std::string T = Edit().text();
+    return {Password ? std::string(platform::utf8Length(T), '*') : T};
 }
 
 std::vector<std::string> TListBoxFormControlObj::ShownText() const {
-    std::vector<std::string> out;
-    const platform::ItemList& l = List();
-    for (int i = 0; i < l.count(); ++i)
-        if (l.isSelected(i)) out.push_back(l.item(i));
-    return out;
+    std::vector<std::string> Out;
+    const platform::ItemList& L = List();
+    for (int Row = 0; Row < L.count(); ++Row)
+        if (L.isSelected(Row)) Out.push_back(L.item(Row));
+    return Out;
 }
 
 // ---- construction from the builder
 
 TFormControlObj& CreateFormControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                    ThtmlForm*& OpenForm, int Pos, const html::TAttributeList& A) {
-    std::unique_ptr<TFormControlObj> c;
+    std::unique_ptr<TFormControlObj> C;
     if (Which == html::sySelect) {
         if (A.Find(html::syMultiple) || A.Number(html::sySize, 0, -1, 1000) > 1)
-            c = std::make_unique<TListBoxFormControlObj>(NewOwner, Pos, A);
+            C = std::make_unique<TListBoxFormControlObj>(NewOwner, Pos, A);
         else
-            c = std::make_unique<TComboFormControlObj>(NewOwner, Pos, A);
+            C = std::make_unique<TComboFormControlObj>(NewOwner, Pos, A);
     } else if (Which == html::syTextArea) {
-        c = std::make_unique<TTextAreaFormControlObj>(NewOwner, Pos, A);
+        C = std::make_unique<TTextAreaFormControlObj>(NewOwner, Pos, A);
     } else {
-        const std::string type = inputType(A);
-        if (type == "submit" || type == "reset")
-            c = std::make_unique<TButtonFormControlObj>(NewOwner, Pos, A);
-        else if (type == "radio")
-            c = std::make_unique<TRadioButtonFormControlObj>(NewOwner, Pos, A);
-        else if (type == "checkbox")
-            c = std::make_unique<TCheckBoxFormControlObj>(NewOwner, Pos, A);
-        else if (type == "hidden")
-            c = std::make_unique<THiddenFormControlObj>(NewOwner, Pos, A);
+        const std::string Type = inputType(A);
+        if (Type == "submit" || Type == "reset")
+            C = std::make_unique<TButtonFormControlObj>(NewOwner, Pos, A);
+        else if (Type == "radio")
+            C = std::make_unique<TRadioButtonFormControlObj>(NewOwner, Pos, A);
+        else if (Type == "checkbox")
+            C = std::make_unique<TCheckBoxFormControlObj>(NewOwner, Pos, A);
+        else if (Type == "hidden")
+            C = std::make_unique<THiddenFormControlObj>(NewOwner, Pos, A);
         else
-            c = std::make_unique<TEditFormControlObj>(NewOwner, Pos, A);
+            C = std::make_unique<TEditFormControlObj>(NewOwner, Pos, A);
     }
     if (!OpenForm || OpenForm->OwnerDoc != &NewOwner)
         OpenForm = &ThtmlForm::Create(NewOwner, html::TAttributeList());
-    ThtmlForm& form = *OpenForm;
-    c->OwnerForm = &form;
-    if (!c->IsHidden()) ++form.VisibleControlCount;
-    form.MemberControls.push_back(std::move(c));
-    return *form.MemberControls.back();
+    ThtmlForm& Form = *OpenForm;
+    C->OwnerForm = &Form;
+    if (!C->IsHidden()) ++Form.VisibleControlCount;
+    Form.MemberControls.push_back(std::move(C));
+    return *Form.MemberControls.back();
 }
 
 } // namespace layout

@@ -22,10 +22,10 @@ using platform::Rect;
 
 namespace {
 
-std::size_t entryCount(const std::vector<std::unique_ptr<TCellList>>& rows) {
-    std::size_t n = 0;
-    for (const auto& r : rows) n += r->size();
-    return n;
+std::size_t entryCount(const std::vector<std::unique_ptr<TCellList>>& Grid) {
+    std::size_t N = 0;
+    for (const auto& Line : Grid) N += Line->size();
+    return N;
 }
 
 struct LayoutScope {
@@ -51,38 +51,38 @@ struct MeasuringScope {
 // Paragraphs, gaps and rules without floats lay out the same at any Y, so
 // such content can be moved. Tables inside are laid out only in part while
 // they are measured, and floats keep state in the cell's margins.
-bool movable(const TCell& c) {
-    if (!c.Margins.L.empty() || !c.Margins.R.empty()) return false;
-    return std::all_of(c.Sections.begin(), c.Sections.end(), [](const auto& s) {
-        const TSectionBase* p = s.get();
-        return dynamic_cast<const TSection*>(p) || dynamic_cast<const TParagraphSpace*>(p) ||
-               dynamic_cast<const THeadingSpace*>(p) || dynamic_cast<const THorzLine*>(p);
+bool movable(const TCell& C) {
+    if (!C.Margins.L.empty() || !C.Margins.R.empty()) return false;
+    return std::all_of(C.Sections.begin(), C.Sections.end(), [](const auto& Item) {
+        const TSectionBase* Base = Item.get();
+        return dynamic_cast<const TSection*>(Base) || dynamic_cast<const TParagraphSpace*>(Base) ||
+               dynamic_cast<const THeadingSpace*>(Base) || dynamic_cast<const THorzLine*>(Base);
     });
 }
 
-void moveCell(TCell& c, std::int32_t dy, std::int32_t dc) {
-    c.FromY += dy;
-    c.FirstCursor += dc;
-    for (auto& s : c.Sections) {
-        s->LaidTop += dy;
-        s->FirstCursor += dc;
+void moveCell(TCell& C, std::int32_t Dy, std::int32_t Dc) {
+    C.FromY += Dy;
+    C.FirstCursor += Dc;
+    for (auto& Item : C.Sections) {
+        Item->LaidTop += Dy;
+        Item->FirstCursor += Dc;
     }
 }
 
 // WIDTH in pixels, or in percent when written with "%" (1 to 100 only).
-void readWidth(const html::TAttributeList& a, int& given, bool& percent) {
-    const html::TAttribute* w = a.Find(html::syWidth);
-    if (!w) return;
-    if (w->Name.find('%') == std::string::npos) {
-        given = w->Bounded(0, MaxPixels);
+void readWidth(const html::TAttributeList& A, int& Given, bool& Percent) {
+    const html::TAttribute* W = A.Find(html::syWidth);
+    if (!W) return;
+    if (W->Name.find('%') == std::string::npos) {
+        Given = W->Bounded(0, MaxPixels);
     } else {
-        percent = true;
-        if (w->Value >= 1 && w->Value <= 100) given = w->Value;
+        Percent = true;
+        if (W->Value >= 1 && W->Value <= 100) Given = W->Value;
     }
 }
 
-void readColour(const html::TAttributeList& a, html::THtmlSymbol sym, bool& set, Colour& c) {
-    if (const html::TAttribute* at = a.Find(sym)) set = html::ColourFromText(at->Name, c);
+void readColour(const html::TAttributeList& A, html::THtmlSymbol Sym, bool& Set, Colour& C) {
+    if (const html::TAttribute* At = A.Find(Sym)) Set = html::ColourFromText(At->Name, C);
 }
 
 } // namespace
@@ -107,10 +107,10 @@ TCellObj::TCellObj(TDocumentState* NewOwner, const TCellObj& Source)
 TCellObj::TCellObj() : Cell(nullptr) {}
 
 std::unique_ptr<TCellObj> TCellObj::Filler(int RowSpan) {
-    std::unique_ptr<TCellObj> f(new TCellObj());
-    f->ColSpan = 0;
-    f->RowSpan = RowSpan;
-    return f;
+    std::unique_ptr<TCellObj> Made(new TCellObj());
+    Made->ColSpan = 0;
+    Made->RowSpan = RowSpan;
+    return Made;
 }
 
 void TCellObj::MeasuredRange(TLayoutPass& Pass, Canvas& Canvas, int& Min, int& Max) {
@@ -126,10 +126,10 @@ void TCellObj::MeasuredRange(TLayoutPass& Pass, Canvas& Canvas, int& Min, int& M
 
 std::int32_t TCellObj::MeasuredHeight(TLayoutPass& Pass, Canvas& Canvas, int AWidth) {
     if (Pass.Epoch() == 0 || heightEpoch_ != Pass.Epoch() || heightWidth_ != AWidth) {
-        MeasuringScope measuring(Pass);
-        int scrollWidth = 0;
-        std::int32_t scratch = 0;
-        height_ = Cell.Reflow(Canvas, 0, AWidth, scrollWidth, scratch);
+        MeasuringScope InMeasure(Pass);
+        int ScrollWidth = 0;
+        std::int32_t Scratch = 0;
+        height_ = Cell.Reflow(Canvas, 0, AWidth, ScrollWidth, Scratch);
         heightEpoch_ = Pass.Epoch();
         heightWidth_ = AWidth;
         Placed(Pass, AWidth, 0, 0);
@@ -146,35 +146,35 @@ void TCellObj::Placed(const TLayoutPass& Pass, int AWidth, std::int32_t Y, std::
 
 void TCellObj::Place(TLayoutPass& Pass, Canvas& Canvas, std::int32_t Y, int AWidth,
                      std::int32_t& NextPos) {
-    const std::int32_t first = NextPos;
+    const std::int32_t First = NextPos;
     if (Pass.Epoch() && placedEpoch_ == Pass.Epoch() && placedWidth_ == AWidth && movable(Cell)) {
         moveCell(Cell, Y - placedY_, NextPos - placedCursor_);
         NextPos += Cell.Len;
     } else {
-        int scrollWidth = 0;
-        Cell.Reflow(Canvas, Y, AWidth, scrollWidth, NextPos);
+        int ScrollWidth = 0;
+        Cell.Reflow(Canvas, Y, AWidth, ScrollWidth, NextPos);
     }
-    Placed(Pass, AWidth, Y, first);
+    Placed(Pass, AWidth, Y, First);
 }
 
 ThtmlTable::ThtmlTable(TDocumentState* NewOwner, const html::TAttributeList& Attributes,
                        TJustify AJustify)
     : TSectionBase(NewOwner), Caption(new TCellObj(NewOwner, TVAlign::Top, html::TAttributeList())),
       Justify(AJustify) {
-    if (const html::TAttribute* a = Attributes.Find(html::syAlign)) {
-        const std::string v = platform::asciiUpper(a->Name);
-        if (v == "CENTER")
+    if (const html::TAttribute* A = Attributes.Find(html::syAlign)) {
+        const std::string V = platform::asciiUpper(A->Name);
+        if (V == "CENTER")
             Justify = TJustify::Centre;
-        else if (v == "RIGHT")
+        else if (V == "RIGHT")
             Justify = TJustify::Right;
     }
     readColour(Attributes, html::syBgColor, BgColorSet, BgColor);
     readColour(Attributes, html::syBorderColor, BorderColorSet, BorderColor);
-    if (const html::TAttribute* a = Attributes.Find(html::syBorder)) Border = a->Value > 0;
-    if (const html::TAttribute* a = Attributes.Find(html::syCellPadding); a && a->Value >= 0)
-        CellPadding = a->Bounded(0, 49) + 1;
-    if (const html::TAttribute* a = Attributes.Find(html::syCellSpacing); a && a->Value >= 0)
-        CellSpacing = a->Bounded(0, 39) + 1;
+    if (const html::TAttribute* A = Attributes.Find(html::syBorder)) Border = A->Value > 0;
+    if (const html::TAttribute* A = Attributes.Find(html::syCellPadding); A && A->Value >= 0)
+        CellPadding = A->Bounded(0, 49) + 1;
+    if (const html::TAttribute* A = Attributes.Find(html::syCellSpacing); A && A->Value >= 0)
+        CellSpacing = A->Bounded(0, 39) + 1;
     readWidth(Attributes, GivenWidth, IsPercent);
 }
 
@@ -186,11 +186,12 @@ ThtmlTable::ThtmlTable(TDocumentState* NewOwner, const ThtmlTable& S)
       FixedWidthRule(S.FixedWidthRule), CaptionHeight(S.CaptionHeight), TableHeight(S.TableHeight),
       CellPadding(S.CellPadding), CellSpacing(S.CellSpacing), CaptionMinWidth(S.CaptionMinWidth),
       Widths(S.Widths), Percents(S.Percents) {
-    for (const auto& row : S.Rows) {
-        auto copy = std::make_unique<TCellList>();
-        copy->RowHeight = row->RowHeight;
-        for (const auto& cell : *row) copy->push_back(std::make_unique<TCellObj>(NewOwner, *cell));
-        Rows.push_back(std::move(copy));
+    for (const auto& Row : S.Rows) {
+        auto Copy = std::make_unique<TCellList>();
+        Copy->RowHeight = Row->RowHeight;
+        for (const auto& Entry : *Row)
+            Copy->push_back(std::make_unique<TCellObj>(NewOwner, *Entry));
+        Rows.push_back(std::move(Copy));
     }
 }
 
@@ -200,95 +201,96 @@ std::unique_ptr<TSectionBase> ThtmlTable::Duplicate(TDocumentState* NewOwner) co
 
 void ThtmlTable::Initialize() {
     if (Initialized) return;
-    bool anyPercent = false, anyWidth = false;
-    for (const auto& row : Rows)
-        for (const auto& cell : *row) {
-            anyPercent |= cell->IsPercent;
-            anyWidth |= cell->GivenCellWidth > 0;
+    bool AnyPercent = false, AnyWidth = false;
+    for (const auto& Row : Rows)
+        for (const auto& Entry : *Row) {
+            AnyPercent |= Entry->IsPercent;
+            AnyWidth |= Entry->GivenCellWidth > 0;
         }
-    FixedWidthRule = !anyPercent && anyWidth;
-    ColumnCount = normaliseGrid(Rows, [](int rowSpan) { return TCellObj::Filler(rowSpan); });
+    FixedWidthRule = !AnyPercent && AnyWidth;
+    ColumnCount = normaliseGrid(Rows, [](int SpanDown) { return TCellObj::Filler(SpanDown); });
     if (BgColorSet)
-        for (const auto& row : Rows)
-            for (const auto& cell : *row)
-                if (!cell->BgColorSet) {
-                    cell->BgColorSet = true;
-                    cell->BgColor = BgColor;
+        for (const auto& Row : Rows)
+            for (const auto& Entry : *Row)
+                if (!Entry->BgColorSet) {
+                    Entry->BgColorSet = true;
+                    Entry->BgColor = BgColor;
                 }
     Initialized = true;
 }
 
 int ThtmlTable::ColumnsWidth(int From, int Span) const {
-    int w = 0;
-    for (int j = std::max(0, From); j < std::min(From + Span, ColumnSlots); ++j) w += Widths[j];
-    return w;
+    int W = 0;
+    for (int J = std::max(0, From); J < std::min(From + Span, ColumnSlots); ++J) W += Widths[J];
+    return W;
 }
 
-template <class F> void ThtmlTable::ForEachPart(F f) const {
-    if (CaptionAbove && f(*Caption)) return;
-    for (const auto& row : Rows)
-        for (const auto& cell : *row)
-            if (!cell->IsFiller() && f(*cell)) return;
-    if (!CaptionAbove) f(*Caption);
+template <class F> void ThtmlTable::ForEachPart(F Part) const {
+    if (CaptionAbove && Part(*Caption)) return;
+    for (const auto& Row : Rows)
+        for (const auto& Entry : *Row)
+            if (!Entry->IsFiller() && Part(*Entry)) return;
+    if (!CaptionAbove) Part(*Caption);
 }
 
 void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW) {
-    const int e = CellOverhead();
-    std::vector<GridCell> cells;
-    cells.reserve(entryCount(Rows));
-    for (const auto& row : Rows)
-        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
-            TCellObj& c = *(*row)[j];
-            if (c.IsFiller()) continue;
-            int mn = 0, mx = 0;
-            c.MeasuredRange(OwnerDoc->LayoutPass, Canvas, mn, mx);
-            cells.push_back({j, c.ColSpan, c.GivenCellWidth, mn + e, mx + e});
+    const int E = CellOverhead();
+    std::vector<GridCell> Cells;
+    Cells.reserve(entryCount(Rows));
+    for (const auto& Row : Rows)
+        for (int J = 0; J < static_cast<int>(Row->size()); ++J) {
+            TCellObj& C = *(*Row)[J];
+            if (C.IsFiller()) continue;
+            int Mn = 0, Mx = 0;
+            C.MeasuredRange(OwnerDoc->LayoutPass, Canvas, Mn, Mx);
+            Cells.push_back({J, C.ColSpan, C.GivenCellWidth, Mn + E, Mx + E});
         }
-    int capMax = 0;
-    Caption->MeasuredRange(OwnerDoc->LayoutPass, Canvas, CaptionMinWidth, capMax);
-    ColumnRanges r = columnMinMax(cells, ColumnCount);
+    int CapMax = 0;
+    Caption->MeasuredRange(OwnerDoc->LayoutPass, Canvas, CaptionMinWidth, CapMax);
+    ColumnRanges Range = columnMinMax(Cells, ColumnCount);
     if (FixedWidthRule) {
         // The author's widths hold whenever the content fits; a column is
         // never narrower than its widest word, picture, control or line
         // that cannot break, which would otherwise run over its neighbour.
-        MinW = pixelWidthRule(cells, ColumnCount, 0);
-        for (int j = 0; j < ColumnCount; ++j) MinW[j] = std::max(MinW[j], r.minW[j]);
+        MinW = pixelWidthRule(Cells, ColumnCount, 0);
+        for (int J = 0; J < ColumnCount; ++J) MinW[J] = std::max(MinW[J], Range.minW[J]);
         MaxW = MinW;
         return;
     }
-    std::copy(r.percents.begin(), r.percents.end(), Percents.begin());
-    MinW = std::move(r.minW);
-    MaxW = std::move(r.maxW);
+    std::copy(Range.percents.begin(), Range.percents.end(), Percents.begin());
+    MinW = std::move(Range.minW);
+    MaxW = std::move(Range.maxW);
 }
 
 void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
-    std::vector<int> minW, maxW, widths;
-    ColumnMinMax(Canvas, minW, maxW);
+    std::vector<int> MinWidths, MaxWidths, ColumnWidths;
+    ColumnMinMax(Canvas, MinWidths, MaxWidths);
     if (FixedWidthRule) {
-        std::vector<GridCell> cells;
-        cells.reserve(entryCount(Rows));
-        for (const auto& row : Rows)
-            for (int j = 0; j < static_cast<int>(row->size()); ++j)
-                if (const TCellObj& c = *(*row)[j]; !c.IsFiller())
-                    cells.push_back({j, c.ColSpan, c.GivenCellWidth, 0, 0});
-        widths = pixelWidthRule(cells, ColumnCount, NewWidth);
-        for (int j = 0; j < ColumnCount; ++j) widths[j] = std::max(widths[j], minW[j]);
+        std::vector<GridCell> Cells;
+        Cells.reserve(entryCount(Rows));
+        for (const auto& Row : Rows)
+            for (int J = 0; J < static_cast<int>(Row->size()); ++J)
+                if (const TCellObj& C = *(*Row)[J]; !C.IsFiller())
+                    Cells.push_back({J, C.ColSpan, C.GivenCellWidth, 0, 0});
+        ColumnWidths = pixelWidthRule(Cells, ColumnCount, NewWidth);
+        for (int J = 0; J < ColumnCount; ++J)
+            ColumnWidths[J] = std::max(ColumnWidths[J], MinWidths[J]);
     } else {
-        ColumnRanges r{std::move(minW), std::move(maxW),
-                       std::vector<int>(Percents.begin(), Percents.begin() + ColumnCount)};
-        widths = distributeWidths(std::move(r), NewWidth, GivenWidth > 0);
+        ColumnRanges Range{std::move(MinWidths), std::move(MaxWidths),
+                           std::vector<int>(Percents.begin(), Percents.begin() + ColumnCount)};
+        ColumnWidths = distributeWidths(std::move(Range), NewWidth, GivenWidth > 0);
     }
     Widths.fill(0);
-    std::copy(widths.begin(), widths.end(), Widths.begin());
+    std::copy(ColumnWidths.begin(), ColumnWidths.end(), Widths.begin());
 }
 
 void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
-    LayoutScope scope(OwnerDoc->LayoutPass);
+    LayoutScope Scope(OwnerDoc->LayoutPass);
     Initialize();
-    std::vector<int> minW, maxW;
-    ColumnMinMax(Canvas, minW, maxW);
-    Min = std::accumulate(minW.begin(), minW.end(), 0) + CellSpacing;
-    Max = std::accumulate(maxW.begin(), maxW.end(), 0) + CellSpacing;
+    std::vector<int> MinWidths, MaxWidths;
+    ColumnMinMax(Canvas, MinWidths, MaxWidths);
+    Min = std::accumulate(MinWidths.begin(), MinWidths.end(), 0) + CellSpacing;
+    Max = std::accumulate(MaxWidths.begin(), MaxWidths.end(), 0) + CellSpacing;
     if (!IsPercent) {
         Min = std::max(Min, GivenWidth);
         Max = std::max(Max, GivenWidth);
@@ -298,60 +300,60 @@ void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
 }
 
 void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos) {
-    const int e = CellOverhead();
-    std::vector<RowCell> measured;
-    measured.reserve(entryCount(Rows));
-    for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
-        TCellList& row = *Rows[k];
-        for (int j = 0; j < static_cast<int>(row.size()); ++j) {
-            TCellObj& c = *row[j];
-            if (c.IsFiller()) continue;
-            c.CellWidth = ColumnsWidth(j, c.ColSpan);
-            c.ContentHeight = c.HasContent()
-                                  ? c.MeasuredHeight(OwnerDoc->LayoutPass, Canvas, c.CellWidth - e)
+    const int E = CellOverhead();
+    std::vector<RowCell> Measured;
+    Measured.reserve(entryCount(Rows));
+    for (int K = 0; K < static_cast<int>(Rows.size()); ++K) {
+        TCellList& Row = *Rows[K];
+        for (int J = 0; J < static_cast<int>(Row.size()); ++J) {
+            TCellObj& C = *Row[J];
+            if (C.IsFiller()) continue;
+            C.CellWidth = ColumnsWidth(J, C.ColSpan);
+            C.ContentHeight = C.HasContent()
+                                  ? C.MeasuredHeight(OwnerDoc->LayoutPass, Canvas, C.CellWidth - E)
                                   : 0;
-            measured.push_back({k, c.RowSpan, c.ContentHeight});
+            Measured.push_back({K, C.RowSpan, C.ContentHeight});
         }
     }
-    const std::vector<int> heights = rowHeights(measured, static_cast<int>(Rows.size()), e);
-    for (int k = 0; k < static_cast<int>(Rows.size()); ++k) {
-        TCellList& row = *Rows[k];
-        row.RowHeight = heights[k];
-        BlockHeight = Below(LaidTop + BlockHeight, row.RowHeight) - LaidTop;
-        for (const auto& cell : row) {
-            TCellObj& c = *cell;
-            const int last =
-                std::min<int>(k + std::max(c.RowSpan, 0), static_cast<int>(Rows.size()));
-            c.CellHeight = std::accumulate(heights.begin() + k, heights.begin() + last, 0);
-            if (c.IsFiller() || !c.HasContent()) continue;
-            c.ValignOffset = valignOffset(c.VAlign, c.CellHeight, c.ContentHeight, e);
+    const std::vector<int> Heights = rowHeights(Measured, static_cast<int>(Rows.size()), E);
+    for (int K = 0; K < static_cast<int>(Rows.size()); ++K) {
+        TCellList& Row = *Rows[K];
+        Row.RowHeight = Heights[K];
+        BlockHeight = Below(LaidTop + BlockHeight, Row.RowHeight) - LaidTop;
+        for (const auto& Entry : Row) {
+            TCellObj& C = *Entry;
+            const int Last =
+                std::min<int>(K + std::max(C.RowSpan, 0), static_cast<int>(Rows.size()));
+            C.CellHeight = std::accumulate(Heights.begin() + K, Heights.begin() + Last, 0);
+            if (C.IsFiller() || !C.HasContent()) continue;
+            C.ValignOffset = valignOffset(C.VAlign, C.CellHeight, C.ContentHeight, E);
             if (OwnerDoc->LayoutPass.Measuring > 0)
                 continue; // heights are all a measuring pass needs
-            c.Place(OwnerDoc->LayoutPass, Canvas, Y + CellPadding + CellSpacing + c.ValignOffset,
-                    c.CellWidth - e, NextPos);
+            C.Place(OwnerDoc->LayoutPass, Canvas, Y + CellPadding + CellSpacing + C.ValignOffset,
+                    C.CellWidth - E, NextPos);
         }
-        Y = Below(Y, row.RowHeight);
+        Y = Below(Y, Row.RowHeight);
     }
 }
 
 std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                                      int& MaxWidth, std::int32_t& NextPos) {
-    LayoutScope scope(OwnerDoc->LayoutPass);
+    LayoutScope Scope(OwnerDoc->LayoutPass);
     LaidTop = Y;
     FirstCursor = NextPos;
     LeftMargin = Margins.LeftMarginAt(Y);
-    const int avail = Margins.RightMarginAt(Y) - LeftMargin;
-    const int newWidth = gridWidth(avail, GivenWidth, IsPercent, CellSpacing);
+    const int Avail = Margins.RightMarginAt(Y) - LeftMargin;
+    const int NewGridWidth = gridWidth(Avail, GivenWidth, IsPercent, CellSpacing);
     Initialize();
-    ComputeWidths(Canvas, newWidth);
+    ComputeWidths(Canvas, NewGridWidth);
     TableWidth = CellSpacing + ColumnsWidth(0, ColumnCount);
     Width = std::max(TableWidth, CaptionMinWidth);
 
     BlockHeight = 0;
     CaptionHeight = 0;
-    int scrollWidth = 0;
+    int ScrollWidth = 0;
     if (CaptionAbove) {
-        CaptionHeight = Caption->Cell.Reflow(Canvas, Y, Width, scrollWidth, NextPos);
+        CaptionHeight = Caption->Cell.Reflow(Canvas, Y, Width, ScrollWidth, NextPos);
         BlockHeight = CaptionHeight;
     }
     LayOutRows(Canvas, Y + BlockHeight, NextPos);
@@ -359,16 +361,16 @@ std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManag
     TableHeight = BlockHeight - CaptionHeight;
     if (!CaptionAbove) {
         CaptionHeight =
-            Caption->Cell.Reflow(Canvas, LaidTop + TableHeight, Width, scrollWidth, NextPos);
+            Caption->Cell.Reflow(Canvas, LaidTop + TableHeight, Width, ScrollWidth, NextPos);
         BlockHeight += CaptionHeight;
     }
 
     Indent = 0;
-    if (Width < avail) {
+    if (Width < Avail) {
         if (Justify == TJustify::Centre)
-            Indent = (avail - Width) / 2;
+            Indent = (Avail - Width) / 2;
         else if (Justify == TJustify::Right)
-            Indent = avail - Width;
+            Indent = Avail - Width;
     }
     TableIndent = (Width - TableWidth) / 2 + Indent;
     Len = NextPos - FirstCursor;
@@ -382,21 +384,21 @@ void ThtmlTable::MeasureInk() {
     InkIsBox();
     InkAbove = InkBelow = 0;
     if (OwnerDoc->LayoutPass.Measuring > 0) return; // the cells are placed later
-    std::int32_t rowTop = LaidTop + (CaptionAbove ? CaptionHeight : 0);
-    for (const auto& row : Rows) {
-        for (const auto& cell : *row) {
-            const TCellObj& c = *cell;
-            if (c.IsFiller() || !c.HasContent()) continue;
-            InkAbove = std::max(InkAbove, rowTop - (c.Cell.FromY + c.Cell.InkTop));
+    std::int32_t RowTop = LaidTop + (CaptionAbove ? CaptionHeight : 0);
+    for (const auto& Row : Rows) {
+        for (const auto& Entry : *Row) {
+            const TCellObj& C = *Entry;
+            if (C.IsFiller() || !C.HasContent()) continue;
+            InkAbove = std::max(InkAbove, RowTop - (C.Cell.FromY + C.Cell.InkTop));
             InkBelow =
-                std::max(InkBelow, c.Cell.FromY + c.Cell.InkBottom - (rowTop + c.CellHeight));
+                std::max(InkBelow, C.Cell.FromY + C.Cell.InkBottom - (RowTop + C.CellHeight));
         }
-        rowTop = Below(rowTop, row->RowHeight);
+        RowTop = Below(RowTop, Row->RowHeight);
     }
-    ForEachPart([&](const TCellObj& c) {
-        if (c.HasContent()) {
-            InkTop = std::min(InkTop, c.Cell.FromY + c.Cell.InkTop - LaidTop);
-            InkBottom = std::max(InkBottom, c.Cell.FromY + c.Cell.InkBottom - LaidTop);
+    ForEachPart([&](const TCellObj& C) {
+        if (C.HasContent()) {
+            InkTop = std::min(InkTop, C.Cell.FromY + C.Cell.InkTop - LaidTop);
+            InkBottom = std::max(InkBottom, C.Cell.FromY + C.Cell.InkBottom - LaidTop);
         }
         return false;
     });
@@ -404,158 +406,158 @@ void ThtmlTable::MeasureInk() {
 
 void ThtmlTable::DrawFrame(Canvas& Canvas, const TPainting& Paint, const Rect& R,
                            bool Raised) const {
-    Colour light = platform::clBtnHighlight;
+    Colour Light = platform::clBtnHighlight;
     if (!Paint.BackImageShown && platform::resolveColour(Paint.Background) == 0xFFFFFF)
-        light = 0xC0C0C0; // highlight would not show on white
-    const Colour topLeft = Raised ? light : platform::clBtnShadow;
-    const Colour bottomRight = Raised ? platform::clBtnShadow : light;
-    const int r = R.right - 1, b = R.bottom - 1;
-    Canvas.drawLine({R.left, b}, {R.left, R.top}, topLeft);
-    Canvas.drawLine({R.left, R.top}, {r, R.top}, topLeft);
-    Canvas.drawLine({r, R.top}, {r, b}, bottomRight);
-    Canvas.drawLine({r, b}, {R.left, b}, bottomRight);
+        Light = 0xC0C0C0; // highlight would not show on white
+    const Colour TopLeft = Raised ? Light : platform::clBtnShadow;
+    const Colour BottomRight = Raised ? platform::clBtnShadow : Light;
+    const int Right = R.right - 1, Bottom = R.bottom - 1;
+    Canvas.drawLine({R.left, Bottom}, {R.left, R.top}, TopLeft);
+    Canvas.drawLine({R.left, R.top}, {Right, R.top}, TopLeft);
+    Canvas.drawLine({Right, R.top}, {Right, Bottom}, BottomRight);
+    Canvas.drawLine({Right, Bottom}, {R.left, Bottom}, BottomRight);
 }
 
 void ThtmlTable::Draw(Canvas& Canvas, TPainting& Paint, int X, int) const {
-    const Rect& band = Paint.Request.Band;
-    std::int32_t y = LaidTop;
-    const std::int32_t bottom = y + BlockHeight;
+    const Rect& Area = Paint.Request.Band;
+    std::int32_t RowY = LaidTop;
+    const std::int32_t Bottom = RowY + BlockHeight;
     if (Paint.Printing()) {
         // A table that would be cut by the page end but fits on a page goes
         // to the next page, unless it starts near the top of this one.
-        const std::int32_t pageTop = Paint.Scroll() + band.top;
-        if (y < Paint.PageBottom && bottom > Paint.PageBottom && BlockHeight < band.height() &&
-            y - pageTop > band.height() / 10) {
-            Paint.PageBottom = std::min(Paint.PageBottom, y);
+        const std::int32_t PageTop = Paint.Scroll() + Area.top;
+        if (RowY < Paint.PageBottom && Bottom > Paint.PageBottom && BlockHeight < Area.height() &&
+            RowY - PageTop > Area.height() / 10) {
+            Paint.PageBottom = std::min(Paint.PageBottom, RowY);
             return;
         }
     }
     if (!BandVisible(Paint)) return;
 
-    const int gx = X + GridX();
-    const std::int32_t st = Paint.Scroll();
+    const int Gx = X + GridX();
+    const std::int32_t St = Paint.Scroll();
     if (CaptionAbove) {
-        Caption->Cell.Draw(Canvas, Paint, gx + Indent - TableIndent, Width);
-        y += CaptionHeight;
+        Caption->Cell.Draw(Canvas, Paint, Gx + Indent - TableIndent, Width);
+        RowY += CaptionHeight;
     }
-    const std::int32_t gridTop = y;
+    const std::int32_t GridTop = RowY;
     if (BorderColorSet)
-        Canvas.fillRect({gx, static_cast<int>(gridTop - st), gx + TableWidth,
-                         static_cast<int>(gridTop + TableHeight - st)},
+        Canvas.fillRect({Gx, static_cast<int>(GridTop - St), Gx + TableWidth,
+                         static_cast<int>(GridTop + TableHeight - St)},
                         BorderColor);
-    for (const auto& row : Rows) {
-        int cx = gx;
+    for (const auto& Row : Rows) {
+        int Cx = Gx;
         // Rows that cannot reach the band are not visited: a scroll step of
         // a long table then costs what its visible rows cost.
-        const bool below = y - InkAbove - st >= band.bottom;
-        for (int j = 0; j < static_cast<int>(row->size()) && !below; ++j) {
-            const TCellObj& c = *(*row)[j];
-            if (!c.IsFiller() && c.HasContent() && y + c.CellHeight + InkBelow - st > band.top) {
-                const Rect box{cx + CellSpacing, static_cast<int>(y + CellSpacing - st),
-                               cx + c.CellWidth, static_cast<int>(y + c.CellHeight - st)};
-                if (c.BgColorSet) Canvas.fillRect(box, c.BgColor);
-                c.Cell.Draw(Canvas, Paint, cx + CellSpacing + CellPadding,
-                            c.CellWidth - CellSpacing - 2 * CellPadding);
-                if (Border) DrawFrame(Canvas, Paint, box, false);
+        const bool PastBand = RowY - InkAbove - St >= Area.bottom;
+        for (int J = 0; J < static_cast<int>(Row->size()) && !PastBand; ++J) {
+            const TCellObj& C = *(*Row)[J];
+            if (!C.IsFiller() && C.HasContent() && RowY + C.CellHeight + InkBelow - St > Area.top) {
+                const Rect Box{Cx + CellSpacing, static_cast<int>(RowY + CellSpacing - St),
+                               Cx + C.CellWidth, static_cast<int>(RowY + C.CellHeight - St)};
+                if (C.BgColorSet) Canvas.fillRect(Box, C.BgColor);
+                C.Cell.Draw(Canvas, Paint, Cx + CellSpacing + CellPadding,
+                            C.CellWidth - CellSpacing - 2 * CellPadding);
+                if (Border) DrawFrame(Canvas, Paint, Box, false);
             }
-            cx += j < ColumnSlots ? Widths[j] : 0;
+            Cx += J < ColumnSlots ? Widths[J] : 0;
         }
-        y = Below(y, row->RowHeight);
+        RowY = Below(RowY, Row->RowHeight);
     }
     if (Border)
         DrawFrame(Canvas, Paint,
-                  {gx, static_cast<int>(gridTop - st), gx + TableWidth,
-                   static_cast<int>(y + CellSpacing - st)},
+                  {Gx, static_cast<int>(GridTop - St), Gx + TableWidth,
+                   static_cast<int>(RowY + CellSpacing - St)},
                   true);
-    if (!CaptionAbove) Caption->Cell.Draw(Canvas, Paint, gx + Indent - TableIndent, Width);
+    if (!CaptionAbove) Caption->Cell.Draw(Canvas, Paint, Gx + Indent - TableIndent, Width);
 }
 
 ThtmlTable::Hit ThtmlTable::CellAt(int X, std::int32_t Y, bool Nearest) {
     if (Nearest) Y = std::clamp<std::int32_t>(Y, 0, std::max<std::int32_t>(0, BlockHeight - 1));
     if (Y < 0 || Y >= BlockHeight) return {};
-    const int gx = GridX();
-    const bool inCaption = CaptionAbove ? Y < CaptionHeight : Y >= TableHeight;
-    if (inCaption) {
-        const int left = gx + Indent - TableIndent;
-        if (!Nearest && (X < left || X >= left + Width)) return {};
-        return {Caption.get(), left, CaptionAbove ? 0 : TableHeight};
+    const int Gx = GridX();
+    const bool InCaption = CaptionAbove ? Y < CaptionHeight : Y >= TableHeight;
+    if (InCaption) {
+        const int Left = Gx + Indent - TableIndent;
+        if (!Nearest && (X < Left || X >= Left + Width)) return {};
+        return {Caption.get(), Left, CaptionAbove ? 0 : TableHeight};
     }
-    if (!Nearest && (X < gx || X >= gx + TableWidth)) return {};
-    const std::int32_t gridTop = CaptionAbove ? CaptionHeight : 0;
-    std::int32_t rowTop = gridTop;
-    Hit nearest, first, last;
-    int nearestDistance = 0;
-    for (const auto& row : Rows) {
-        int cx = gx;
-        for (int j = 0; j < static_cast<int>(row->size()); ++j) {
-            TCellObj& c = *(*row)[j];
-            const int content = cx + CellSpacing + CellPadding;
-            const std::int32_t dy = rowTop + CellSpacing + CellPadding + c.ValignOffset;
-            if (!c.IsFiller() && X >= cx && X < cx + c.CellWidth && Y >= rowTop &&
-                Y < rowTop + c.CellHeight)
-                return {&c, content, dy};
-            if (Nearest && !c.IsFiller() && c.HasContent()) {
-                const int distance = X < cx ? cx - X : X - (cx + c.CellWidth - 1);
-                if (Y >= rowTop && Y < rowTop + c.CellHeight &&
-                    (!nearest.Cell || distance < nearestDistance)) {
-                    nearest = {&c, content, dy};
-                    nearestDistance = distance;
+    if (!Nearest && (X < Gx || X >= Gx + TableWidth)) return {};
+    const std::int32_t GridTop = CaptionAbove ? CaptionHeight : 0;
+    std::int32_t RowTop = GridTop;
+    Hit Closest, First, Last;
+    int NearestDistance = 0;
+    for (const auto& Row : Rows) {
+        int Cx = Gx;
+        for (int J = 0; J < static_cast<int>(Row->size()); ++J) {
+            TCellObj& C = *(*Row)[J];
+            const int Content = Cx + CellSpacing + CellPadding;
+            const std::int32_t Dy = RowTop + CellSpacing + CellPadding + C.ValignOffset;
+            if (!C.IsFiller() && X >= Cx && X < Cx + C.CellWidth && Y >= RowTop &&
+                Y < RowTop + C.CellHeight)
+                return {&C, Content, Dy};
+            if (Nearest && !C.IsFiller() && C.HasContent()) {
+                const int Distance = X < Cx ? Cx - X : X - (Cx + C.CellWidth - 1);
+                if (Y >= RowTop && Y < RowTop + C.CellHeight &&
+                    (!Closest.Cell || Distance < NearestDistance)) {
+                    Closest = {&C, Content, Dy};
+                    NearestDistance = Distance;
                 }
-                if (!first.Cell) first = {&c, content, dy};
-                last = {&c, content, dy};
+                if (!First.Cell) First = {&C, Content, Dy};
+                Last = {&C, Content, Dy};
             }
-            cx += j < ColumnSlots ? Widths[j] : 0;
+            Cx += J < ColumnSlots ? Widths[J] : 0;
         }
-        rowTop += row->RowHeight;
+        RowTop += Row->RowHeight;
     }
     // Between the rows' bands (the spacing above and below them).
-    if (!nearest.Cell) return Y < gridTop + CellSpacing ? first : last;
-    return nearest;
+    if (!Closest.Cell) return Y < GridTop + CellSpacing ? First : Last;
+    return Closest;
 }
 
 bool ThtmlTable::LinkAt(Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
-    Hit h = CellAt(X, Y);
-    return h.Cell && h.Cell->Cell.LinkAt(Canvas, X - h.DX, Y - h.DY, RunLink);
+    Hit H = CellAt(X, Y);
+    return H.Cell && H.Cell->Cell.LinkAt(Canvas, X - H.DX, Y - H.DY, RunLink);
 }
 
 std::int32_t ThtmlTable::PositionAt(Canvas& Canvas, int X, std::int32_t Y, int& XR,
                                     std::int32_t& YR, int& CaretHt, TCell*& SCell, bool Nearest) {
-    Hit h = CellAt(X, Y, Nearest);
-    if (!h.Cell) return Nearest ? FirstCursor : -1;
-    std::int32_t pos =
-        h.Cell->Cell.PositionAt(Canvas, X - h.DX, Y - h.DY, XR, YR, CaretHt, SCell, Nearest);
-    XR += h.DX;
-    YR += h.DY;
-    return pos;
+    Hit H = CellAt(X, Y, Nearest);
+    if (!H.Cell) return Nearest ? FirstCursor : -1;
+    std::int32_t Pos =
+        H.Cell->Cell.PositionAt(Canvas, X - H.DX, Y - H.DY, XR, YR, CaretHt, SCell, Nearest);
+    XR += H.DX;
+    YR += H.DY;
+    return Pos;
 }
 
 std::int32_t ThtmlTable::SearchFrom(std::int32_t From, std::u16string_view ToFind, bool MatchCase) {
-    std::int32_t found = -1;
-    ForEachPart([&](TCellObj& c) {
-        found = c.Cell.SearchFrom(From, ToFind, MatchCase);
-        return found >= 0;
+    std::int32_t Found = -1;
+    ForEachPart([&](TCellObj& C) {
+        Found = C.Cell.SearchFrom(From, ToFind, MatchCase);
+        return Found >= 0;
     });
-    return found;
+    return Found;
 }
 
 bool ThtmlTable::PositionToPoint(Canvas& Canvas, std::int32_t Cursor, int& X, std::int32_t& Y) {
     if (Len <= 0 || Cursor >= FirstCursor + Len) return false;
-    bool found = false;
-    ForEachPart([&](TCellObj& c) { return found = c.Cell.PositionToPoint(Canvas, Cursor, X, Y); });
-    return found;
+    bool Found = false;
+    ForEachPart([&](TCellObj& C) { return Found = C.Cell.PositionToPoint(Canvas, Cursor, X, Y); });
+    return Found;
 }
 
 void ThtmlTable::CopySelectedText(html::ClipBuffer& Buffer, std::int32_t From,
                                   std::int32_t To) const {
-    ForEachPart([&](TCellObj& c) {
-        c.Cell.CopySelectedText(Buffer, From, To);
+    ForEachPart([&](TCellObj& C) {
+        C.Cell.CopySelectedText(Buffer, From, To);
         return false;
     });
 }
 
 void ThtmlTable::RefreshFonts() {
-    ForEachPart([](TCellObj& c) {
-        c.Cell.RefreshFonts();
+    ForEachPart([](TCellObj& C) {
+        C.Cell.RefreshFonts();
         return false;
     });
 }

@@ -139,7 +139,7 @@ private:
     // The table's left edge, from the cell's.
     int GridX() const { return LeftMargin + TableIndent; }
     // Every content cell in document order: top caption, rows, bottom caption.
-    template <class F> void ForEachPart(F f) const;
+    template <class F> void ForEachPart(F Part) const;
     void ColumnMinMax(platform::Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW);
     void ComputeWidths(platform::Canvas& Canvas, int NewWidth);
     void LayOutRows(platform::Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos);

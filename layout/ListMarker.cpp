@@ -44,11 +44,11 @@ std::string Roman(int N, bool Upper) {
 
 std::string NumberMarker(int Number, TListStyle Style) {
     std::string Text;
-    const bool Roman_ = Style == TListStyle::UpperRoman || Style == TListStyle::LowerRoman;
+    const bool IsRoman = Style == TListStyle::UpperRoman || Style == TListStyle::LowerRoman;
     const bool Alpha = Style == TListStyle::UpperAlpha || Style == TListStyle::LowerAlpha;
     if (Alpha && Number > 0)
         Text = Letters(Number, Style == TListStyle::UpperAlpha ? 'A' : 'a');
-    else if (Roman_ && Number > 0 && Number < 4000)
+    else if (IsRoman && Number > 0 && Number < 4000)
         Text = Roman(Number, Style == TListStyle::UpperRoman);
     else
         Text = std::to_string(Number);

@@ -19,32 +19,32 @@ class TPrintedForm : public ThtmlFormBase {
 public:
     void MeasureControls(Canvas&) override {}
     std::vector<TFormControlBase*> Controls() const override {
-        std::vector<TFormControlBase*> out;
-        for (const auto& c : Items) out.push_back(c.get());
-        return out;
+        std::vector<TFormControlBase*> Out;
+        for (const auto& C : Items) Out.push_back(C.get());
+        return Out;
     }
     std::vector<std::unique_ptr<TPrintedControl>> Items;
 };
 
-void copyControls(const TCell& source, TCell& copy, TPrintedForm& form) {
-    const int n = std::min(source.Count(), copy.Count());
-    for (int i = 0; i < n; ++i) {
-        if (const auto* s = dynamic_cast<const TSection*>(&source[i])) {
-            auto* c = dynamic_cast<TSection*>(&copy[i]);
-            if (!c) continue;
-            c->FormControls.clear();
-            for (const TFormControlBase* b : s->FormControls)
-                if (const auto* obj = dynamic_cast<const TFormControlObj*>(b)) {
-                    form.Items.push_back(std::make_unique<TPrintedControl>(*obj));
-                    c->FormControls.push_back(form.Items.back().get());
+void copyControls(const TCell& From, TCell& Into, TPrintedForm& Form) {
+    const int N = std::min(From.Count(), Into.Count());
+    for (int I = 0; I < N; ++I) {
+        if (const auto* S = dynamic_cast<const TSection*>(&From[I])) {
+            auto* C = dynamic_cast<TSection*>(&Into[I]);
+            if (!C) continue;
+            C->FormControls.clear();
+            for (const TFormControlBase* B : S->FormControls)
+                if (const auto* Obj = dynamic_cast<const TFormControlObj*>(B)) {
+                    Form.Items.push_back(std::make_unique<TPrintedControl>(*Obj));
+                    C->FormControls.push_back(Form.Items.back().get());
                 }
-        } else if (const auto* st = dynamic_cast<const ThtmlTable*>(&source[i])) {
-            auto* ct = dynamic_cast<ThtmlTable*>(&copy[i]);
-            if (!ct) continue;
-            copyControls(st->Caption->Cell, ct->Caption->Cell, form);
-            for (std::size_t r = 0; r < std::min(st->Rows.size(), ct->Rows.size()); ++r)
-                for (std::size_t k = 0; k < std::min(st->Rows[r]->size(), ct->Rows[r]->size()); ++k)
-                    copyControls((*st->Rows[r])[k]->Cell, (*ct->Rows[r])[k]->Cell, form);
+        } else if (const auto* St = dynamic_cast<const ThtmlTable*>(&From[I])) {
+            auto* Ct = dynamic_cast<ThtmlTable*>(&Into[I]);
+            if (!Ct) continue;
+            copyControls(St->Caption->Cell, Ct->Caption->Cell, Form);
+            for (std::size_t R = 0; R < std::min(St->Rows.size(), Ct->Rows.size()); ++R)
+                for (std::size_t K = 0; K < std::min(St->Rows[R]->size(), Ct->Rows[R]->size()); ++K)
+                    copyControls((*St->Rows[R])[K]->Cell, (*Ct->Rows[R])[K]->Cell, Form);
         }
     }
 }
@@ -61,31 +61,31 @@ TPrintedControl::TPrintedControl(const TFormControlObj& Source)
 void TPrintedControl::DrawPrinted(Canvas& Canvas, const platform::Rect& Box) const {
     if (Checked) {
         // A cross in a box, a dot in a circle.
-        const platform::Rect in{Box.left + 3, Box.top + 3, Box.right - 3, Box.bottom - 3};
+        const platform::Rect In{Box.left + 3, Box.top + 3, Box.right - 3, Box.bottom - 3};
         if (Ellipse) {
-            const platform::Colour black = 0;
-            Canvas.drawEllipse(in, 0, &black);
+            const platform::Colour Black = 0;
+            Canvas.drawEllipse(In, 0, &Black);
         } else {
-            Canvas.drawLine({in.left, in.top}, {in.right, in.bottom}, 0);
-            Canvas.drawLine({in.left, in.bottom}, {in.right, in.top}, 0);
+            Canvas.drawLine({In.left, In.top}, {In.right, In.bottom}, 0);
+            Canvas.drawLine({In.left, In.bottom}, {In.right, In.top}, 0);
         }
     }
     if (Lines.empty()) return;
     Canvas.setFont(Font);
-    const platform::TextMetrics m = Canvas.textMetrics();
-    if (m.height <= 0) return;
-    int baseline = Box.top + 2 + m.height - m.descent;
-    for (const std::string& line : Lines) {
-        if (baseline > Box.bottom) break;
-        Canvas.drawText(Box.left + 3, baseline, platform::utf16FromUtf8(line), 0, &Box);
-        baseline += m.height;
+    const platform::TextMetrics M = Canvas.textMetrics();
+    if (M.height <= 0) return;
+    int BaseY = Box.top + 2 + M.height - M.descent;
+    for (const std::string& Line : Lines) {
+        if (BaseY > Box.bottom) break;
+        Canvas.drawText(Box.left + 3, BaseY, platform::utf16FromUtf8(Line), 0, &Box);
+        BaseY += M.height;
     }
 }
 
 void CopyControlsForPrinting(const TCell& Source, TCell& Copy, TDocumentState& CopyDoc) {
-    auto form = std::make_unique<TPrintedForm>();
-    copyControls(Source, Copy, *form);
-    if (!form->Items.empty()) CopyDoc.DocForms.push_back(std::move(form));
+    auto Form = std::make_unique<TPrintedForm>();
+    copyControls(Source, Copy, *Form);
+    if (!Form->Items.empty()) CopyDoc.DocForms.push_back(std::move(Form));
 }
 
 } // namespace layout

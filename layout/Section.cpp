@@ -131,10 +131,10 @@ void TSection::AddControl(TFormControlBase& Control) {
 TFormControlBase* TSection::InsertControl(html::THtmlSymbol Which, TDocumentState& NewOwner,
                                           ThtmlForm*& OpenForm,
                                           const html::TAttributeList& Attributes) {
-    TFormControlObj& c =
+    TFormControlObj& Made =
         CreateFormControl(Which, NewOwner, OpenForm, static_cast<int>(Len), Attributes);
-    if (!c.IsHidden()) AddControl(c);
-    return &c;
+    if (!Made.IsHidden()) AddControl(Made);
+    return &Made;
 }
 
 TJustify TSection::MarkBreak() {
@@ -191,7 +191,7 @@ int TSection::MeasureRun(platform::Canvas& Canvas, int P, int N, bool TrimSpaces
     N = std::clamp(N, 0, Len - P);
     if (TrimSpaces)
         while (N > 1 && Chars[P + N - 1] == ' ') --N;
-    FontSelector Fonts_(Canvas);
+    FontSelector Sel(Canvas);
     int W = 0;
     const int End = P + N;
     while (P < End) {
@@ -214,7 +214,7 @@ int TSection::MeasureRun(platform::Canvas& Canvas, int P, int N, bool TrimSpaces
         int Piece =
             std::min({Fonts.FontRunLength(P, Len), ImageDistance(P), ControlDistance(P), End - P});
         Piece = std::max(Piece, 1);
-        Fonts_.Use(Run);
+        Sel.Use(Run);
         W += TextExtent(Canvas, P, Piece) - Run.Overhang;
         P += Piece;
     }

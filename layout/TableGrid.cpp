@@ -10,21 +10,21 @@ using platform::mulDiv;
 
 namespace {
 
-int sum(const std::vector<int>& v, std::size_t from = 0, std::size_t count = std::size_t(-1)) {
-    std::size_t to = count == std::size_t(-1) ? v.size() : std::min(v.size(), from + count);
-    return std::accumulate(v.begin() + static_cast<std::ptrdiff_t>(from),
-                           v.begin() + static_cast<std::ptrdiff_t>(to), 0);
+int sum(const std::vector<int>& V, std::size_t From = 0, std::size_t Count = std::size_t(-1)) {
+    std::size_t To = Count == std::size_t(-1) ? V.size() : std::min(V.size(), From + Count);
+    return std::accumulate(V.begin() + static_cast<std::ptrdiff_t>(From),
+                           V.begin() + static_cast<std::ptrdiff_t>(To), 0);
 }
 
 // The cells in rounds by span, each round in document order.
-std::vector<const GridCell*> bySpan(const std::vector<GridCell>& cells, int columnCount) {
-    std::vector<const GridCell*> order;
-    for (const auto& c : cells)
-        if (c.colSpan >= 1 && c.column >= 0 && c.column + c.colSpan <= columnCount)
-            order.push_back(&c);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const GridCell* a, const GridCell* b) { return a->colSpan < b->colSpan; });
-    return order;
+std::vector<const GridCell*> bySpan(const std::vector<GridCell>& Cells, int ColumnCount) {
+    std::vector<const GridCell*> Order;
+    for (const auto& C : Cells)
+        if (C.colSpan >= 1 && C.column >= 0 && C.column + C.colSpan <= ColumnCount)
+            Order.push_back(&C);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [](const GridCell* A, const GridCell* B) { return A->colSpan < B->colSpan; });
+    return Order;
 }
 
 // Spreads a spanning cell's given width over the spanned entries (percents
@@ -32,22 +32,22 @@ std::vector<const GridCell*> bySpan(const std::vector<GridCell>& cells, int colu
 // sized ones leave; when all are sized but fall short they are scaled up.
 // Returns the total the entries are read against (T), or 0 when the cell
 // and its columns give no size at all.
-int shareSpan(int* entries, int span, int given) {
-    int sized = 0, unsized = 0;
-    for (int i = 0; i < span; ++i) {
-        if (entries[i] >= 1)
-            sized += entries[i];
+int shareSpan(int* Entries, int Span, int Given) {
+    int Sized = 0, Unsized = 0;
+    for (int I = 0; I < Span; ++I) {
+        if (Entries[I] >= 1)
+            Sized += Entries[I];
         else
-            ++unsized;
+            ++Unsized;
     }
-    if (given <= 0 && sized <= 0) return 0;
-    int share = unsized == 0 ? 0 : std::max(0, (given - sized) / unsized);
-    int total = std::max(given, sized);
-    if (unsized == 0 && sized < given)
-        for (int i = 0; i < span; ++i) entries[i] = mulDiv(entries[i], given, sized);
-    for (int i = 0; i < span; ++i)
-        if (entries[i] == 0) entries[i] = share;
-    return total;
+    if (Given <= 0 && Sized <= 0) return 0;
+    int Share = Unsized == 0 ? 0 : std::max(0, (Given - Sized) / Unsized);
+    int Total = std::max(Given, Sized);
+    if (Unsized == 0 && Sized < Given)
+        for (int I = 0; I < Span; ++I) Entries[I] = mulDiv(Entries[I], Given, Sized);
+    for (int I = 0; I < Span; ++I)
+        if (Entries[I] == 0) Entries[I] = Share;
+    return Total;
 }
 
 } // namespace
@@ -59,160 +59,160 @@ int ColumnRanges::sumMax() const {
     return sum(maxW);
 }
 
-ColumnRanges columnMinMax(const std::vector<GridCell>& cells, int columnCount) {
-    ColumnRanges r;
-    r.minW.assign(columnCount, 0);
-    r.maxW.assign(columnCount, 0);
-    r.percents.assign(columnCount, 0);
-    for (const GridCell* c : bySpan(cells, columnCount)) {
-        const int j = c->column, s = c->colSpan;
-        if (s == 1) {
-            r.maxW[j] = std::max(r.maxW[j], c->maxWidth);
-            r.minW[j] = std::max(r.minW[j], c->minWidth);
-            r.percents[j] = std::max(r.percents[j], c->givenWidth);
+ColumnRanges columnMinMax(const std::vector<GridCell>& Cells, int ColumnCount) {
+    ColumnRanges R;
+    R.minW.assign(ColumnCount, 0);
+    R.maxW.assign(ColumnCount, 0);
+    R.percents.assign(ColumnCount, 0);
+    for (const GridCell* C : bySpan(Cells, ColumnCount)) {
+        const int J = C->column, S = C->colSpan;
+        if (S == 1) {
+            R.maxW[J] = std::max(R.maxW[J], C->maxWidth);
+            R.minW[J] = std::max(R.minW[J], C->minWidth);
+            R.percents[J] = std::max(R.percents[J], C->givenWidth);
             continue;
         }
-        const int sumMax = sum(r.maxW, j, s), sumMin = sum(r.minW, j, s);
-        if (int total = shareSpan(&r.percents[j], s, c->givenWidth); total > 0) {
-            for (int k = j; k < j + s; ++k) {
-                r.maxW[k] = std::max(r.maxW[k], mulDiv(c->maxWidth, r.percents[k], total));
-                r.minW[k] = std::max(r.minW[k], mulDiv(c->minWidth, r.percents[k], total));
+        const int SumMax = sum(R.maxW, J, S), SumMin = sum(R.minW, J, S);
+        if (int Total = shareSpan(&R.percents[J], S, C->givenWidth); Total > 0) {
+            for (int K = J; K < J + S; ++K) {
+                R.maxW[K] = std::max(R.maxW[K], mulDiv(C->maxWidth, R.percents[K], Total));
+                R.minW[K] = std::max(R.minW[K], mulDiv(C->minWidth, R.percents[K], Total));
             }
-        } else if (sumMax != 0 && sumMin != 0) {
-            for (int k = j; k < j + s; ++k) {
-                r.maxW[k] = std::max(r.maxW[k], mulDiv(c->maxWidth, r.maxW[k], sumMax));
-                r.minW[k] = std::max(r.minW[k], mulDiv(c->minWidth, r.minW[k], sumMin));
+        } else if (SumMax != 0 && SumMin != 0) {
+            for (int K = J; K < J + S; ++K) {
+                R.maxW[K] = std::max(R.maxW[K], mulDiv(C->maxWidth, R.maxW[K], SumMax));
+                R.minW[K] = std::max(R.minW[K], mulDiv(C->minWidth, R.minW[K], SumMin));
             }
         } else {
-            for (int k = j; k < j + s; ++k) {
-                r.maxW[k] = c->maxWidth / s;
-                r.minW[k] = c->minWidth / s;
+            for (int K = J; K < J + S; ++K) {
+                R.maxW[K] = C->maxWidth / S;
+                R.minW[K] = C->minWidth / S;
             }
         }
     }
-    return r;
+    return R;
 }
 
-std::vector<int> pixelWidthRule(const std::vector<GridCell>& cells, int columnCount,
-                                int available) {
-    std::vector<int> widths(columnCount, 0);
-    for (const GridCell* c : bySpan(cells, columnCount)) {
-        if (c->colSpan == 1)
-            widths[c->column] = std::max(widths[c->column], c->givenWidth);
+std::vector<int> pixelWidthRule(const std::vector<GridCell>& Cells, int ColumnCount,
+                                int Available) {
+    std::vector<int> Widths(ColumnCount, 0);
+    for (const GridCell* C : bySpan(Cells, ColumnCount)) {
+        if (C->colSpan == 1)
+            Widths[C->column] = std::max(Widths[C->column], C->givenWidth);
         else
-            shareSpan(&widths[c->column], c->colSpan, c->givenWidth);
+            shareSpan(&Widths[C->column], C->colSpan, C->givenWidth);
     }
-    int open = static_cast<int>(std::count(widths.begin(), widths.end(), 0));
-    if (open > 0) {
-        int each = std::max(40, (available - sum(widths)) / open);
-        for (int& w : widths)
-            if (w == 0) w = each;
+    int Open = static_cast<int>(std::count(Widths.begin(), Widths.end(), 0));
+    if (Open > 0) {
+        int Each = std::max(40, (Available - sum(Widths)) / Open);
+        for (int& W : Widths)
+            if (W == 0) W = Each;
     }
-    return widths;
+    return Widths;
 }
 
-std::vector<int> distributeWidths(ColumnRanges r, int newWidth, bool hasWidth) {
-    const std::size_t n = r.minW.size();
-    int sumMin = r.sumMin(), sumMax = r.sumMax();
-    if (sumMin >= newWidth) return r.minW;
+std::vector<int> distributeWidths(ColumnRanges R, int NewWidth, bool HasWidth) {
+    const std::size_t N = R.minW.size();
+    int SumMin = R.sumMin(), SumMax = R.sumMax();
+    if (SumMin >= NewWidth) return R.minW;
 
-    const int totalPct = sum(r.percents);
-    if ((totalPct > 0 && totalPct <= 100) || hasWidth) {
-        int sumNP = 0, pw = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (r.percents[i] < 1)
-                sumNP += r.maxW[i];
+    const int TotalPct = sum(R.percents);
+    if ((TotalPct > 0 && TotalPct <= 100) || HasWidth) {
+        int SumNP = 0, Pw = 0;
+        for (std::size_t I = 0; I < N; ++I) {
+            if (R.percents[I] < 1)
+                SumNP += R.maxW[I];
             else
-                pw = std::max(pw, mulDiv(r.maxW[i], 100, r.percents[i]));
+                Pw = std::max(Pw, mulDiv(R.maxW[I], 100, R.percents[I]));
         }
-        int np = totalPct < 100 ? mulDiv(sumNP, 100, 100 - totalPct) : (sumNP > 0 ? 30000 : 0);
-        int need = std::max(pw, np);
-        if (need <= newWidth) {
-            if (hasWidth) need = newWidth;
-            const int rest = mulDiv(need, 100 - totalPct, 100);
-            std::vector<int> widths(n);
-            for (std::size_t i = 0; i < n; ++i)
-                widths[i] = r.percents[i] >= 1 ? mulDiv(need, r.percents[i], 100)
-                            : sumNP > 0        ? mulDiv(r.maxW[i], rest, sumNP)
+        int Np = TotalPct < 100 ? mulDiv(SumNP, 100, 100 - TotalPct) : (SumNP > 0 ? 30000 : 0);
+        int Need = std::max(Pw, Np);
+        if (Need <= NewWidth) {
+            if (HasWidth) Need = NewWidth;
+            const int Rest = mulDiv(Need, 100 - TotalPct, 100);
+            std::vector<int> Widths(N);
+            for (std::size_t I = 0; I < N; ++I)
+                Widths[I] = R.percents[I] >= 1 ? mulDiv(Need, R.percents[I], 100)
+                            : SumNP > 0        ? mulDiv(R.maxW[I], Rest, SumNP)
                                                : 0;
-            return widths;
+            return Widths;
         }
         // Too wide: shrink the percentages until the fixed parts fit, dropping
         // any column whose share falls below its minimum. Every pass lowers
         // each remaining percentage, so the loop ends.
         for (;;) {
-            int pctSum = 0, minNP = 0, left = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (r.percents[i] < 1) continue;
-                int w = mulDiv(newWidth, r.percents[i], 100) - 1;
-                if (w < r.minW[i])
-                    r.percents[i] = 0;
+            int PctSum = 0, MinNP = 0, Left = 0;
+            for (std::size_t I = 0; I < N; ++I) {
+                if (R.percents[I] < 1) continue;
+                int W = mulDiv(NewWidth, R.percents[I], 100) - 1;
+                if (W < R.minW[I])
+                    R.percents[I] = 0;
                 else
-                    pctSum += w, ++left;
+                    PctSum += W, ++Left;
             }
-            for (std::size_t i = 0; i < n; ++i)
-                if (r.percents[i] < 1) minNP += r.minW[i];
-            if (left == 0) break;
-            if (pctSum + minNP <= newWidth) {
-                for (std::size_t i = 0; i < n; ++i)
-                    if (r.percents[i] >= 1)
-                        r.minW[i] = r.maxW[i] = mulDiv(newWidth, r.percents[i], 100);
-                sumMin = r.sumMin();
-                sumMax = r.sumMax();
+            for (std::size_t I = 0; I < N; ++I)
+                if (R.percents[I] < 1) MinNP += R.minW[I];
+            if (Left == 0) break;
+            if (PctSum + MinNP <= NewWidth) {
+                for (std::size_t I = 0; I < N; ++I)
+                    if (R.percents[I] >= 1)
+                        R.minW[I] = R.maxW[I] = mulDiv(NewWidth, R.percents[I], 100);
+                SumMin = R.sumMin();
+                SumMax = R.sumMax();
                 break;
             }
-            if (pctSum <= 0) break; // nothing left to scale by
-            for (std::size_t i = 0; i < n; ++i)
-                if (r.percents[i] >= 1) r.percents[i] = r.percents[i] * (newWidth - minNP) / pctSum;
+            if (PctSum <= 0) break; // nothing left to scale by
+            for (std::size_t I = 0; I < N; ++I)
+                if (R.percents[I] >= 1) R.percents[I] = R.percents[I] * (NewWidth - MinNP) / PctSum;
         }
     }
-    if (sumMax <= newWidth || sumMax == sumMin) return r.maxW;
-    std::vector<int> widths(n);
-    for (std::size_t i = 0; i < n; ++i)
-        widths[i] = r.minW[i] + mulDiv(r.maxW[i] - r.minW[i], newWidth - sumMin, sumMax - sumMin);
-    return widths;
+    if (SumMax <= NewWidth || SumMax == SumMin) return R.maxW;
+    std::vector<int> Widths(N);
+    for (std::size_t I = 0; I < N; ++I)
+        Widths[I] = R.minW[I] + mulDiv(R.maxW[I] - R.minW[I], NewWidth - SumMin, SumMax - SumMin);
+    return Widths;
 }
 
-int gridWidth(int available, int givenWidth, bool isPercent, int cellSpacing) {
-    int w = givenWidth < 1 ? available
-            : isPercent    ? mulDiv(available, givenWidth, 100)
-                           : givenWidth;
-    return std::max(20, w - cellSpacing);
+int gridWidth(int Available, int GivenWidth, bool IsPercent, int CellSpacing) {
+    int W = GivenWidth < 1 ? Available
+            : IsPercent    ? mulDiv(Available, GivenWidth, 100)
+                           : GivenWidth;
+    return std::max(20, W - CellSpacing);
 }
 
-std::vector<int> rowHeights(const std::vector<RowCell>& cells, int rowCount, int overhead) {
-    std::vector<int> heights(rowCount, overhead);
-    std::vector<const RowCell*> order;
-    for (const auto& c : cells)
-        if (c.row >= 0 && c.row < rowCount && c.rowSpan >= 1) order.push_back(&c);
-    std::stable_sort(order.begin(), order.end(), [](const RowCell* a, const RowCell* b) {
-        return a->rowSpan != b->rowSpan ? a->rowSpan < b->rowSpan : a->row < b->row;
+std::vector<int> rowHeights(const std::vector<RowCell>& Cells, int RowCount, int Overhead) {
+    std::vector<int> Heights(RowCount, Overhead);
+    std::vector<const RowCell*> Order;
+    for (const auto& C : Cells)
+        if (C.row >= 0 && C.row < RowCount && C.rowSpan >= 1) Order.push_back(&C);
+    std::stable_sort(Order.begin(), Order.end(), [](const RowCell* A, const RowCell* B) {
+        return A->rowSpan != B->rowSpan ? A->rowSpan < B->rowSpan : A->row < B->row;
     });
     // Rounds by span; within one, the tallest cell starting in a row decides.
-    for (std::size_t i = 0; i < order.size();) {
-        const int span = order[i]->rowSpan, row = order[i]->row;
-        int tallest = 0;
-        for (; i < order.size() && order[i]->rowSpan == span && order[i]->row == row; ++i)
-            tallest = std::max(tallest, order[i]->contentHeight);
-        const int h = tallest + overhead;
-        if (span == 1) {
-            heights[row] = h;
+    for (std::size_t I = 0; I < Order.size();) {
+        const int Span = Order[I]->rowSpan, Row = Order[I]->row;
+        int Tallest = 0;
+        for (; I < Order.size() && Order[I]->rowSpan == Span && Order[I]->row == Row; ++I)
+            Tallest = std::max(Tallest, Order[I]->contentHeight);
+        const int H = Tallest + Overhead;
+        if (Span == 1) {
+            Heights[Row] = H;
             continue;
         }
-        const int last = std::min(rowCount, row + span);
-        const int have = sum(heights, row, last - row);
-        if (h > have)
-            for (int k = row; k < last; ++k) heights[k] += (h - have) / span + 1;
+        const int Last = std::min(RowCount, Row + Span);
+        const int Have = sum(Heights, Row, Last - Row);
+        if (H > Have)
+            for (int K = Row; K < Last; ++K) Heights[K] += (H - Have) / Span + 1;
     }
-    return heights;
+    return Heights;
 }
 
-int valignOffset(TVAlign vAlign, int cellHeight, int contentHeight, int overhead) {
-    switch (vAlign) {
+int valignOffset(TVAlign VAlign, int CellHeight, int ContentHeight, int Overhead) {
+    switch (VAlign) {
     case TVAlign::Middle:
-        return (cellHeight - contentHeight - overhead) / 2;
+        return (CellHeight - ContentHeight - Overhead) / 2;
     case TVAlign::Bottom:
-        return cellHeight - contentHeight - overhead;
+        return CellHeight - ContentHeight - Overhead;
     case TVAlign::Top:
         break;
     }

@@ -34,19 +34,19 @@ struct ColumnRanges {
 };
 
 // Per-column minimum and maximum from the cells, visited in rounds by span.
-ColumnRanges columnMinMax(const std::vector<GridCell>& cells, int columnCount);
+ColumnRanges columnMinMax(const std::vector<GridCell>& Cells, int ColumnCount);
 
 // Widths under the pixel-width rule for an available width; columns that no
 // cell sizes share what is left, at least 40 pixels each.
-std::vector<int> pixelWidthRule(const std::vector<GridCell>& cells, int columnCount, int available);
+std::vector<int> pixelWidthRule(const std::vector<GridCell>& Cells, int ColumnCount, int Available);
 
 // Column widths for the grid width newWidth (the percentage rule and the
 // min/max interpolation). hasWidth: the table has a WIDTH attribute.
-std::vector<int> distributeWidths(ColumnRanges ranges, int newWidth, bool hasWidth);
+std::vector<int> distributeWidths(ColumnRanges Ranges, int NewWidth, bool HasWidth);
 
 // The grid's target width: the available width, a percentage of it or the
 // given pixels, less the spacing, at least 20.
-int gridWidth(int available, int givenWidth, bool isPercent, int cellSpacing);
+int gridWidth(int Available, int GivenWidth, bool IsPercent, int CellSpacing);
 
 // One real cell as the row-height rule sees it.
 struct RowCell {
@@ -57,50 +57,50 @@ struct RowCell {
 
 // Row heights: single-row cells first, then rows grown (evenly, rounded up)
 // for each larger row span in turn.
-std::vector<int> rowHeights(const std::vector<RowCell>& cells, int rowCount, int overhead);
+std::vector<int> rowHeights(const std::vector<RowCell>& Cells, int RowCount, int Overhead);
 
 // Offset of a cell's content in its height.
-int valignOffset(TVAlign vAlign, int cellHeight, int contentHeight, int overhead);
+int valignOffset(TVAlign VAlign, int CellHeight, int ContentHeight, int Overhead);
 
 // Grid normalisation. Rows is a sequence of pointer-like rows, each a
-// sequence of pointer-like cells with ColSpan and RowSpan; makeFiller(rowSpan)
+// sequence of pointer-like cells with ColSpan and RowSpan; Make(RowSpan)
 // makes a filler entry. After it every row has one entry per column it
 // covers. Returns the column count; raises EProcessError when it exceeds
 // MaxColumns. Cells that row-span fillers push past the column count widen
 // the grid (and are checked against the limit again) rather than vanish.
-template <class Rows, class MakeFiller> int normaliseGrid(Rows& rows, MakeFiller makeFiller) {
-    int columns = 0;
-    for (auto& rowPtr : rows) {
-        auto& row = *rowPtr;
-        int covered = 0;
-        for (auto& cell : row)
-            covered += cell->ColSpan > MaxColumns ? MaxColumns + 1 : cell->ColSpan;
-        if (covered > MaxColumns) throw EProcessError(TooManyColumns);
-        for (std::size_t i = row.size(); i-- > 0;) {
-            int span = row[i]->ColSpan, rowSpan = row[i]->RowSpan;
-            for (int f = 1; f < span; ++f)
-                row.insert(row.begin() + static_cast<std::ptrdiff_t>(i) + 1, makeFiller(rowSpan));
+template <class Rows, class MakeFiller> int normaliseGrid(Rows& Grid, MakeFiller Make) {
+    int Columns = 0;
+    for (auto& RowPtr : Grid) {
+        auto& Line = *RowPtr;
+        int Covered = 0;
+        for (auto& Cell : Line)
+            Covered += Cell->ColSpan > MaxColumns ? MaxColumns + 1 : Cell->ColSpan;
+        if (Covered > MaxColumns) throw EProcessError(TooManyColumns);
+        for (std::size_t I = Line.size(); I-- > 0;) {
+            int Span = Line[I]->ColSpan, Down = Line[I]->RowSpan;
+            for (int F = 1; F < Span; ++F)
+                Line.insert(Line.begin() + static_cast<std::ptrdiff_t>(I) + 1, Make(Down));
         }
-        columns = std::max(columns, static_cast<int>(row.size()));
+        Columns = std::max(Columns, static_cast<int>(Line.size()));
     }
-    const int rowCount = static_cast<int>(rows.size());
-    for (int k = 0; k < columns; ++k) {
-        for (int l = 0; l < rowCount; ++l) {
-            auto& row = *rows[l];
-            if (k >= static_cast<int>(row.size())) continue;
-            auto& cell = row[k];
-            cell->RowSpan = std::min(cell->RowSpan, rowCount - l);
-            for (int m = l + 1; m < l + cell->RowSpan; ++m) {
-                auto& below = *rows[m];
-                while (static_cast<int>(below.size()) < k) below.push_back(makeFiller(0));
-                below.insert(below.begin() + k, makeFiller(0));
-                if (static_cast<int>(below.size()) > MaxColumns)
+    const int RowCount = static_cast<int>(Grid.size());
+    for (int K = 0; K < Columns; ++K) {
+        for (int L = 0; L < RowCount; ++L) {
+            auto& Line = *Grid[L];
+            if (K >= static_cast<int>(Line.size())) continue;
+            auto& Cell = Line[K];
+            Cell->RowSpan = std::min(Cell->RowSpan, RowCount - L);
+            for (int M = L + 1; M < L + Cell->RowSpan; ++M) {
+                auto& Below = *Grid[M];
+                while (static_cast<int>(Below.size()) < K) Below.push_back(Make(0));
+                Below.insert(Below.begin() + K, Make(0));
+                if (static_cast<int>(Below.size()) > MaxColumns)
                     throw EProcessError(TooManyColumns);
-                columns = std::max(columns, static_cast<int>(below.size()));
+                Columns = std::max(Columns, static_cast<int>(Below.size()));
             }
         }
     }
-    return columns;
+    return Columns;
 }
 
 } // namespace layout
