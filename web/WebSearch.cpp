@@ -18,6 +18,13 @@ TWebSearch::TWebSearch(const QString& program, store::WebReader& web, search::Ac
 
 TWebSearch::TWebSearch(fs::path root) : root_(std::move(root)) {}
 
+struct TWebSearch::IndexSource {
+    explicit IndexSource(const std::string& program)
+        : file(program, platform::FileStream::Mode::Read), reader(file) {}
+    platform::FileStream file;
+    store::WebReader reader;
+};
+
 TWebSearch::~TWebSearch() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -53,15 +60,16 @@ void TWebSearch::indexInBackground() {
             return !stop_.load();
         };
         std::shared_ptr<search::SearchIndex> index;
+        std::shared_ptr<IndexSource> source;
         QString error;
         try {
             if (web_) {
                 // The window's reader belongs to its thread: this one reads
-                // the program file through a reader of its own.
-                platform::FileStream file(program_.toStdString(), platform::FileStream::Mode::Read);
-                store::WebReader web(file);
+                // the program file through a reader of its own, which the
+                // stored parts go on reading when they are searched.
+                source = std::make_shared<IndexSource>(program_.toStdString());
                 index = std::make_shared<search::SearchIndex>(
-                    search::readerIndex(web, granted_, report));
+                    search::readerIndex(source->reader, granted_, report));
             } else {
                 search::FolderPages pages(root_);
                 index = std::make_shared<search::SearchIndex>(
@@ -72,13 +80,16 @@ void TWebSearch::indexInBackground() {
         }
         if (stop_) return;
         QMetaObject::invokeMethod(
-            this, [this, index, error] { adopt(index, error); }, Qt::QueuedConnection);
+            this, [this, index, error, source] { adopt(index, error, source); },
+            Qt::QueuedConnection);
     });
 }
 
-void TWebSearch::adopt(std::shared_ptr<search::SearchIndex> index, QString error) {
+void TWebSearch::adopt(std::shared_ptr<search::SearchIndex> index, QString error,
+                       std::shared_ptr<IndexSource> source) {
     if (thread_.joinable()) thread_.join();
     if (index) {
+        indexSource_ = std::move(source);
         index_ = std::make_unique<search::SearchIndex>(std::move(*index));
         if (!web_) {
             std::error_code ec;

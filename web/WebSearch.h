@@ -56,13 +56,17 @@ signals:
 
 private:
     void indexInBackground();
-    void adopt(std::shared_ptr<search::SearchIndex> index, QString error);
+    // The program file and the reader an index made on the thread reads.
+    struct IndexSource;
+    void adopt(std::shared_ptr<search::SearchIndex> index, QString error,
+               std::shared_ptr<IndexSource> source = {});
 
     QString program_;
     store::WebReader* web_ = nullptr;
     search::AccessCheck granted_;
     std::optional<SearchAccess> access_;
     std::filesystem::path root_;
+    std::shared_ptr<IndexSource> indexSource_; // outlives index_, which reads it
     std::unique_ptr<search::SearchIndex> index_;
     std::map<std::string, std::filesystem::file_time_type> stamps_; // folder pages as indexed
     QString error_;

@@ -3,9 +3,11 @@
 #include "shell/MainForm.h"
 #include "shell/Pages.h"
 
+#include "search/CompileIndexer.h"
 #include "search/WebIndex.h"
 #include "shell/SearchPanel.h"
 #include "store/SearchEntry.h"
+#include "store/WebWriter.h"
 #include "tests/support/TestForm.h"
 #include "tests/web/WebFixture.h"
 #include "viewer/HtmlViewer.h"
@@ -250,6 +252,49 @@ TEST(WebSearch, ProtectedPagesALibraryOpensAreIndexedWhenFirstWanted) {
         EXPECT_EQ(search.search("oak", 10).size(), level == 5 ? 1u : 0u) << level;
         EXPECT_EQ(search.search("welcome", 10).size(), 1u) << level;
     }
+}
+
+// A web compiled now stores its index in pages read where they lie: when
+// protected pages a library opens are indexed on a thread of its own, the
+// stored parts go on reading that thread's file after it ends.
+TEST(WebSearch, StoredPartsIndexedOnTheThreadStayReadable) {
+    store::TCompDef secret;
+    secret.SecurityDLL = "secure";
+    secret.SecurityLevel = 5;
+    const std::vector<webtest::StoredFile> pages = {
+        {"INDEX.HTM", "<title>Index</title><p>Welcome to the web."},
+        {"OPEN.HTM", "<title>Open</title><p>An open page under the oak."},
+        {"SECRET.HTM",
+         "<!--SecurityDLL=secure--><!--SecurityLevel=5--><title>Secret</title>"
+         "<p>Under the oak.",
+         secret}};
+    platform::MemoryStream bytes;
+    bytes.write(std::vector<std::uint8_t>{'M', 'Z'});
+    store::TCompress compressor;
+    store::WebWriter writer(bytes, compressor);
+    search::CompileIndexer indexer(2);
+    for (const auto& page : pages) {
+        platform::MemoryStream source(
+            std::vector<std::uint8_t>(page.data.begin(), page.data.end()));
+        writer.addFile(page.name, source, page.fields);
+        indexer.addPage(page.name, source.bytes());
+    }
+    writer.addBlock(std::string(store::SearchIndexEntry), indexer.finish({})->writeBlock);
+    store::WebOptions options;
+    options.StartPage = "INDEX.HTM";
+    writer.finish(options);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("web.exe");
+    std::ofstream(program.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.bytes().data()),
+               static_cast<std::streamsize>(bytes.bytes().size()));
+    store::WebReader reader(bytes);
+    web::TWebSearch search(program, reader, [](const store::TCompDef&) { return true; });
+    search.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.ready(); }, 10000))
+        << search.error().toStdString();
+    EXPECT_EQ(search.search("oak", 10).size(), 2u);
+    EXPECT_EQ(search.search("welcome", 10).size(), 1u);
 }
 
 } // namespace
