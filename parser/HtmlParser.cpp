@@ -157,6 +157,8 @@ void THtmlParser::DropLostAnchors() {
 
 void THtmlParser::Finish() {
     S.Attributes.Clear();
+    // IDs of the last tags name the end of the page.
+    if (!PendingIds.empty() && CurrentCell == &Document) EnsureSection(0);
     // After an error inside a table the current cell may belong to a table
     // that no longer exists; the open section then goes with it.
     if (CurrentSection && CurrentCell == &Document) CurrentCell->Add(std::move(CurrentSection));
@@ -865,6 +867,10 @@ void THtmlParser::BuildPre(int Level) {
                 break;
             case syMap:
                 BuildMap();
+                break;
+            case syXmp:
+            case syListing:
+                AddPreText(S.TokenText, Level); // already preformatted: its text as written
                 break;
             default:
                 if (auto sw = StyleSwitchOf(S.CurSym)) {

@@ -191,6 +191,7 @@ TEST(Parser, PreLines) {
         {"<XMP>\n<B>&amp;</B>\t1</XMP>x",
          "TPreFormated L0 J1 ' '\nTPreFormated L0 J1 '<B>&amp;</B>    1'\nTSection L0 J1 'x'\n"},
         {"<LISTING>\n<I>i</I></LISTING>", "TPreFormated L0 J1 '<I>i</I>'\n"},
+        {"<PRE>a<XMP><b></XMP>c</PRE>", "TPreFormated L0 J1 'a<b>c'\n"},
         {"<PRE>a<BR>\nb</PRE>", "TPreFormated L0 J1 'a'\nTPreFormated L0 J1 'b'\n"},
         {"<PRE>&lt;tag&gt; <B>b</B>\tt</PRE>", "TPreFormated L0 J1 '<tag> b t'\n"},
         {"<PRE><H1>x</H1><UL><LI>y</PRE>z", "TPreFormated L0 J1 'xy'\nTSection L0 J1 'z'\n"},
@@ -586,6 +587,8 @@ TEST(Parser, AnyIdIsAnAnchor) {
     EXPECT_EQ(textOf("PARA"), "three");
     EXPECT_EQ(textOf("T"), "cell");
     EXPECT_EQ(textOf("OLD"), "four");
+    Parsed end("<P>last<HR ID=bottom>");
+    EXPECT_TRUE(end.Anchors.contains("BOTTOM")); // at the page's end, past the rule
 }
 
 TEST(Parser, StruckTextAndRowColours) {
