@@ -297,7 +297,46 @@ private:
     platform::Canvas& Canvas;
 };
 
+void TextOf(const TCell& Cell, TPageText& Out) {
+    for (const auto& Section : Cell.Sections) {
+        if (const auto* Table = dynamic_cast<const ThtmlTable*>(Section.get())) {
+            if (Table->CaptionAbove && Table->Caption) TextOf(Table->Caption->Cell, Out);
+            for (const auto& Row : Table->Rows)
+                for (const auto& C : *Row)
+                    if (!C->IsFiller()) TextOf(C->Cell, Out);
+            if (!Table->CaptionAbove && Table->Caption) TextOf(Table->Caption->Cell, Out);
+        } else if (const auto* P = dynamic_cast<const TSection*>(Section.get())) {
+            // The blank that ends a paragraph's last word is no text to read.
+            int Length = P->Len;
+            while (Length > 0 && P->Chars[static_cast<std::size_t>(Length - 1)] == ' ') --Length;
+            if (Length == 0) continue;
+            if (!Out.Text.empty()) Out.Text += u'\n';
+            Out.Starts.push_back({P->FirstCursor, static_cast<int>(Out.Text.size()), Length});
+            for (int I = 0; I < Length; ++I) {
+                const char16_t C = P->Chars[static_cast<std::size_t>(I)];
+                Out.Text += C == ImageMark || C == ControlMark ? u'\uFFFC' : C;
+            }
+        }
+    }
+}
+
 } // namespace
+
+int TPageText::OffsetOf(std::int32_t Cursor) const {
+    // The last paragraph that starts at or before the cursor.
+    const auto After =
+        std::upper_bound(Starts.begin(), Starts.end(), Cursor,
+                         [](std::int32_t C, const TStart& S) { return C < S.Cursor; });
+    if (After == Starts.begin()) return 0;
+    const TStart& S = *std::prev(After);
+    return S.Offset + std::min<std::int32_t>(Cursor - S.Cursor, S.Length);
+}
+
+TPageText PageText(const TSectionList& Doc) {
+    TPageText Out;
+    TextOf(Doc, Out);
+    return Out;
+}
 
 std::vector<TPageItem> PageItems(TSectionList& Doc, platform::Canvas& Canvas) {
     Walk W(Doc, Canvas);

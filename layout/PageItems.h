@@ -37,6 +37,26 @@ struct TPageItem {
     platform::Rect Bounds() const;
 };
 
+// The text of a page as assistive technology reads it: the paragraphs in
+// the order of the page, one line each, with U+FFFC where a picture or
+// control stands; offsets are those of this text, UTF-16.
+struct TPageText {
+    std::u16string Text;
+    // Where each paragraph starts: its first cursor position and offset.
+    struct TStart {
+        std::int32_t Cursor = 0;
+        int Offset = 0;
+        int Length = 0;
+    };
+    std::vector<TStart> Starts;
+
+    // The offset of a cursor position; the nearest paragraph's end for one
+    // between paragraphs.
+    int OffsetOf(std::int32_t Cursor) const;
+};
+
+TPageText PageText(const TSectionList& Doc);
+
 // The items of a document laid out on Canvas. Nothing is changed; the walk
 // measures text as the layout did, so it costs about one paint of the page
 // and is made when a reader asks, never by layout or painting.

@@ -1,6 +1,7 @@
 #include "viewer/HtmlViewer.h"
 
 #include "viewer/DocumentView.h"
+#include "viewer/PageAccessible.h"
 #include "viewer/PaintPanel.h"
 
 #include "html/ImageCache.h"
@@ -145,10 +146,13 @@ struct THTMLViewer::LoadGuard {
     ~LoadGuard() {
         QGuiApplication::restoreOverrideCursor();
         Viewer.Processing = false;
+        // A screen reader says the new page's title.
+        AccessiblePageLoaded(Viewer);
     }
 };
 
 THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
+    InstallPageAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
 
@@ -584,6 +588,10 @@ const std::vector<layout::TPageItem>& THTMLViewer::PageItems() {
     return Focus.Items(*Document, Canvas());
 }
 
+const layout::TPageText& THTMLViewer::PageText() {
+    return Focus.Text(*Document);
+}
+
 bool THTMLViewer::focusNextPrevChild(bool Next) {
     // A control that is hidden (scrolled away, or its page left) gives the
     // keyboard back to the page, not to the next item.
@@ -606,6 +614,8 @@ bool THTMLViewer::TabStep(bool Next) {
     if (Framed) Panel->update();
     if (To < 0) return false;
     const layout::TPageItem& Item = Items[static_cast<std::size_t>(To)];
+    // The caret goes along, so Find and a screen reader go on from there.
+    Caret = Item.From;
     ScrollIntoView(Item.Bounds());
     if (QWidget* Window = TPageFocus::WindowOf(Item)) {
         // Controls are placed by painting their lines.
@@ -617,6 +627,7 @@ bool THTMLViewer::TabStep(bool Next) {
     }
     // The status line tells where a link leads, as when the mouse is on it.
     if (!Item.Target.empty() && OnHotSpotCovered) OnHotSpotCovered(this, Item.Target);
+    AccessibleFocusMoved(*this, To);
     return true;
 }
 
@@ -742,6 +753,7 @@ void THTMLViewer::PanelMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers S
     if (Selection.From != Selection.To) Panel->update();
     Selection.From = Selection.To = AnchorPos;
     Caret = AnchorPos;
+    AccessibleCaretMoved(*this);
 }
 
 void THTMLViewer::PanelMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X,

@@ -207,6 +207,10 @@ public:
     // The headings, list items, cells, links, map areas, pictures and form
     // controls of the page, in its order.
     const std::vector<layout::TPageItem>& PageItems();
+    // The page's text as assistive technology reads it.
+    const layout::TPageText& PageText();
+    // Counts the page's layouts: items read of an older one are stale.
+    unsigned PageGeneration() const { return Focus.Generation(); }
     // The item Tab has reached (an index of PageItems); -1 none.
     int FocusedItem() const { return Focus.Current(); }
     // Moves the keyboard to the next (or previous) link, area or control of

@@ -13,8 +13,15 @@ const std::vector<layout::TPageItem>& TPageFocus::Items(layout::TSectionList& Do
     return *Walked;
 }
 
+const layout::TPageText& TPageFocus::Text(const layout::TSectionList& Doc) {
+    if (!Read) Read = layout::PageText(Doc);
+    return *Read;
+}
+
 void TPageFocus::Forget() {
     Walked.reset();
+    Read.reset();
+    ++Layouts;
     CurrentItem = -1;
 }
 

@@ -13,13 +13,16 @@ class TSectionList;
 
 namespace viewer {
 
-// The items of the page shown and the one the keyboard is on: Tab walks the
-// links, map areas and form controls in the order of the page. The items
-// are walked once per layout, when first asked for.
+// The items and the text of the page shown and the item the keyboard is on: Tab walks the
+// links, map areas and form controls in the order of the page. Both are
+// read once per layout, when first asked for.
 class TPageFocus {
 public:
     const std::vector<layout::TPageItem>& Items(layout::TSectionList& Doc,
                                                 platform::Canvas& Canvas);
+    const layout::TPageText& Text(const layout::TSectionList& Doc);
+    // Counts the layouts: what was read of an older one is stale.
+    unsigned Generation() const { return Layouts; }
     // The layout changed: the items are walked again, and none has the keyboard.
     void Forget();
 
@@ -36,6 +39,8 @@ public:
 
 private:
     std::optional<std::vector<layout::TPageItem>> Walked;
+    std::optional<layout::TPageText> Read;
+    unsigned Layouts = 0;
     int CurrentItem = -1;
 };
 

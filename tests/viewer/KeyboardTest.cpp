@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -43,6 +44,7 @@ std::vector<std::string> KeysPage() {
         "<FORM ACTION=\"send.htm\"><P>Name: <INPUT NAME=n> <INPUT TYPE=hidden NAME=h VALUE=1>",
         "<INPUT TYPE=checkbox NAME=c> <INPUT TYPE=submit VALUE=\"Send\"></FORM>",
         "<TABLE BORDER><TR><TD>A cell</TD><TD><A HREF=\"cell.htm\">In a cell</A></TD></TR></TABLE>",
+        "<UL><LI>An item</UL>",
     };
     for (int I = 0; I < 60; ++I) Page.push_back("<P>Paragraph " + std::to_string(I) + " of words.");
     Page.push_back("<P><A HREF=\"far.htm\">Far link</A>");
@@ -207,6 +209,92 @@ TEST_F(KeyboardTest, PageItemsNameWhatTheyStandFor) {
     EXPECT_EQ(Right.left, Picture.left + 30);
     EXPECT_EQ(Left.top, Picture.top);
     EXPECT_EQ(Right.bottom, Picture.bottom);
+}
+
+class ScreenReaderTest : public KeyboardTest {
+protected:
+    // The events that tell a screen reader of changes reach it only where
+    // a platform bridge is active, never offscreen: what it reads then is
+    // what these interfaces answer.
+    void SetUp() override {
+        KeyboardTest::SetUp();
+        Page = QAccessible::queryAccessibleInterface(&V);
+        ASSERT_TRUE(Page);
+    }
+
+    QAccessibleInterface* Page = nullptr;
+};
+
+TEST_F(ScreenReaderTest, ThePageIsADocumentOfItsTextInOrder) {
+    EXPECT_EQ(Page->role(), QAccessible::Document);
+    EXPECT_EQ(Page->text(QAccessible::Name), "Keys");
+    QAccessibleTextInterface* Text = Page->textInterface();
+    ASSERT_TRUE(Text);
+    const QString All = Text->text(0, Text->characterCount());
+    const QStringList Lines = All.split('\n');
+    ASSERT_GE(Lines.size(), 6);
+    EXPECT_EQ(Lines[0], "Keys");
+    EXPECT_EQ(Lines[1], "First link words second link");
+    EXPECT_EQ(Lines[2], QString(QChar(0xFFFC))); // the picture
+    EXPECT_EQ(Lines[3], QString("Name: \uFFFC \uFFFC \uFFFC"));
+    EXPECT_EQ(Lines[4], "A cell");
+    EXPECT_EQ(Lines[5], "In a cell");
+    EXPECT_TRUE(All.endsWith("Far link"));
+    EXPECT_LT(All.indexOf("Paragraph 0 "), All.indexOf("Paragraph 1 "));
+}
+
+TEST_F(ScreenReaderTest, ChildrenHaveTheRolesAndNamesOfThePage) {
+    struct Expected {
+        QAccessible::Role role;
+        QString name, target;
+    };
+    const std::vector<Expected> Want = {
+        {QAccessible::Heading, "Keys", ""},
+        {QAccessible::Link, "First link", "one.htm"},
+        {QAccessible::Link, "second link", "two.htm"},
+        {QAccessible::Graphic, "Map", ""},
+        {QAccessible::Link, "left.htm", "left.htm"},
+        {QAccessible::Link, "right.htm", "right.htm"},
+        {QAccessible::EditableText, "Name:", ""},
+        {QAccessible::CheckBox, "", ""},
+        {QAccessible::Button, "Send", ""},
+        {QAccessible::Cell, "A cell", ""},
+        {QAccessible::Cell, "In a cell", ""},
+        {QAccessible::Link, "In a cell", "cell.htm"},
+        {QAccessible::ListItem, "An item", ""},
+    };
+    ASSERT_GE(Page->childCount(), static_cast<int>(Want.size()));
+    for (int I = 0; I < static_cast<int>(Want.size()); ++I) {
+        QAccessibleInterface* Child = Page->child(I);
+        ASSERT_TRUE(Child) << I;
+        EXPECT_EQ(Child->role(), Want[I].role) << I;
+        EXPECT_EQ(Child->text(QAccessible::Name), Want[I].name) << I;
+        if (!Child->object()) {
+            EXPECT_EQ(Child->text(QAccessible::Description), Want[I].target) << I;
+            EXPECT_EQ(Child->parent(), Page) << I;
+        }
+        EXPECT_EQ(Page->indexOfChild(Child), I);
+    }
+    // A point on a link answers the link, not the cell around it.
+    QAccessibleInterface* InCell = Page->child(11);
+    EXPECT_EQ(Page->childAt(InCell->rect().center().x(), InCell->rect().center().y()), InCell);
+}
+
+TEST_F(ScreenReaderTest, FocusAndCaretFollowTheKeyboard) {
+    Press(Qt::Key_Tab);
+    QAccessibleInterface* Link = Page->child(1);
+    EXPECT_EQ(Page->focusChild(), Link);
+    EXPECT_TRUE(Link->state().focused);
+    QAccessibleTextInterface* Text = Page->textInterface();
+    const int Caret = Text->cursorPosition();
+    EXPECT_EQ(Text->text(Caret, Caret + 10), "First link");
+}
+
+TEST_F(ScreenReaderTest, ANewPageSaysItsTitle) {
+    V.LoadLines({"<TITLE>Second page</TITLE><P>Words."});
+    EXPECT_EQ(Page->text(QAccessible::Name), "Second page");
+    EXPECT_EQ(Page->childCount(), 0);
+    EXPECT_EQ(Page->textInterface()->text(0, 100), "Words.");
 }
 
 } // namespace
