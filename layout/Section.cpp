@@ -763,6 +763,32 @@ int TSection::LineAt(std::int32_t Y, std::int32_t& LineTop, int& CharsBefore, bo
     return -1;
 }
 
+bool TSection::Reordered(const LineRec& Line) const {
+    return RightToLeft ||
+           platform::mayNeedBidi(std::u16string_view(Chars).substr(Line.Start, Line.CharCount));
+}
+
+int TSection::VisualCharAt(platform::Canvas& Canvas, const LineRec& Line, int X, int& From,
+                           int& To) {
+    int XX = 0, ImgHt;
+    for (const TLinePiece& Pc : LinePieces(Canvas, Line, -1, -1)) {
+        const int W = MeasureRun(Canvas, Pc.From, Pc.To - Pc.From, false);
+        if (X < XX + W) {
+            const int Into = Pc.RightToLeft ? XX + W - X : X - XX;
+            int N =
+                CountFitting(Canvas, Into, Pc.From, Pc.To - Pc.From, 0, nullptr, ImgHt, nullptr);
+            N = std::min(N, Pc.To - Pc.From - 1);
+            const int Before = MeasureRun(Canvas, Pc.From, N, false);
+            const int Own = MeasureRun(Canvas, Pc.From + N, 1, false);
+            From = Pc.RightToLeft ? XX + W - Before : XX + Before;
+            To = Pc.RightToLeft ? From - Own : From + Own;
+            return Pc.From + N;
+        }
+        XX += W;
+    }
+    return -1;
+}
+
 bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::string& RunLink) {
     if (Images.Count() > 0) {
         int IX, IY, Pos;
@@ -789,8 +815,15 @@ bool TSection::LinkAt(platform::Canvas& Canvas, int X, std::int32_t Y, std::stri
     if (X < Line.LineIndent) return false;
     int ImgHt;
     MeasureFonts(Canvas);
-    const int N = CountFitting(Canvas, X - Line.LineIndent, Line.Start, Line.CharCount, 0, nullptr,
-                               ImgHt, nullptr);
+    int N;
+    if (Reordered(Line)) {
+        int From, To;
+        const int At = VisualCharAt(Canvas, Line, X - Line.LineIndent, From, To);
+        N = At < 0 ? Line.CharCount : At - Line.Start;
+    } else {
+        N = CountFitting(Canvas, X - Line.LineIndent, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
+                         nullptr);
+    }
     if (N >= Line.CharCount) return false;
     const TFontObj& Run = Fonts.RunAtPos(Line.Start + N);
     if (!Run.RunLink) return false;
@@ -807,8 +840,21 @@ std::int32_t TSection::PositionAt(platform::Canvas& Canvas, int X, std::int32_t 
     const LineRec& Line = Lines[I];
     CaretHt = Line.LineHeight;
     YR = Top + Line.SpaceBefore;
-    if (X < Line.LineIndent) return FirstCursor + Before;
+    if (X < Line.LineIndent && !RightToLeft) return FirstCursor + Before;
     MeasureFonts(Canvas);
+    if (Reordered(Line)) {
+        // The caret stands at the edge of the character under the pointer
+        // nearer to it, in that character's reading direction.
+        int From, To;
+        const int At = VisualCharAt(Canvas, Line, X - Line.LineIndent, From, To);
+        if (At < 0) {
+            XR = Line.LineIndent + MeasureRun(Canvas, Line.Start, Line.CharCount, false);
+            return FirstCursor + Before + (RightToLeft ? 0 : Line.CharCount);
+        }
+        const bool Past = std::abs(X - Line.LineIndent - To) < std::abs(X - Line.LineIndent - From);
+        XR = Line.LineIndent + (Past ? To : From);
+        return FirstCursor + Before + (At - Line.Start) + (Past ? 1 : 0);
+    }
     int ImgHt;
     int N = CountFitting(Canvas, X - Line.LineIndent, Line.Start, Line.CharCount, 0, nullptr, ImgHt,
                          nullptr);

@@ -169,6 +169,12 @@ private:
     // between scripts stand where readers expect them.
     std::vector<TLinePiece> LinePieces(platform::Canvas& Canvas, const LineRec& Line, int SelA,
                                        int SelB) const;
+    // A line whose pieces do not stand in reading order.
+    bool Reordered(const LineRec& Line) const;
+    // On such a line: the character under X (from the line's indent) and
+    // the window X of its edges on the side it is read from and the other
+    // (its left and right edge for left-to-right text); -1 past the line.
+    int VisualCharAt(platform::Canvas& Canvas, const LineRec& Line, int X, int& From, int& To);
     // The line that holds Y (relative to the top), its top and the
     // characters before it; -1 when none, or with Nearest the line nearest
     // to Y.

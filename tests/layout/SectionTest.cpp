@@ -525,5 +525,36 @@ TEST(Section, ALineIsOrderedAsAWholeInItsParagraphsDirection) {
     }
 }
 
+TEST(Section, HitTestsFindWhatAReorderedLineShowsUnderThePoint) {
+    // A right-to-left paragraph "[alef bet] <A>xy</A>.": on the screen the
+    // full stop stands at the left, then "xy", then the Hebrew at the right.
+    Doc D;
+    auto S = D.Open(TJustify::Left);
+    S->RightToLeft = true;
+    S->AppendText("\u05D0\u05D1 ");
+    S->SetLink(html::syHref, D.List, D.Font, "there.htm");
+    S->AppendText("xy");
+    S->SetLink(html::syAEnd, D.List, D.Font, "");
+    S->AppendText(".");
+    D.List.Add(std::move(S));
+    D.Layout(800);
+    D.Draw();
+    // Ten pixels a character: "." 0-10, "xy" 10-30, " " 30-40, Hebrew 40-60.
+    struct Case {
+        int X;
+        bool Link;
+        std::int32_t Position; // the caret's cursor position
+    } cases[] = {{5, false, 5},  {15, true, 3},  {25, true, 4},
+                 {43, false, 2}, {47, false, 1}, {58, false, 0}};
+    for (const auto& c : cases) {
+        std::string Link;
+        EXPECT_EQ(D.List.LinkAt(D.Canvas, c.X, 10, Link), c.Link) << c.X;
+        int XR = 0, CaretHt = 0;
+        std::int32_t YR = 0;
+        TCell* Cell = nullptr;
+        EXPECT_EQ(D.List.PositionAt(D.Canvas, c.X, 10, XR, YR, CaretHt, Cell), c.Position) << c.X;
+    }
+}
+
 } // namespace
 } // namespace layout::testing
