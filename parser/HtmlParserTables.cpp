@@ -80,7 +80,8 @@ void THtmlParser::BuildTable() {
     bool firstRow = true;
     std::optional<layout::TJustify> rowAlign;
     layout::TVAlign rowVAlign = layout::TVAlign::Middle;
-    std::optional<platform::Colour> rowColour; // BGCOLOR of the row, for cells without their own
+    platform::Colour rowColour =
+        platform::NoColour; // BGCOLOR of the row, for cells without their own
     const std::size_t openDivs = DivAligns.size();
 
     auto finishCell = [&] {
@@ -123,9 +124,9 @@ void THtmlParser::BuildTable() {
                 StyleSet &= static_cast<layout::TFontStyles>(~layout::fsBold);
             cell = std::make_unique<layout::TCellObj>(&Document, vAlignOf(S.Attributes, rowVAlign),
                                                       S.Attributes);
-            if (!cell->BgColorSet && rowColour) {
+            if (!cell->BgColorSet && rowColour != platform::NoColour) {
                 cell->BgColorSet = true;
-                cell->BgColor = *rowColour;
+                cell->BgColor = rowColour;
             }
             CurrentCell = &cell->Cell;
             Next();
@@ -147,7 +148,7 @@ void THtmlParser::BuildTable() {
             }
             rowAlign = AlignOf();
             rowVAlign = vAlignOf(S.Attributes, layout::TVAlign::Middle);
-            rowColour.reset();
+            rowColour = platform::NoColour;
             if (const TAttribute* a = S.Attributes.Find(syBgColor)) {
                 platform::Colour c = 0;
                 if (ColourFromText(a->Name, c)) rowColour = c;

@@ -8,10 +8,6 @@ namespace {
 
 using C = BidiClass;
 
-bool isStrongRtl(C c) {
-    return c == C::R || c == C::AL;
-}
-
 // Neutrals and the white space for rules N1 and N2.
 bool isNeutral(C c) {
     return c == C::B || c == C::S || c == C::WS || c == C::ON;

@@ -140,7 +140,7 @@ TEST_F(CompileTool, RefusesAReadOnlyTargetAndWritesThroughALink) {
 TEST_F(CompileTool, RefusesToWriteOverAPageOfTheWebEvenWhenChecking) {
     writeSampleWeb();
     const std::string page = slurp(web() / "index.htm");
-    for (const std::string& check : {"", " --check"}) {
+    for (const std::string check : {"", " --check"}) {
         Result r = run(q(web() / "index.htm") + " --stub " + q(program()) + check + " -o " +
                        q(web() / "index.htm"));
         EXPECT_EQ(r.status, 1) << check;

@@ -205,7 +205,9 @@ TEST_F(SearchToolOnCraftedWeb, EscapesControlsAndNamesThePagesItCannotRead) {
     EXPECT_NE(r.out.find("a\\x1B]0;owned\\x07\\x1B[31m.htm"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("plain.htm"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("cannot read gone.htm"), std::string::npos) << r.err;
-    if (!root) EXPECT_NE(r.err.find("cannot read locked.htm"), std::string::npos) << r.err;
+    if (!root) {
+        EXPECT_NE(r.err.find("cannot read locked.htm"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace
