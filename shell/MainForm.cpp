@@ -535,6 +535,7 @@ void TMainForm::LoadWebAndStart() {
     LoadWebOptions();
     ApplyWebOptions();
     if (endAtShow_) return;
+    SettleGeometry();
     context_.Guarded([&] {
         if (startContext_ == 0 || !pages_->ShowContextPage(startContext_))
             pages_->LoadPage(pages_->StartPage(), context_.viewer);
@@ -588,6 +589,15 @@ void TMainForm::ApplyWindowState() {
     if (shown && !isVisible()) show(); // a change of frame hides the window
 }
 
+void TMainForm::SettleGeometry() {
+    // The window's layouts are worked out before it shows, so the first page
+    // is laid out once, at the width it shows at, instead of at the viewer's
+    // first size and again when the window shows.
+    if (isVisible()) return;
+    layout()->activate();
+    centralWidget()->layout()->activate();
+}
+
 void TMainForm::ShowSplash(bool modal) {
     QPixmap picture;
     if (const int entry = context_.web->FindEntry("QPSPLASH.BMP"); entry >= 0) {
@@ -609,6 +619,7 @@ bool TMainForm::FormShow() {
     for (const QString& error : std::exchange(pendingErrors_, {})) ShowError(error);
     if (endAtShow_) return false;
     if (!context_.webMode) {
+        SettleGeometry();
         // Home leads to the demonstration page on every run; only the first
         // run shows it at once.
         pages_->SetStartPage((platform::ProgramDataFolder(options_.executable.toStdString()) /

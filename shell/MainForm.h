@@ -137,6 +137,7 @@ private:
     void LoadWebOptions();
     void ApplyWebOptions();
     void ApplyWindowState();
+    void SettleGeometry();
     void ShowSplash(bool modal);
     void AfterStart();
     void HelpAbout();

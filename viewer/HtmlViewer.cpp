@@ -334,6 +334,9 @@ void THTMLViewer::DoLayout() {
     const int Focused = Focus.Current();
     Focus.Forget();
     Focus.SetCurrent(Focused);
+    // A resize to this width (the one a hidden control gets when its window
+    // first shows) needs no second layout.
+    LastWidth = width();
     const TLaidOut Laid = LayOut(*Document, Canvas(), std::max(Available, LayoutInset));
     MaxVertValue = Laid.MaxVert;
     MaxHorzValue = Laid.MaxHorz;
@@ -475,12 +478,10 @@ void THTMLViewer::SetScrollPosition(std::int32_t Position) {
 void THTMLViewer::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     BorderBox->setGeometry(rect());
-    if (width() == LastWidth) {
+    if (width() == LastWidth)
         ArrangeScrollBars();
-    } else {
+    else
         Guarded([this] { Relayout(ScrollPosition()); });
-        LastWidth = width();
-    }
     ScrollTo(MaxVertValue < Panel->height() ? 0 : ScrollY);
 }
 

@@ -140,6 +140,36 @@ TEST(MainForm, WebModeOpensAtTheStartPage) {
     EXPECT_EQ(form.findChild<QLabel*>("lPanel")->text(), "Produced using Quillpost");
 }
 
+// The page is laid out once before the window first shows, at the width it
+// shows at, not again by the resize of the first show.
+TEST(MainForm, TheFirstPageIsLaidOutOnceBeforeItsFirstPaint) {
+    WebFile web;
+    PlainFile program("MZ");
+    shell::StartOptions authoring = program.start();
+    authoring.argument = QP_DEMO_WEB "/quillpost.htm";
+    for (const shell::StartOptions& o : {web.start(), authoring}) {
+        Form form(o);
+        int layouts = 0;
+        // A web's start page loads with the window; a page on disk at FormShow.
+        viewer::THTMLViewer& v = *form.Viewer();
+        v.OnProcessing = [&layouts, cursor = v.OnProcessing](viewer::THTMLViewer* sender,
+                                                           bool on) {
+            layouts += on;
+            cursor(sender, on);
+        };
+        ASSERT_TRUE(form.FormShow());
+        const int atShow = layouts;
+        const QSize before = v.size();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v.size(), before) << qPrintable(o.executable);
+        EXPECT_EQ(layouts, atShow) << qPrintable(o.executable);
+        EXPECT_EQ(layouts, form.WebMode() ? 0 : 1);
+        EXPECT_GT(v.MaxVert(), 0);
+    }
+}
+
 TEST(MainForm, AMissingTypefaceOfTheWebFallsBack) {
     WebFile file(Ordinary, "INDEX.HTM", "No Such Face At All");
     Form form(file.start());
