@@ -227,7 +227,6 @@ QtCanvas::Face& QtCanvas::face() {
         f.metrics.averageCharWidth = fm.averageCharWidth();
         f.raw = QRawFont::fromFont(f.qfont);
         inkExtent(f, fm);
-        for (int u = 0; u < 0x100; ++u) f.latin[u] = fm.horizontalAdvance(QChar(u));
         f.advances.assign(SimpleTableSize, -1);
         f.glyphs.assign(SimpleTableSize, ~quint32{0});
         it = faces_.emplace(std::move(key), std::move(f)).first;
@@ -279,10 +278,6 @@ Size QtCanvas::textExtent(std::u16string_view text) {
     Face& f = face();
     int w = 0;
     for (char16_t u : text) {
-        if (u < 0x100) { // Latin-1, measured when the face was made
-            w += f.latin[u];
-            continue;
-        }
         const int index = simpleIndex(u);
         if (index < 0) {
             const QFontMetrics fm(f.qfont, painter_.device());
@@ -303,16 +298,11 @@ std::size_t QtCanvas::fittingCount(std::u16string_view text, int width) {
     int w = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
-        int a;
-        if (u < 0x100) {
-            a = f.latin[u];
-        } else {
-            const int index = simpleIndex(u);
-            // Text that is shaped is measured whole, as textExtent does.
-            if (index < 0) return Canvas::fittingCount(text, width);
-            a = f.advances[static_cast<std::size_t>(index)];
-            if (a < 0) a = advance(f, index, u);
-        }
+        const int index = simpleIndex(u);
+        // Text that is shaped is measured whole, as textExtent does.
+        if (index < 0) return Canvas::fittingCount(text, width);
+        int a = f.advances[static_cast<std::size_t>(index)];
+        if (a < 0) a = advance(f, index, u);
         if (w + a > width) return i;
         w += a;
     }

@@ -7,7 +7,6 @@
 #include <QRawFont>
 #include <QString>
 
-#include <array>
 #include <list>
 #include <string_view>
 #include <unordered_map>
@@ -62,12 +61,13 @@ public:
 
 private:
     // Advances and glyphs of the characters that need no shaping, filled
-    // as they are met (-1 and ~0: not yet looked up).
+    // as they are met (-1 and ~0: not yet looked up): asking the font engine
+    // for an advance loads the glyph, and a page meets only some of them in
+    // each of its faces.
     struct Face {
         QFont qfont;
         QRawFont raw;
         TextMetrics metrics;
-        std::array<int, 0x100> latin{};
         std::vector<int> advances;
         std::vector<quint32> glyphs;
     };

@@ -11,9 +11,9 @@
 // not in the time. The settings go to a folder of the run's own
 // (XDG_CONFIG_HOME), so the user's are never touched.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,9 +61,9 @@ Run start(std::vector<std::string> command) {
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
         if (seen.find("painted\n") != std::string::npos)
-            run.paintMs = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - begun)
-                              .count();
+            run.paintMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun)
+                    .count();
     }
     close(out[0]);
     int status = 0;

@@ -152,8 +152,7 @@ TEST(MainForm, TheFirstPageIsLaidOutOnceBeforeItsFirstPaint) {
         int layouts = 0;
         // A web's start page loads with the window; a page on disk at FormShow.
         viewer::THTMLViewer& v = *form.Viewer();
-        v.OnProcessing = [&layouts, cursor = v.OnProcessing](viewer::THTMLViewer* sender,
-                                                           bool on) {
+        v.OnProcessing = [&layouts, cursor = v.OnProcessing](viewer::THTMLViewer* sender, bool on) {
             layouts += on;
             cursor(sender, on);
         };
