@@ -37,11 +37,15 @@ std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, 
     FirstCursor = NextPos;
     std::int32_t H = 0;
     ScrollWidth = 0;
+    InkTop = InkBottom = 0;
     for (std::size_t I = 0; I < Sections.size();) {
         try {
             int W = 0;
-            H = Below(Y + H, Sections[I]->FormatBlock(Canvas, Y + H, Margins, W, NextPos)) - Y;
+            TSectionBase& S = *Sections[I];
+            H = Below(Y + H, S.FormatBlock(Canvas, Y + H, Margins, W, NextPos)) - Y;
             ScrollWidth = std::max(ScrollWidth, W);
+            InkTop = std::min(InkTop, S.LaidTop - FromY + S.InkTop);
+            InkBottom = std::max(InkBottom, S.LaidTop - FromY + S.InkBottom);
             ++I;
         } catch (const EProcessError& E) {
             // The section can never be laid out: say so once and drop it.
@@ -51,12 +55,7 @@ std::int32_t TCell::Reflow(platform::Canvas& Canvas, std::int32_t Y, int Width, 
     }
     Len = NextPos - FirstCursor;
     const std::int32_t Height = std::max(H, Margins.FloatsBottom() - FromY);
-    InkTop = 0;
-    InkBottom = Height;
-    for (const auto& S : Sections) {
-        InkTop = std::min(InkTop, S->LaidTop - FromY + S->InkTop);
-        InkBottom = std::max(InkBottom, S->LaidTop - FromY + S->InkBottom);
-    }
+    InkBottom = std::max(InkBottom, Height);
     return Height;
 }
 

@@ -341,14 +341,23 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
                           bool First, int Gap) {
     LineRec Line;
     Line.SpaceBefore = First ? Gap : 0;
-    // The text band: the tallest run the line touches.
+    // The text band: the tallest run the line touches. Its ink, from the
+    // baseline, the runs' glyphs (raised and lowered runs shifted).
     int Index;
     Fonts.RunAtPos(P, Index);
-    for (int I = Index; I < Fonts.Count() && Fonts[I].Pos < P + K; ++I)
-        if (Fonts[I].RunHeight > Line.LineHeight) {
-            Line.LineHeight = Fonts[I].RunHeight;
-            Line.Descent = Fonts[I].Descent;
+    int InkAbove = 0, InkBelow = 0;
+    for (int I = Index; I < Fonts.Count() && Fonts[I].Pos < P + K; ++I) {
+        const TFontObj& Run = Fonts[I];
+        if (Run.RunHeight > Line.LineHeight) {
+            Line.LineHeight = Run.RunHeight;
+            Line.Descent = Run.Descent;
         }
+        const int Shift = Run.ScriptShift == TSubSup::Superscript ? -(Run.RunHeight / 3)
+                          : Run.ScriptShift == TSubSup::Subscript ? Run.Descent / 2 + 1
+                                                                  : 0;
+        InkAbove = std::max(InkAbove, Run.InkAscent - Shift);
+        InkBelow = std::max(InkBelow, Run.InkDescent + Shift);
+    }
     const int LH = Line.LineHeight;
     auto Grow = [](int& V, int To) { V = std::max(V, To); };
     auto FirstImg = std::lower_bound(Images.Items.begin(), Images.Items.end(), P,
@@ -408,33 +417,25 @@ void TSection::FormatLine(platform::Canvas& Canvas, int& P, int K, std::int32_t&
         Line.ImageLineHeight = std::max<std::int32_t>(Line.ImageLineHeight, A + Img->ImageHeight);
     }
     Deferred.clear();
-    MeasureInk(Canvas, Line);
+    MeasureInk(Canvas, Line, InkAbove, InkBelow);
     PlaceImages(Canvas, Line);
+    InkTop = std::min(InkTop, Line.Top + Line.InkTop);
+    InkBottom = std::max(InkBottom, Line.Top + Line.InkBottom);
     Lines.push_back(Line);
 }
 
-void TSection::MeasureInk(platform::Canvas& Canvas, LineRec& Line) {
-    Line.InkTop = 0;
-    Line.InkBottom = std::max(Line.Advance(), Line.ImageLineHeight);
-    const std::int32_t Baseline = Line.SpaceBefore + Line.LineHeight - Line.Descent;
-    const auto Reach = [&](std::int32_t Base, int Above, int Below) {
-        Line.InkTop = std::min(Line.InkTop, Base - Above);
-        Line.InkBottom = std::max(Line.InkBottom, Base + Below);
-    };
-    int Index;
-    Fonts.RunAtPos(Line.Start, Index);
-    for (int I = Index; I < Fonts.Count() && Fonts[I].Pos < Line.Start + Line.CharCount; ++I) {
-        const TFontObj& Run = Fonts[I];
-        std::int32_t Base = Baseline;
-        if (Run.ScriptShift == TSubSup::Superscript) Base -= Run.RunHeight / 3;
-        if (Run.ScriptShift == TSubSup::Subscript) Base += Run.Descent / 2 + 1;
-        Reach(Base, Run.InkAscent, Run.InkDescent);
-    }
+void TSection::MeasureInk(platform::Canvas& Canvas, LineRec& Line, int Above, int Below) const {
     if (Lines.empty() && ListKind == TListKind::Numbered) {
+        // The marker, in the paragraph's font on the first baseline.
         Canvas.setFont(SectionFont);
         const platform::TextMetrics M = Canvas.textMetrics();
-        Reach(Baseline, M.inkAscent, M.inkDescent);
+        Above = std::max(Above, M.inkAscent);
+        Below = std::max(Below, M.inkDescent);
     }
+    const std::int32_t Baseline = Line.SpaceBefore + Line.LineHeight - Line.Descent;
+    Line.InkTop = std::min<std::int32_t>(0, Baseline - Above);
+    Line.InkBottom =
+        std::max<std::int32_t>({Line.Advance(), Line.ImageLineHeight, Baseline + Below});
 }
 
 void TSection::PlaceImages(platform::Canvas& Canvas, const LineRec& Line) {
@@ -486,6 +487,7 @@ std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, Ind
     LaidTop = Y;
     FirstCursor = NextPos;
     BlockHeight = 0;
+    InkTop = InkBottom = 0;
     Lines.clear();
     Margins.SetListLevel(Y, Level);
     const int Gap = ClearGap(Margins, Y);
@@ -521,11 +523,7 @@ std::int32_t TSection::FormatBlock(platform::Canvas& Canvas, std::int32_t Y, Ind
         if (Bottom > LaidTop + BlockHeight) BlockHeight = Bottom - LaidTop;
     }
     PaintHeight = std::max(BlockHeight, Margins.FloatsBottom() - LaidTop);
-    InkIsBox();
-    for (const LineRec& Line : Lines) {
-        InkTop = std::min(InkTop, Line.Top + Line.InkTop);
-        InkBottom = std::max(InkBottom, Line.Top + Line.InkBottom);
-    }
+    InkBottom = std::max(InkBottom, PaintHeight);
     return BlockHeight;
 }
 

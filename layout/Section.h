@@ -154,7 +154,8 @@ private:
                     bool First, int Gap);
     // Where the pictures of a line just laid out stand, and its ink.
     void PlaceImages(platform::Canvas& Canvas, const LineRec& Line);
-    void MeasureInk(platform::Canvas& Canvas, LineRec& Line);
+    // Above and Below: how far the line's glyphs reach from its baseline.
+    void MeasureInk(platform::Canvas& Canvas, LineRec& Line, int Above, int Below) const;
     void DrawLineText(platform::Canvas& Canvas, const TPainting& Paint, const LineRec& Line, int X,
                       int VisibleWidth) const;
     // What a line draws in one go: an image, a control, or text of one run,
