@@ -195,7 +195,7 @@ public:
                 in.seek(0);
                 platform::copyStream(in, page, in.size());
                 compressor.CompressStream(out, page, store::cmLZH);
-                block.kept = collector_->keep(file.name, page.bytes());
+                block.kept = collector_->keep(file.name, page.bytes(), block.fields);
             } else {
                 compressor.CompressStream(out, in, store::cmLZH);
             }

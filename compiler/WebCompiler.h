@@ -97,11 +97,11 @@ public:
     struct Kept {
         virtual ~Kept() = default;
     };
-    // Made on the worker that compresses the page, from its bytes, so the
-    // bytes need not wait for the collector; may be called on many threads
-    // at once.
-    virtual std::unique_ptr<Kept> keep(const std::string& name,
-                                       std::span<const std::uint8_t> bytes) const = 0;
+    // Made on the worker that compresses the page, from its bytes and the
+    // fields its special comments gave, so the bytes need not wait for the
+    // collector; may be called on many threads at once. None: nothing kept.
+    virtual std::unique_ptr<Kept> keep(const std::string& name, std::span<const std::uint8_t> bytes,
+                                       const store::TCompDef& fields) const = 0;
     // Before the first page: the slots of the compile's workers.
     virtual void start(WorkerSlots& slots) = 0;
     // Every stored page, in walk order, on the compiling thread. It may wait

@@ -4,8 +4,6 @@
 #include "search/Tokenizer.h"
 #include "store/SearchEntry.h"
 
-#include <malloc.h>
-
 #include <chrono>
 #include <string_view>
 
@@ -70,18 +68,24 @@ void CompileIndexer::close(Part& part) {
 }
 
 std::unique_ptr<compiler::PageCollector::Kept>
-CompileIndexer::keep(const std::string&, std::span<const std::uint8_t> bytes) const {
+CompileIndexer::keep(const std::string&, std::span<const std::uint8_t> bytes,
+                     const store::TCompDef& fields) const {
     // Every reader has the stored index, so a protected page stays out of
     // it: the words would tell what the page says. It is indexed on the
     // machine of a reader whose library opens it.
-    store::TCompDef fields;
-    compiler::scanSpecialComments(bytes, fields);
     if (!fields.SecurityDLL.empty()) return nullptr;
     auto kept = std::make_unique<KeptWords>();
     const std::string_view html(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     kept->words = SearchIndex::prepare(extractPageText(html), threadTokenizer());
     kept->bytes = bytes.size();
     return kept;
+}
+
+std::unique_ptr<compiler::PageCollector::Kept>
+CompileIndexer::keep(const std::string& name, std::span<const std::uint8_t> bytes) const {
+    store::TCompDef fields;
+    compiler::scanSpecialComments(bytes, fields);
+    return keep(name, bytes, fields);
 }
 
 void CompileIndexer::addPage(const std::string& name, std::unique_ptr<Kept> kept) {
@@ -171,10 +175,6 @@ void CompileIndexer::indexPart(Part& part, std::unique_lock<std::mutex>& lock) {
     index.reset();
     const std::uint64_t at = spill(codes);
     codes = {};
-    // The part's database came from this thread's own heap, which the C
-    // library keeps at its largest unless told: without this, every
-    // indexing thread would hold the memory of its biggest part.
-    ::malloc_trim(0);
     lock.lock();
     part.coded = std::move(coded);
     part.spilledAt = at;

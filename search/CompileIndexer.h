@@ -46,8 +46,10 @@ public:
     CompileIndexer(const CompileIndexer&) = delete;
     CompileIndexer& operator=(const CompileIndexer&) = delete;
 
-    std::unique_ptr<Kept> keep(const std::string& name,
-                               std::span<const std::uint8_t> bytes) const override;
+    std::unique_ptr<Kept> keep(const std::string& name, std::span<const std::uint8_t> bytes,
+                               const store::TCompDef& fields) const override;
+    // The same for a page whose special comments are not read yet.
+    std::unique_ptr<Kept> keep(const std::string& name, std::span<const std::uint8_t> bytes) const;
     void start(compiler::WorkerSlots& slots) override;
     void addPage(const std::string& name, std::unique_ptr<Kept> kept) override;
     // Keeps and adds a page in one step.

@@ -144,5 +144,5 @@ done
 if [[ -x $build/bench/shell/bench_shell_start ]]; then
     QT_QPA_PLATFORM=offscreen "$build/bench/shell/bench_shell_start" "$app/quillpost" \
         "$app/quillpost-store" "$build/bench/shell/bench_hello_window" \
-        "$here/../../resources/demoweb" 5 "$work/c1m" | grep -E "page to page|web"
+        "$here/../../resources/demoweb" 5 "$work/c1m" | grep -E "page to page|web|first paint"
 fi
