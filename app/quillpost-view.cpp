@@ -2,6 +2,8 @@
 // the control can be tried on its own. Links inside the page are followed by
 // the control itself. --grab saves the window's pixels once it has painted.
 
+#include "dump/LayoutDump.h"
+#include "platform/Stream.h"
 #include "viewer/HtmlViewer.h"
 
 #include <QAction>
@@ -27,12 +29,16 @@ const char* const Usage =
     "  --size WxH       window size in pixels (default 800x600)\n"
     "  --grab OUT.png   show the page, let it paint, save the window's pixels\n"
     "                   to OUT.png and exit\n"
+    "  --dump-layout OUT.json\n"
+    "                   with --grab, also write the page as the window laid it\n"
+    "                   out, as JSON\n"
     "  --help           show this text\n";
 
 struct Options {
     std::string File;
     int Width = 800, Height = 600;
     std::optional<std::string> Grab;
+    std::optional<std::string> Dump;
 };
 
 bool ParseSize(const std::string& Text, int& W, int& H) {
@@ -58,13 +64,15 @@ std::optional<Options> ParseOptions(const QStringList& Arguments) {
             if (!ParseSize(Arguments[++I].toStdString(), O.Width, O.Height)) return std::nullopt;
         } else if (A == "--grab" && HasValue) {
             O.Grab = Arguments[++I].toStdString();
+        } else if (A == "--dump-layout" && HasValue) {
+            O.Dump = Arguments[++I].toStdString();
         } else if (!A.empty() && A[0] != '-' && O.File.empty()) {
             O.File = A;
         } else {
             return std::nullopt;
         }
     }
-    if (O.File.empty()) return std::nullopt;
+    if (O.File.empty() || (O.Dump && !O.Grab)) return std::nullopt;
     return O;
 }
 
@@ -123,6 +131,20 @@ int main(int argc, char** argv) {
         if (!Shot.save(QString::fromStdString(*O->Grab), "PNG")) {
             std::cerr << "quillpost-view: cannot write " << *O->Grab << "\n";
             Status = 1;
+        }
+        // What the window laid out, to compare screens of other densities.
+        if (O->Dump) {
+            try {
+                const std::string Json =
+                    dump::DumpLayout(Viewer->SectionList(), Viewer->PageTitle(), Viewer->MaxVert(),
+                                     Viewer->MaxHorz());
+                platform::SaveFile Out(*O->Dump);
+                Out.write({reinterpret_cast<const std::uint8_t*>(Json.data()), Json.size()});
+                Out.commit();
+            } catch (const std::exception& E) {
+                std::cerr << "quillpost-view: " << E.what() << "\n";
+                Status = 1;
+            }
         }
         App.quit();
     });

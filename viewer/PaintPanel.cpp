@@ -29,14 +29,20 @@ TPaintPanel::~TPaintPanel() {
 
 void TPaintPanel::EnsureBuffer() {
     const int W = std::max(width(), 1), H = std::max(height(), 1);
-    if (BufferCanvas && Buffer.width() >= W && Buffer.height() >= H) return;
+    // On a high-density screen the picture has the device's pixels: text is
+    // drawn at its resolution, while fonts keep the logical resolution below,
+    // so measures, and with them the layout, stay those of a 1x screen.
+    const qreal Ratio = devicePixelRatioF();
+    const QSize Had = Buffer.devicePixelRatio() == Ratio ? Buffer.size() / Ratio : QSize();
+    if (BufferCanvas && Had.width() >= W && Had.height() >= H) return;
     BufferCanvas.reset();
     if (BufferPainter.isActive()) BufferPainter.end();
     // Grown, never shrunk: resizing a window step by step should not make a
     // new picture (and new font tables) at every step.
-    QImage Grown(std::max(W, Buffer.width()), std::max(H, Buffer.height()),
+    QImage Grown(QSize(std::max(W, Had.width()), std::max(H, Had.height())) * Ratio,
                  QImage::Format_ARGB32_Premultiplied);
     if (Grown.isNull()) throw platform::EOutOfResources("Out of Resources");
+    Grown.setDevicePixelRatio(Ratio);
     // Fonts take their pixel size from the device: the picture has the
     // screen's resolution, so what is measured is what the screen shows.
     Grown.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
@@ -44,6 +50,8 @@ void TPaintPanel::EnsureBuffer() {
     Buffer = std::move(Grown);
     BufferPainter.begin(&Buffer);
     BufferCanvas = std::make_unique<platform::QtCanvas>(BufferPainter);
+    // Pictures then grow smoothly instead of in blocks of pixels.
+    if (Ratio != 1) BufferPainter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
 platform::QtCanvas& TPaintPanel::Canvas() {
@@ -76,7 +84,10 @@ void TPaintPanel::paintEvent(QPaintEvent* Event) {
                                                      Clip.bottom() + 1});
     Owner.DrawFocusFrame(BufferPainter);
     BufferPainter.restore();
-    QPainter(this).drawImage(Clip.topLeft(), Buffer, Clip);
+    const qreal Ratio = Buffer.devicePixelRatio();
+    QPainter(this).drawImage(
+        QRectF(Clip), Buffer,
+        QRectF(Clip.x() * Ratio, Clip.y() * Ratio, Clip.width() * Ratio, Clip.height() * Ratio));
     QCoreApplication::postEvent(&Owner, new QEvent(UM_BORDER));
 }
 
