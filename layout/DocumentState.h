@@ -2,7 +2,6 @@
 
 #include "layout/DocumentHost.h"
 #include "layout/FormControlBase.h"
-#include "layout/LayoutPass.h"
 
 #include "html/BuiltinPictures.h"
 #include "platform/Bitmap.h"
@@ -61,9 +60,6 @@ public:
     std::optional<std::string> BackImageName;
     std::vector<std::unique_ptr<ThtmlFormBase>> DocForms;
     std::vector<std::unique_ptr<html::TMapItem>> ClientMaps;
-
-    // The table layout in progress (see TLayoutPass).
-    TLayoutPass LayoutPass;
 
     html::TBuiltinPictures BuiltinPictures;
 

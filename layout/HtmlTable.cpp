@@ -29,10 +29,8 @@ std::size_t entryCount(const std::vector<std::unique_ptr<TCellList>>& Grid) {
 }
 
 struct LayoutScope {
-    explicit LayoutScope(TLayoutPass& P) : Pass(P) {
-        if (Pass.Depth++ == 0) ++Pass.Count;
-    }
-    ~LayoutScope() { --Pass.Depth; }
+    explicit LayoutScope(TLayoutPass& P) : Pass(P) { Pass.Enter(); }
+    ~LayoutScope() { Pass.Leave(); }
     LayoutScope(const LayoutScope&) = delete;
     LayoutScope& operator=(const LayoutScope&) = delete;
     TLayoutPass& Pass;
@@ -234,6 +232,7 @@ template <class F> void ThtmlTable::ForEachPart(F Part) const {
 }
 
 void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vector<int>& MaxW) {
+    TLayoutPass& Pass = TLayoutPass::Current();
     const int E = CellOverhead();
     std::vector<GridCell> Cells;
     Cells.reserve(entryCount(Rows));
@@ -242,11 +241,11 @@ void ThtmlTable::ColumnMinMax(Canvas& Canvas, std::vector<int>& MinW, std::vecto
             TCellObj& C = *(*Row)[J];
             if (C.IsFiller()) continue;
             int Mn = 0, Mx = 0;
-            C.MeasuredRange(OwnerDoc->LayoutPass, Canvas, Mn, Mx);
+            C.MeasuredRange(Pass, Canvas, Mn, Mx);
             Cells.push_back({J, C.ColSpan, C.GivenCellWidth, Mn + E, Mx + E});
         }
     int CapMax = 0;
-    Caption->MeasuredRange(OwnerDoc->LayoutPass, Canvas, CaptionMinWidth, CapMax);
+    Caption->MeasuredRange(Pass, Canvas, CaptionMinWidth, CapMax);
     ColumnRanges Range = columnMinMax(Cells, ColumnCount);
     if (FixedWidthRule) {
         // The author's widths hold whenever the content fits; a column is
@@ -285,7 +284,7 @@ void ThtmlTable::ComputeWidths(Canvas& Canvas, int NewWidth) {
 }
 
 void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
-    LayoutScope Scope(OwnerDoc->LayoutPass);
+    LayoutScope Scope(TLayoutPass::Current());
     Initialize();
     std::vector<int> MinWidths, MaxWidths;
     ColumnMinMax(Canvas, MinWidths, MaxWidths);
@@ -300,6 +299,7 @@ void ThtmlTable::WidthRange(Canvas& Canvas, int& Min, int& Max) {
 }
 
 void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPos) {
+    TLayoutPass& Pass = TLayoutPass::Current();
     const int E = CellOverhead();
     std::vector<RowCell> Measured;
     Measured.reserve(entryCount(Rows));
@@ -309,9 +309,7 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             TCellObj& C = *Row[J];
             if (C.IsFiller()) continue;
             C.CellWidth = ColumnsWidth(J, C.ColSpan);
-            C.ContentHeight = C.HasContent()
-                                  ? C.MeasuredHeight(OwnerDoc->LayoutPass, Canvas, C.CellWidth - E)
-                                  : 0;
+            C.ContentHeight = C.HasContent() ? C.MeasuredHeight(Pass, Canvas, C.CellWidth - E) : 0;
             Measured.push_back({K, C.RowSpan, C.ContentHeight});
         }
     }
@@ -327,10 +325,9 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
             C.CellHeight = std::accumulate(Heights.begin() + K, Heights.begin() + Last, 0);
             if (C.IsFiller() || !C.HasContent()) continue;
             C.ValignOffset = valignOffset(C.VAlign, C.CellHeight, C.ContentHeight, E);
-            if (OwnerDoc->LayoutPass.Measuring > 0)
-                continue; // heights are all a measuring pass needs
-            C.Place(OwnerDoc->LayoutPass, Canvas, Y + CellPadding + CellSpacing + C.ValignOffset,
-                    C.CellWidth - E, NextPos);
+            if (Pass.Measuring > 0) continue; // heights are all a measuring pass needs
+            C.Place(Pass, Canvas, Y + CellPadding + CellSpacing + C.ValignOffset, C.CellWidth - E,
+                    NextPos);
         }
         Y = Below(Y, Row.RowHeight);
     }
@@ -338,7 +335,7 @@ void ThtmlTable::LayOutRows(Canvas& Canvas, std::int32_t Y, std::int32_t& NextPo
 
 std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManager& Margins,
                                      int& MaxWidth, std::int32_t& NextPos) {
-    LayoutScope Scope(OwnerDoc->LayoutPass);
+    LayoutScope Scope(TLayoutPass::Current());
     LaidTop = Y;
     FirstCursor = NextPos;
     LeftMargin = Margins.LeftMarginAt(Y);
@@ -383,7 +380,7 @@ std::int32_t ThtmlTable::FormatBlock(Canvas& Canvas, std::int32_t Y, IndentManag
 void ThtmlTable::MeasureInk() {
     InkIsBox();
     InkAbove = InkBelow = 0;
-    if (OwnerDoc->LayoutPass.Measuring > 0) return; // the cells are placed later
+    if (TLayoutPass::Current().Measuring > 0) return; // the cells are placed later
     std::int32_t RowTop = LaidTop + (CaptionAbove ? CaptionHeight : 0);
     for (const auto& Row : Rows) {
         for (const auto& Entry : *Row) {
