@@ -5,6 +5,7 @@
 
 #include "html/HtmlScanner.h"
 #include "platform/TestCanvas.h"
+#include "tests/support/Attributes.h"
 #include "tests/support/Window.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,7 @@ using html::THtmlSymbol;
 
 namespace {
 
-// Attributes as written: {symbol, text}; a missing text is a bare attribute.
-html::TAttributeList attrs(std::initializer_list<std::pair<THtmlSymbol, const char*>> list) {
-    html::TAttributeList a;
-    for (auto [sym, text] : list) {
-        std::string t = text ? text : "";
-        std::int32_t v = 0; // as the scanner reads "50%": the leading number
-        if (!html::StrToInt(t.substr(0, t.find_first_not_of("+-0123456789")), v)) v = 0;
-        a.Add(html::TAttribute(sym, v, t));
-    }
-    return a;
-}
+using testsupport::attributes;
 
 struct Submission {
     std::string action, method;
@@ -52,12 +43,12 @@ public:
         }
     };
     ThtmlForm& form(std::initializer_list<std::pair<THtmlSymbol, const char*>> a = {}) {
-        OpenForm = &ThtmlForm::Create(doc, attrs(a));
+        OpenForm = &ThtmlForm::Create(doc, attributes(a));
         return *OpenForm;
     }
     template <class T = TFormControlObj>
     T& control(THtmlSymbol sym, std::initializer_list<std::pair<THtmlSymbol, const char*>> a) {
-        auto& c = CreateFormControl(sym, doc, OpenForm, pos++, attrs(a));
+        auto& c = CreateFormControl(sym, doc, OpenForm, pos++, attributes(a));
         c.RestoreDefault();
         return dynamic_cast<T&>(c);
     }
@@ -68,7 +59,7 @@ public:
     TListBoxFormControlObj& select(std::initializer_list<std::pair<THtmlSymbol, const char*>> a,
                                    std::vector<std::tuple<const char*, bool, const char*>> opts) {
         auto& c = dynamic_cast<TListBoxFormControlObj&>(
-            CreateFormControl(html::sySelect, doc, OpenForm, pos++, attrs(a)));
+            CreateFormControl(html::sySelect, doc, OpenForm, pos++, attributes(a)));
         for (auto& [value, selected, text] : opts) c.AppendOption(value, selected, text);
         c.RestoreDefault();
         return c;
@@ -329,7 +320,7 @@ TEST_F(Forms, ControlsOutsideAFormJoinAnImplicitOne) {
     EXPECT_EQ(OpenForm, e.OwnerForm) << "the implicit form stays open";
     // A form open in another document is not joined.
     TSectionList other;
-    auto& stranger = CreateFormControl(html::syInput, other, OpenForm, 0, attrs({}));
+    auto& stranger = CreateFormControl(html::syInput, other, OpenForm, 0, attributes({}));
     EXPECT_NE(stranger.OwnerForm, e.OwnerForm);
     EXPECT_EQ(stranger.OwnerForm->OwnerDoc, &other);
     EXPECT_EQ(other.DocForms.size(), 1u);
@@ -420,14 +411,7 @@ TEST_F(Forms, KindsAndSizesWithTestMetrics) {
     for (const auto& c : cases) {
         doc.Clear();
         form();
-        html::TAttributeList a;
-        for (auto [sym, text] : c.a) {
-            std::int32_t v = 0;
-            std::string t = text ? text : "";
-            if (!html::StrToInt(t, v)) v = 0;
-            a.Add(html::TAttribute(sym, v, t));
-        }
-        auto& ctl = CreateFormControl(c.sym, doc, OpenForm, 0, a);
+        auto& ctl = CreateFormControl(c.sym, doc, OpenForm, 0, attributes(c.a));
         ctl.RestoreDefault();
         OpenForm->MeasureControls(canvas);
         EXPECT_STREQ(ctl.ClassName(), c.className) << c.name;
@@ -448,14 +432,14 @@ TEST_F(Forms, PrintingCopiesShowTheEnteredValues) {
     auto p = std::make_unique<TSection>(doc, 0, font, "", TJustify::Left);
     p->AppendText("a");
     auto* e = dynamic_cast<TEditFormControlObj*>(
-        p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syName, "q"}})));
+        p->InsertControl(html::syInput, doc, OpenForm, attributes({{html::syName, "q"}})));
     auto* pw = dynamic_cast<TEditFormControlObj*>(
-        p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syType, "password"}})));
+        p->InsertControl(html::syInput, doc, OpenForm, attributes({{html::syType, "password"}})));
     p->InsertControl(html::syInput, doc, OpenForm,
-                     attrs({{html::syType, "radio"}, {html::syChecked, nullptr}}));
+                     attributes({{html::syType, "radio"}, {html::syChecked, nullptr}}));
     p->InsertControl(html::syInput, doc, OpenForm,
-                     attrs({{html::syType, "checkbox"}, {html::syChecked, nullptr}}));
-    p->InsertControl(html::syInput, doc, OpenForm, attrs({{html::syType, "checkbox"}}));
+                     attributes({{html::syType, "checkbox"}, {html::syChecked, nullptr}}));
+    p->InsertControl(html::syInput, doc, OpenForm, attributes({{html::syType, "checkbox"}}));
     doc.Add(std::move(p));
     e->Edit().setText("typed");
     pw->Edit().setText("secret");

@@ -6,6 +6,7 @@
 #include "html/HtmlScanner.h"
 #include "platform/TestCanvas.h"
 
+#include "tests/support/Attributes.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/Window.h"
 
@@ -21,18 +22,8 @@ using html::THtmlSymbol;
 
 namespace {
 
-using Attrs = std::vector<std::pair<THtmlSymbol, const char*>>;
-
-html::TAttributeList attrs(const Attrs& list) {
-    html::TAttributeList a;
-    for (auto [sym, text] : list) {
-        std::string t = text ? text : "";
-        std::int32_t v = 0; // as the scanner reads "50%": the leading number
-        if (!html::StrToInt(t.substr(0, t.find_first_not_of("+-0123456789")), v)) v = 0;
-        a.Add(html::TAttribute(sym, v, t));
-    }
-    return a;
-}
+using Attrs = testsupport::AttributeTexts;
+using testsupport::attributes;
 
 // A cell: its paragraphs (none: an empty cell), attributes and VAlign.
 struct CellSpec {
@@ -57,12 +48,12 @@ public:
         for (const auto& p : paragraphs) cell.Add(paragraph(p));
     }
     std::unique_ptr<ThtmlTable> table(const Attrs& a, const Grid& grid) {
-        auto t = std::make_unique<ThtmlTable>(&doc, attrs(a), TJustify::Left);
+        auto t = std::make_unique<ThtmlTable>(&doc, attributes(a), TJustify::Left);
         for (const auto& row : grid) {
             auto r = std::make_unique<TCellList>();
             for (const auto& spec : row) {
                 auto c = std::make_unique<TCellObj>(&doc, static_cast<TVAlign>(spec.valign),
-                                                    attrs(spec.a));
+                                                    attributes(spec.a));
                 fill(c->Cell, spec.paragraphs);
                 r->push_back(std::move(c));
             }
@@ -112,7 +103,7 @@ TEST_F(Tables, PaddingAndSpacingAttributes) {
         {{{html::syCellPadding, "4"}, {html::syCellSpacing, "10"}}, 5, 11},
     };
     for (const auto& c : cases) {
-        ThtmlTable t(&doc, attrs(c.a), TJustify::Left);
+        ThtmlTable t(&doc, attributes(c.a), TJustify::Left);
         EXPECT_EQ(t.CellPadding, c.padding);
         EXPECT_EQ(t.CellSpacing, c.spacing);
     }
