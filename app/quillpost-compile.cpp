@@ -9,6 +9,7 @@
 #include "web/OwnerNumber.h"
 #include "web/SecurityLibrary.h"
 #include "web/WebCheck.h"
+#include "web/WebNavigation.h"
 
 #include <QCoreApplication>
 
@@ -50,6 +51,8 @@ Options of a compile (the compile dialog's, with its defaults):
   --font-size smallest|small|medium|large|largest   base font size (default medium)
   --no-toolbar               the toolbar starts hidden
   --no-status-bar            the status bar starts hidden
+  --no-panel                 readers get no side panel (contents, index,
+                             search, bookmarks)
   --stub FILE                the program to append the web to (default: the
                              quillpost program beside this tool)
   --portable                 the web runs where Quillpost is not installed: it
@@ -62,7 +65,9 @@ Options of a compile (the compile dialog's, with its defaults):
   --check                    after the compile, report every link, picture and
                              map target that no stored file serves (with page
                              and line), map files that do not read, and
-                             protected pages whose alternate is missing
+                             protected pages whose alternate is missing,
+                             contents entries that lead to no stored page and
+                             keywords only closed protected pages carry
   --strict                   as --check; any finding exits with status 2 and
                              leaves OUT as it was
   --no-index                 store no search index (readers can still search:
@@ -77,8 +82,9 @@ struct UsageError : std::runtime_error {
 
 // Options that are switches, and options that take a value.
 const std::vector<std::string> Switches = {
-    "--no-copy",       "--no-print", "--print-all", "--lock-presentation", "--no-toolbar",
-    "--no-status-bar", "--check",    "--strict",    "--no-index",          "--portable"};
+    "--no-copy",    "--no-print",      "--print-all", "--lock-presentation",
+    "--no-toolbar", "--no-status-bar", "--check",     "--strict",
+    "--no-index",   "--portable",      "--no-panel"};
 const std::vector<std::string> Valued = {"-o",        "--caption",   "--mail-server", "--window",
                                          "--expires", "--font-size", "--stub",        "--jobs"};
 
@@ -134,6 +140,7 @@ compiler::CompileOptions compileOptions(const Arguments& args) {
     o.PresentationLocked = args.has("--lock-presentation");
     o.ToolbarShown = !args.has("--no-toolbar");
     o.StatusBarShown = !args.has("--no-status-bar");
+    o.PanelOffered = !args.has("--no-panel");
     using compiler::InitialWindow;
     o.Window = choice<InitialWindow>(args, "--window",
                                      {{"normal", InitialWindow::Normal},
@@ -229,7 +236,10 @@ int compile(const Arguments& args) {
     request.Gifs = &gifs;
     std::optional<search::CompileIndexer> indexer;
     if (!args.has("--no-index"))
-        request.Collector = &indexer.emplace(request.Jobs ? request.Jobs : compiler::defaultJobs());
+        request.Collectors.push_back(
+            &indexer.emplace(request.Jobs ? request.Jobs : compiler::defaultJobs()));
+    web::NavigationCollector navigation;
+    request.Collectors.push_back(&navigation);
 
     const bool strict = args.has("--strict");
     const bool check = strict || args.has("--check");

@@ -12,11 +12,13 @@
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
 #include "web/PageAccess.h"
+#include "web/WebNavigation.h"
 
 #include <QCoreApplication>
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const Usage = R"(Usage: quillpost-search WEB QUERY [--limit N] [--json]
+       quillpost-search WEB --contents | --index
   Searches the pages of WEB, a web folder or a compiled web, and prints the
   best N (default 20) best first, one line each: page name, title and a
   snippet with the matches in [brackets], separated by tabs.
@@ -37,6 +40,11 @@ const char* const Usage = R"(Usage: quillpost-search WEB QUERY [--limit N] [--js
   protected pages are never in the stored index: they are found only when a
   security library beside this program or in the user's Quillpost data
   folder grants their level, and are indexed here first.
+  --contents prints the web's contents as the side panel shows it, one entry
+  a line: its depth (1 at the top), text and page (with "#anchor"), separated
+  by tabs. --index prints its keywords in order, one line per keyword and
+  page: keyword, page title and page. Protected pages are in them only as
+  their security libraries open them, else as their alternate pages.
   Exit status: 0 (also when nothing is found), 1 on errors.
 )";
 
@@ -48,6 +56,7 @@ struct Options {
     std::string web, query;
     std::size_t limit = 20;
     bool json = false;
+    enum { Search, Contents, Index } mode = Search;
 };
 
 Options parse(int argc, char** argv) {
@@ -57,6 +66,10 @@ Options parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--json") {
             options.json = true;
+        } else if (a == "--contents") {
+            options.mode = Options::Contents;
+        } else if (a == "--index") {
+            options.mode = Options::Index;
         } else if (a == "--limit") {
             if (++i >= argc) throw UsageError("--limit needs a number");
             const std::string_view n = argv[i];
@@ -69,6 +82,11 @@ Options parse(int argc, char** argv) {
         } else {
             positional.push_back(a);
         }
+    }
+    if (options.mode != Options::Search) {
+        if (positional.size() != 1) throw UsageError("give one web with --contents or --index");
+        options.web = positional[0];
+        return options;
     }
     if (positional.size() != 2) throw UsageError("give a web and a query");
     options.web = positional[0];
@@ -108,7 +126,40 @@ void print(const std::vector<search::SearchHit>& hits, bool json, bool compiled)
     std::cout << out.Text() << '\n';
 }
 
+// The contents or the index, pages named by `pageName`.
+void printNavigation(const web::WebNavigation& nav, bool contents,
+                     const std::function<std::string(int entry)>& pageName) {
+    using platform::printable;
+    if (contents) {
+        const auto walk = [&](auto& self, const std::vector<int>& nodes, int depth) -> void {
+            for (int n : nodes) {
+                const web::ContentsNode& node = nav.nodes[std::size_t(n)];
+                std::string page = node.entry < 0 ? std::string() : pageName(node.entry);
+                if (!node.anchor.empty()) page += "#" + node.anchor;
+                std::cout << depth << '\t' << printable(node.text) << '\t' << printable(page)
+                          << '\n';
+                self(self, node.children, depth + 1);
+            }
+        };
+        return walk(walk, nav.roots, 1);
+    }
+    for (const web::IndexEntry& entry : nav.index)
+        for (const auto& target : entry.pages)
+            std::cout << printable(entry.keyword) << '\t' << printable(target.title) << '\t'
+                      << printable(pageName(target.entry)) << '\n';
+}
+
 int searchFolder(const Options& options) {
+    if (options.mode != Options::Search) {
+        const fs::path root(options.web);
+        const web::FolderNavigation folder = web::navigationOfFolder(root);
+        printNavigation(folder.navigation, options.mode == Options::Contents, [&](int entry) {
+            return fs::path(folder.files[std::size_t(entry)].path)
+                .lexically_relative(root)
+                .generic_string();
+        });
+        return 0;
+    }
     search::FolderPages pages(options.web);
     search::SearchIndex index = search::indexFolder(pages, compiler::defaultJobs());
     print(index.search(options.query, options.limit, pages), options.json, false);
@@ -130,6 +181,13 @@ int searchCompiled(const Options& options) {
     const search::AccessCheck granted = [&](const store::TCompDef& entry) {
         return web::CheckPageAccess(entry, owner, folders);
     };
+    if (options.mode != Options::Search) {
+        const web::WebNavigation nav = web::navigationOfWeb(web, granted);
+        printNavigation(nav, options.mode == Options::Contents, [&](int entry) {
+            return platform::utf8FromWindows1252(web.directory()[std::size_t(entry)].name);
+        });
+        return 0;
+    }
     if (web.FindEntry(store::SearchIndexEntry) < 0)
         std::cerr << "quillpost-search: " << options.web
                   << " has no stored index; indexing its pages now\n";

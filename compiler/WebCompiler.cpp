@@ -55,7 +55,8 @@ std::uint16_t webFlags(const CompileOptions& o) {
                            {o.Expires, Expires},
                            {o.PresentationLocked, PresentationLocked},
                            {o.ToolbarShown, ToolbarShown},
-                           {o.StatusBarShown, StatusBarShown}}) {
+                           {o.StatusBarShown, StatusBarShown},
+                           {!o.PanelOffered, NoPanel}}) {
         if (on) flags |= bit;
     }
     return flags;
@@ -154,7 +155,7 @@ private:
 // One file's block, made on any thread and written in order.
 struct Block {
     std::vector<std::uint8_t> bytes;
-    std::unique_ptr<PageCollector::Kept> kept; // what a collector keeps of a page
+    std::vector<std::unique_ptr<PageCollector::Kept>> kept; // what each collector keeps of a page
     store::TCompDef fields;
     std::string warning; // set when the file is left out
     std::exception_ptr error;
@@ -163,8 +164,8 @@ struct Block {
 class BlockMaker {
 public:
     BlockMaker(const std::vector<WebFile>& files, platform::GifConverter* gifs,
-               const ScratchFolder& scratch, const PageCollector* collector)
-        : files_(files), gifs_(gifs), scratch_(scratch), collector_(collector) {}
+               const ScratchFolder& scratch, const std::vector<PageCollector*>& collectors)
+        : files_(files), gifs_(gifs), scratch_(scratch), collectors_(collectors) {}
 
     Block make(std::size_t index, unsigned worker, const std::function<void()>& yield) const {
         const WebFile& file = files_[index];
@@ -189,13 +190,14 @@ public:
             store::TCompress compressor;
             compressor.OnYield = yield;
             platform::MemoryStream out;
-            if (collector_ && file.kind == WebFile::Page) {
+            if (!collectors_.empty() && file.kind == WebFile::Page) {
                 // Read once: the same bytes are compressed and collected.
                 platform::MemoryStream page;
                 in.seek(0);
                 platform::copyStream(in, page, in.size());
                 compressor.CompressStream(out, page, store::cmLZH);
-                block.kept = collector_->keep(file.name, page.bytes(), block.fields);
+                for (const PageCollector* c : collectors_)
+                    block.kept.push_back(c->keep(file.name, page.bytes(), block.fields));
             } else {
                 compressor.CompressStream(out, in, store::cmLZH);
             }
@@ -217,7 +219,7 @@ private:
     const std::vector<WebFile>& files_;
     platform::GifConverter* gifs_;
     const ScratchFolder& scratch_;
-    const PageCollector* collector_;
+    const std::vector<PageCollector*>& collectors_;
 };
 
 // Workers take files in walk order and make their blocks. They run ahead of
@@ -435,10 +437,10 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
     store::TCompress unused; // the blocks come compressed
     store::WebWriter writer(out, unused);
     ScratchFolder scratch;
-    BlockMaker maker(report.files, request.Gifs, scratch, request.Collector);
+    BlockMaker maker(report.files, request.Gifs, scratch, request.Collectors);
     const unsigned jobs = request.Jobs ? request.Jobs : defaultJobs();
     WorkerSlots slots(jobs);
-    if (request.Collector) request.Collector->start(slots);
+    for (PageCollector* c : request.Collectors) c->start(slots);
     std::optional<BlockPipeline> pipeline;
     if (jobs > 1) pipeline.emplace(maker, report.files, slots, jobs, events.cancel);
     // With one job this thread is the worker.
@@ -460,15 +462,16 @@ CompileReport compileWeb(const CompileRequest& request, const CompileEvents& eve
             if (events.onWarning) events.onWarning(block.warning);
         } else {
             writer.addBlock(file.name, block.bytes, std::move(block.fields));
-            if (request.Collector && file.kind == WebFile::Page)
-                request.Collector->addPage(file.name, std::move(block.kept));
+            if (file.kind == WebFile::Page)
+                for (std::size_t c = 0; c < block.kept.size(); ++c)
+                    request.Collectors[c]->addPage(file.name, std::move(block.kept[c]));
         }
         done += file.size;
         if (events.onProgress) events.onProgress(done, total);
     }
     pipeline.reset();
-    if (request.Collector) {
-        if (auto extra = request.Collector->finish(yield))
+    for (PageCollector* c : request.Collectors) {
+        if (auto extra = c->finish(yield))
             writer.addBlock(std::move(extra->name), extra->writeBlock);
     }
     report.busiestWorkers = slots.busiest();

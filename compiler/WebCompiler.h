@@ -44,6 +44,7 @@ struct CompileOptions {
     BaseFontSize FontSize = BaseFontSize::Medium;
     bool ToolbarShown = true;
     bool StatusBarShown = true;
+    bool PanelOffered = true; // the side panel of contents, index, search, bookmarks
     store::WebOptions Viewer; // colours and typefaces; the other fields are ignored
     // Appended to the portable program, which carries its runtime, instead
     // of the program itself; not stored in the web.
@@ -127,7 +128,9 @@ struct CompileRequest {
     std::int32_t OwnerNumber = 0;
     unsigned Jobs = 0; // workers running at once, the collector's included; 0: every core
     platform::GifConverter* Gifs = nullptr;
-    PageCollector* Collector = nullptr; // none: the web is stored without additions
+    // Each adds an entry after the files (the search index, the contents);
+    // none: the web is stored without additions.
+    std::vector<PageCollector*> Collectors;
 };
 
 struct CompileReport;

@@ -7,6 +7,7 @@
 #include "shell/SecurityLevelDialog.h"
 #include "web/OwnerNumber.h"
 #include "web/SecurityLibrary.h"
+#include "web/WebNavigation.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -139,7 +140,8 @@ std::optional<compiler::CompileOptions> RunCompileCommand(TfCompileOpt& dialog,
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
     search::CompileIndexer indexer;
-    request.Collector = &indexer;
+    web::NavigationCollector navigation;
+    request.Collectors = {&indexer, &navigation};
     CompileWithStatus(request, context);
     return request.Options;
 }

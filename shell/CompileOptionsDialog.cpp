@@ -31,13 +31,15 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
       cbCopy(new QCheckBox("Copy Enabled")), cbPrint(new QCheckBox("Print Enabled")),
       cbPrintAll(new QCheckBox("Print All Enabled")),
       cbPresentation(new QCheckBox("Presentation Style Locked")),
-      rbNormal(new QRadioButton("Normal")), rbMaximized(new QRadioButton("Maximized")),
-      rbClean(new QRadioButton("CleanScreen Mode")), cbExpires(new QCheckBox("Expires?")),
-      ebExpDate(new QLineEdit), cbPortable(new QCheckBox("Runs where Quillpost is not installed")),
+      cbPanel(new QCheckBox("Side Panel Enabled")), rbNormal(new QRadioButton("Normal")),
+      rbMaximized(new QRadioButton("Maximized")), rbClean(new QRadioButton("CleanScreen Mode")),
+      cbExpires(new QCheckBox("Expires?")), ebExpDate(new QLineEdit),
+      cbPortable(new QCheckBox("Runs where Quillpost is not installed")),
       Button2(new QPushButton("Ok")), Button1(new QPushButton("Cancel")) {
     setWindowTitle("Compiler Options");
     cbCopy->setChecked(true);
     cbPrint->setChecked(true);
+    cbPanel->setChecked(true);
     rbNormal->setChecked(true);
     for (auto [w, name] : {std::pair<QWidget*, const char*>{WebCaption, "WebCaption"},
                            {ServerAddr, "ServerAddr"},
@@ -45,6 +47,7 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
                            {cbPrint, "cbPrint"},
                            {cbPrintAll, "cbPrintAll"},
                            {cbPresentation, "cbPresentation"},
+                           {cbPanel, "cbPanel"},
                            {rbNormal, "rbNormal"},
                            {rbMaximized, "rbMaximized"},
                            {rbClean, "rbClean"},
@@ -65,7 +68,7 @@ TfCompileOpt::TfCompileOpt(QWidget* Parent)
     date->addWidget(new QLabel("Date (DD/MM/YYYY)"));
     date->addWidget(ebExpDate);
     auto* groups = new QHBoxLayout;
-    groups->addWidget(group("Controls", {cbCopy, cbPrint, cbPrintAll, cbPresentation}));
+    groups->addWidget(group("Controls", {cbCopy, cbPrint, cbPrintAll, cbPresentation, cbPanel}));
     groups->addWidget(group("Initial Window", {rbNormal, rbMaximized, rbClean}));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -105,6 +108,7 @@ compiler::CompileOptions TfCompileOpt::Options(compiler::CompileOptions o) const
     o.PrintEnabled = cbPrint->isChecked();
     o.PrintAllEnabled = cbPrintAll->isChecked();
     o.PresentationLocked = cbPresentation->isChecked();
+    o.PanelOffered = cbPanel->isChecked();
     o.Window = rbClean->isChecked()       ? compiler::InitialWindow::Clean
                : rbMaximized->isChecked() ? compiler::InitialWindow::Maximized
                                           : compiler::InitialWindow::Normal;

@@ -33,6 +33,7 @@ public:
     QCheckBox* cbPrint;
     QCheckBox* cbPrintAll;
     QCheckBox* cbPresentation;
+    QCheckBox* cbPanel; // the side panel of contents, index, search, bookmarks
     QRadioButton* rbNormal;
     QRadioButton* rbMaximized;
     QRadioButton* rbClean;

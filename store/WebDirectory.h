@@ -51,6 +51,9 @@ constexpr std::uint16_t PresentationLocked = 0x0800;
 constexpr std::uint16_t CleanScreen = 0x1000;
 constexpr std::uint16_t ToolbarShown = 0x2000;
 constexpr std::uint16_t StatusBarShown = 0x4000;
+// The author turned the side panel (contents, index, search, bookmarks)
+// off; webs compiled before it was known keep the bit clear, so they have it.
+constexpr std::uint16_t NoPanel = 0x8000;
 } // namespace WebFlags
 
 // The options record of a compiled web.

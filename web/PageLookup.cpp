@@ -72,9 +72,9 @@ int FindByPathSuffix(const store::WebDirectory& web, std::string_view name) {
 
 int StoredNames::page(std::string_view name, std::string_view currentPage) const {
     const int index = stored(name, currentPage);
-    // The search index is stored like a file but is no page, whatever a link
-    // names.
-    return index >= 0 && directory_[static_cast<std::size_t>(index)].name == store::SearchIndexEntry
+    // The search index and the contents are stored like files but are no
+    // pages, whatever a link names.
+    return index >= 0 && store::isReservedEntry(directory_[static_cast<std::size_t>(index)].name)
                ? -1
                : index;
 }

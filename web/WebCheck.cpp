@@ -6,10 +6,13 @@
 #include "web/LinkTarget.h"
 #include "web/PageLookup.h"
 #include "web/ServerMap.h"
+#include "web/WebNavigation.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
+#include <span>
 
 namespace web {
 
@@ -143,6 +146,7 @@ public:
                        "protected page's alternate " + def.SecurityAlternate +
                            " is not in the web");
         }
+        checkNavigation();
         // Linux tells names apart by case, the web does not.
         // (Entries past the files, such as the search index, come from no file.)
         for (std::size_t i = 0; i < std::min(web_.directory.size(), web_.files.size()); ++i) {
@@ -195,6 +199,52 @@ private:
                 names_.page(lookupName(*target), from) < 0)
                 report(map, number, "map target " + *target + " is not in the web");
         }
+    }
+
+    // Contents entries that lead to no stored page, and keywords that only
+    // protected pages without an alternate carry, which leave a reader
+    // without the library nowhere to go.
+    void checkNavigation() {
+        NavigationGatherer gatherer;
+        std::map<QString, std::pair<std::string, std::string>> closedKeywords; // key: word, page
+        std::set<QString> openKeywords;
+        for (const compiler::WebFile& file : web_.files) {
+            if (file.kind != compiler::WebFile::Page) continue;
+            const std::string text = fileText(file.path);
+            const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+            NavigationGatherer::Page page = NavigationGatherer::read(file.name, bytes);
+            const int entry = web_.directory.FindEntry(file.name);
+            const store::TCompDef* def =
+                entry < 0 ? nullptr : &web_.directory[static_cast<std::size_t>(entry)].def;
+            const bool closed = def && !def->SecurityDLL.empty() &&
+                                (def->SecurityAlternate.empty() ||
+                                 names_.page(def->SecurityAlternate, file.name) < 0);
+            for (const std::string& word : page.outline.keywords) {
+                const QString key = indexKey(QString::fromStdString(word));
+                if (!closed)
+                    openKeywords.insert(key);
+                else
+                    closedKeywords.try_emplace(key, word, file.name);
+            }
+            gatherer.add(file.name, std::move(page));
+        }
+        const StoredNavigation stored = gatherer.finish();
+        const auto walk = [&](auto& self, const std::vector<ContentsItem>& items) -> void {
+            for (const ContentsItem& item : items) {
+                if (!item.link.empty() && isInsideTheWeb(item.link) && isStoredLink(item.link) &&
+                    names_.page(lookupName(item.link), stored.contentsPage) < 0)
+                    report(stored.contentsPage, 0,
+                           "contents entry \"" + item.text + "\" leads to " + item.link +
+                               ", which is not in the web");
+                self(self, item.children);
+            }
+        };
+        walk(walk, stored.contents);
+        for (const auto& [key, found] : closedKeywords)
+            if (!openKeywords.count(key))
+                report(found.second, 0,
+                       "index keyword \"" + found.first +
+                           "\" leads only to protected pages without an alternate");
     }
 
     void report(const std::string& entry, int line, std::string message) {

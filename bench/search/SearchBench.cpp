@@ -143,7 +143,7 @@ std::int64_t compile(const Web& web, const fs::path& work, bool index, unsigned 
     r.Jobs = jobs;
     r.Gifs = &gifs;
     std::optional<search::CompileIndexer> indexer;
-    if (index) r.Collector = &indexer.emplace();
+    if (index) r.Collectors = {&indexer.emplace()};
     compiler::compileWeb(r);
     return static_cast<std::int64_t>(fs::file_size(r.Target));
 }

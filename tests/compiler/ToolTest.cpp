@@ -6,6 +6,7 @@
 #include "compiler/WebCompiler.h"
 #include "platform/QtGifConverter.h"
 #include "tests/support/Command.h"
+#include "web/WebNavigation.h"
 
 #include <QSettings>
 
@@ -63,6 +64,8 @@ TEST_F(CompileTool, WritesTheSameBytesAsTheCompilerForTheSameOptions) {
     o.ToolbarShown = false;
     platform::QtGifConverter gifs;
     request.Gifs = &gifs;
+    web::NavigationCollector navigation; // the tool stores the contents of every web
+    request.Collectors = {&navigation};
     compiler::compileWeb(request);
     EXPECT_NE(request.OwnerNumber, 0);
     EXPECT_EQ(slurp(path("demo")), slurp(path("mine")));
@@ -100,6 +103,28 @@ TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("6 findings"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(CompileTool, ChecksContentsEntriesAndKeywordsThatLeadNowhere) {
+    writeSampleWeb();
+    spit(web() / "toc.htm", "<ul><li><a href=\"index.htm\">Home</a>"
+                            "<li>Part<ul><li><a href=\"sub/gone.htm#x\">Gone</a></ul>"
+                            "<li><a href=\"http://example.org/\">Away</a></ul>");
+    spit(web() / "closed.htm", "<!--SecurityDLL=lock--><meta name=keywords content=\"secret, "
+                               "shared\">");
+    spit(web() / "shut.htm", "<!--SecurityDLL=lock--><!--SecurityAlternate=index.htm-->"
+                             "<meta name=keywords content=\"alternate\">");
+    spit(web() / "open.htm", "<meta name=keywords content=\"Shared\">");
+    Result r = run(q(web() / "index.htm") + " -o " + q(path("out")) + " --stub " + q(program()) +
+                   " --check --no-index");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The link is reported as every link is, and then as what the reader's
+    // contents lose.
+    EXPECT_EQ(r.out, "TOC.HTM:1: link sub/gone.htm#x is not in the web\n"
+                     "TOC.HTM: contents entry \"Gone\" leads to sub/gone.htm#x, which is not in "
+                     "the web\n"
+                     "CLOSED.HTM: index keyword \"secret\" leads only to protected pages without "
+                     "an alternate\n");
 }
 
 TEST_F(CompileTool, TheDemoWebChecksClean) {

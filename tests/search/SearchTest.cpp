@@ -354,7 +354,7 @@ TEST(CompileIndexerParts, TheCompilesJobsBoundItsIndexerToo) {
         r.Target = dir / "out";
         r.Jobs = jobs;
         CompileIndexer indexer(jobs, 40'000);
-        r.Collector = &indexer;
+        r.Collectors = {&indexer};
         const compiler::CompileReport report = compiler::compileWeb(r);
         EXPECT_GE(report.busiestWorkers, 1u);
         EXPECT_LE(report.busiestWorkers, jobs);
