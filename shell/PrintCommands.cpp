@@ -48,8 +48,9 @@ std::optional<TPageSpan> AskPrint(QWidget* Parent) {
     return TPageSpan{Printer.fromPage(), Printer.toPage()};
 }
 
-bool MayReplacePrintFile(QWidget* Parent) {
+bool MayPrintWithoutDialog(QWidget* Parent) {
     const QPrinter& Printer = viewer::Printer();
+    if (viewer::NoPrinterSetUp(Printer)) return AskPrint(Parent).has_value();
     const QString File = Printer.outputFileName();
     if (Printer.outputFormat() != QPrinter::PdfFormat || !QFileInfo::exists(File)) return true;
     return QMessageBox::question(

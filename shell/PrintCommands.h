@@ -28,10 +28,12 @@ struct TPageSpan {
 // was; none when cancelled. Qt's dialog asks before it replaces a file.
 std::optional<TPageSpan> AskPrint(QWidget* Parent);
 
-// Printing without the dialog (a printed form result): true unless the
-// program's printer writes into a file that exists and the user, asked the
-// print dialog's own question, does not want it replaced.
-bool MayReplacePrintFile(QWidget* Parent);
+// Printing without the dialog (a printed form result): where no printer is
+// set up the print dialog comes first, to choose one or a file (false when
+// cancelled); otherwise true unless the program's printer writes into a file
+// that exists and the user, asked the print dialog's own question, does not
+// want it replaced.
+bool MayPrintWithoutDialog(QWidget* Parent);
 
 // File/Print: the print dialog, then the pages chosen of the document.
 // Printer errors raise platform::Exception.

@@ -20,9 +20,9 @@ std::optional<std::vector<std::string>> TResultsWindowHost::LoadTemplate(const s
 }
 
 bool TResultsWindowHost::PrintResults(const std::vector<std::string>& Lines) {
-    // No print dialog comes first here, so the file it chose last time is
-    // not replaced unasked.
-    if (!MayReplacePrintFile(Window)) return false;
+    // No print dialog comes first here unless there is no printer, so the
+    // file it chose last time is not replaced unasked.
+    if (!MayPrintWithoutDialog(Window)) return false;
     if (PrintLines) return PrintLines(Lines), true;
     TPrintDocument Doc;
     Doc.DefFontSize = FontSize();

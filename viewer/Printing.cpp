@@ -49,14 +49,17 @@ QPrinter& Printer() {
     return ThePrinter;
 }
 
+bool NoPrinterSetUp(const QPrinter& Printer) {
+    return Printer.outputFormat() == QPrinter::PdfFormat && Printer.outputFileName().isEmpty();
+}
+
 TPrintJob::TPrintJob(QPrinter& Printer) : Printer_(Printer) {
     // A click handled while a long run prints must not start a second job.
     if (Printer_.paintingActive())
         throw platform::Exception("The printer is still busy with another print job");
-    // Where no printer is installed Qt falls back to PDF without a file;
-    // starting a job there fails and leaves the printer unusable for the
-    // rest of the run, even once a file is chosen.
-    if (Printer_.outputFormat() == QPrinter::PdfFormat && Printer_.outputFileName().isEmpty())
+    // Starting a job without a printer fails and leaves the printer
+    // unusable for the rest of the run, even once a file is chosen.
+    if (NoPrinterSetUp(Printer_))
         throw platform::Exception(
             "Cannot print: no printer is set up (File/Print can print into a PDF file)");
     if (!Painter_.begin(&Printer_))

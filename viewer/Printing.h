@@ -16,6 +16,10 @@ namespace viewer {
 // The program's one printer, as File/Print Setup leaves it.
 QPrinter& Printer();
 
+// Where no printer is installed Qt falls back to PDF without a file, which
+// no job can start on until a file is chosen.
+bool NoPrinterSetUp(const QPrinter& Printer);
+
 // A print job: its sheets come one after the other, and several documents
 // may share it (print-all into one file). A printer that cannot start the
 // job raises platform::Exception.

@@ -303,6 +303,39 @@ TEST_F(MainFormPrint, APrintedFormResultAsksBeforeReplacingAFile) {
     EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
 }
 
+// Where no printer is set up, a printed form result asks where to print, as
+// File/Print does, instead of refusing until File/Print has chosen a file;
+// Cancel keeps the answers stacked on their page.
+TEST_F(MainFormPrint, APrintedFormResultWithoutAPrinterAsksWhereToPrint) {
+    viewer::Printer().setOutputFileName("");
+    Form form(web(F::PrintEnabled));
+    form.Submissions().Submit("STACK?first", "Get", {"Name=Ann"});
+    int asked = 0;
+    const auto answer = [&](bool print) {
+        QTimer::singleShot(50, [&, print] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            ++asked;
+            if (!print) return dialog->reject();
+            if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+                file->setText(QString::fromStdString(pdf));
+            dialog->accept();
+        });
+    };
+    answer(false);
+    form.Submissions().Submit("PRINTC?report.htm+forms\\next.htm", "Get", {"colour=red"});
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(printed());
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+    answer(true);
+    form.Submissions().Submit("PRINTC?report.htm+forms\\next.htm", "Get", {"colour=red"});
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(pdftools::pages(pdf), 1);
+    EXPECT_NE(pdftools::text(pdf, 1).find("Dear Ann, you chose red"), std::string::npos);
+    EXPECT_EQ(form.Pages().CurrentPage(), "forms\\next.htm");
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
 TEST_F(MainFormPrint, AProtectedTemplateIsJudgedLikeAPage) {
     Form form(web(F::PrintEnabled));
     form.Submissions().Submit("PRINT?secret.htm", "Get", {"Name=Ann"});
