@@ -46,7 +46,8 @@ void appendText(std::string& to, std::string_view text) {
 PageText extractPageText(platform::Stream& html) {
     html::THtmlScanner s;
     s.SetFile(html);
-    std::string title, body;
+    std::string title, body, headings;
+    bool inHeading = false;
     try {
         s.Advance();
         s.NextSymbol();
@@ -59,10 +60,14 @@ PageText extractPageText(platform::Stream& html) {
                 while (title.ends_with(' ')) title.pop_back();
                 continue;
             }
-            if (s.CurSym == html::syText)
+            if (s.CurSym == html::syText) {
                 appendText(body, s.TokenText);
-            else if (!InlineTags[s.CurSym])
+                if (inHeading) appendText(headings, s.TokenText);
+            } else if (!InlineTags[s.CurSym]) {
                 appendBlank(body);
+                appendBlank(headings);
+                inHeading = s.CurSym == html::syH;
+            }
             s.NextSymbol();
         }
     } catch (const html::EParseError&) {
@@ -72,6 +77,8 @@ PageText extractPageText(platform::Stream& html) {
     PageText text;
     text.title = std::move(title);
     text.body = std::move(body);
+    while (!headings.empty() && headings.back() == ' ') headings.pop_back();
+    text.headings = std::move(headings);
     return text;
 }
 

@@ -11,7 +11,8 @@ namespace search {
 // gone, entities decoded, block boundaries as blanks.
 struct PageText {
     std::string title;
-    std::string body;
+    std::string body;     // headings included
+    std::string headings; // the text of H1 to H6, which ranks above the rest
 };
 
 // Reads a page the way the viewer's scanner does; a page that ends inside a

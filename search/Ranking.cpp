@@ -63,16 +63,20 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result
     const double length = row < lengths.byRow.size() ? lengths.byRow[row] : average;
     const double norm = K1 * (1 - B + B * length / average);
     const std::vector<double>& idf = whole ? input.weights->rarity : stats->idf;
+    const int body = api->xColumnCount(fts) - 1;
+    const auto weight = [&](int column) {
+        return column < argc ? sqlite3_value_double(argv[column]) : 1.0;
+    };
     double score = 0;
     for (int p = 0; p < static_cast<int>(idf.size()); ++p) {
-        double weighted = 0; // the phrase once per column, by the column's weight
+        double weighted = 0; // the phrase once per column
         Fts5PhraseIter it;
         int column = -1;
         if (int rc = api->xPhraseFirstColumn(fts, p, &it, &column); rc != SQLITE_OK)
             return sqlite3_result_error_code(result, rc);
         for (; column >= 0; api->xPhraseNextColumn(fts, &it, &column))
-            weighted += column < argc ? sqlite3_value_double(argv[column]) : 1.0;
-        if (weighted > 0) score += idf[p] * weighted * (K1 + 1) / (weighted + norm);
+            weighted += column == body ? weight(column) * (K1 + 1) / (1 + norm) : weight(column);
+        score += idf[p] * weighted;
     }
     sqlite3_result_double(result, -score);
 }

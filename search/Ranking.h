@@ -7,9 +7,19 @@ namespace search {
 
 class SqliteDb;
 
-// The ranking function's SQL name: qp_rank(words, title weight, body weight)
-// gives bm25 scores, lower is better, as FTS5's own bm25 does.
+// The ranking function's SQL name: qp_rank(words, weight of each column)
+// gives scores, lower is better, as FTS5's own bm25 does. For each phrase of
+// the query, weighed by its rarity (bm25's idf), a column before the last
+// adds its weight when it holds the phrase, and the last one (the body) its
+// weight times bm25's share for a word present (2.2 at most, 1 on a page of
+// average length, less on longer ones). So a phrase in the title (8) counts
+// far more than one in a heading (3), which counts more than one anywhere
+// in the text, however short the page: a page with the query in its
+// headings comes before pages that merely mention it.
 inline constexpr const char* RankFunction = "qp_rank";
+inline constexpr const char* RankWeightsSql = "8.0, 3.0, 1.0"; // title, headings, body
+// Indexes made before headings had their own column: title, body.
+inline constexpr const char* RankWeightsWithoutHeadingsSql = "8.0, 1.0";
 
 // How long each page is (its title and body in bytes), by row id: the
 // ranking reads this from memory instead of looking up every matching row

@@ -23,7 +23,9 @@ namespace {
 // "QPSX": tells our index from any other SQLite database.
 constexpr std::int64_t ApplicationId = 0x51505358;
 // 2: a compact index holds each page's distinct words, split beforehand.
-constexpr std::int64_t FormatVersion = 2;
+// 3: headings have a column of their own, between title and body.
+constexpr std::int64_t FormatVersion = 3;
+constexpr std::int64_t WithoutHeadings = 2; // still searched
 
 // Words of snippet text that a reader sees around the matches.
 constexpr std::size_t SnippetWords = 14;
@@ -52,16 +54,18 @@ SearchIndex::SearchIndex(Kind kind, std::size_t wordBuffer) : kind_(kind) {
     // of its own.
     if (kind == Kind::Compact) {
         // Built once and merged at the end: no merging on the way.
-        db.exec((std::string("CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', "
-                             "detail = column, columnsize = 0, ") +
-                 SplitWordsDeclaration +
-                 ");"
-                 "INSERT INTO words(words, rank) VALUES('automerge', 0);")
-                    .c_str());
+        db.exec(
+            (std::string("CREATE VIRTUAL TABLE words USING fts5(title, heads, body, content = '', "
+                         "detail = column, columnsize = 0, ") +
+             SplitWordsDeclaration +
+             ");"
+             "INSERT INTO words(words, rank) VALUES('automerge', 0);")
+                .c_str());
     } else {
-        db.exec((std::string("CREATE INDEX page_name ON page(name);"
-                             "CREATE VIRTUAL TABLE words USING fts5(title, body, detail = column, "
-                             "columnsize = 0, ") +
+        db.exec((std::string(
+                     "CREATE INDEX page_name ON page(name);"
+                     "CREATE VIRTUAL TABLE words USING fts5(title, heads, body, detail = column, "
+                     "columnsize = 0, ") +
                  Tokenizer::Declaration + ");")
                     .c_str());
     }
@@ -75,18 +79,22 @@ SearchIndex::SearchIndex(Kind kind, std::size_t wordBuffer) : kind_(kind) {
 }
 
 void SearchIndex::openPart(SqliteDb db, std::shared_ptr<StoredPart> stored) {
+    bool headings = true;
     {
         SqliteStatement id(db, "PRAGMA application_id");
         if (!id.step() || id.integer(0) != ApplicationId)
             throw EIndexUnreadable("it is no index of this program");
         SqliteStatement version(db, "PRAGMA user_version");
-        if (!version.step() || version.integer(0) != FormatVersion)
+        if (!version.step() ||
+            (version.integer(0) != FormatVersion && version.integer(0) != WithoutHeadings))
             throw EIndexUnreadable("it was made by another version of this program");
+        headings = version.integer(0) == FormatVersion;
         SqliteStatement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'words'");
         if (!schema.step() || schema.text(0).find("fts5(") == std::string::npos)
             throw EIndexUnreadable("its word table is missing");
     }
     Part& part = parts_.emplace_back(Part{std::move(stored), std::move(db)});
+    part.headings = headings;
     registerSplitWords(part.db);
     if (part.stored) {
         // The lengths come with the part: its page table is not read.
@@ -142,25 +150,25 @@ std::vector<std::uint32_t> SearchIndex::rowLengths() const {
 }
 
 SearchIndex::Prepared SearchIndex::prepare(const PageText& text, const Tokenizer& tokenizer) {
-    return {text.title, tokenizer.distinctWords(text.title), tokenizer.distinctWords(text.body),
-            lengthOf(text)};
+    return {text.title, tokenizer.distinctWords(text.title), tokenizer.distinctWords(text.headings),
+            tokenizer.distinctWords(text.body), lengthOf(text)};
 }
 
 void SearchIndex::add(const std::string& name, const PageText& text) {
     if (kind_ == Kind::Compact) return add(name, prepare(text, Tokenizer(parts_[0].db)));
     remove(name);
-    insert(name, text.title, text.title, text.body, lengthOf(text));
+    insert(name, text.title, text.title, text.headings, text.body, lengthOf(text));
 }
 
 void SearchIndex::add(const std::string& name, const Prepared& page) {
     if (kind_ != Kind::Compact || parts_.size() != 1)
         throw ESearchError("Words split beforehand go to a compact index.");
-    insert(name, page.title, page.titleWords, page.bodyWords, page.length);
+    insert(name, page.title, page.titleWords, page.headingWords, page.bodyWords, page.length);
 }
 
 void SearchIndex::insert(const std::string& name, const std::string& title,
-                         const std::string& titleWords, const std::string& bodyWords,
-                         std::uint32_t length) {
+                         const std::string& titleWords, const std::string& headingWords,
+                         const std::string& bodyWords, std::uint32_t length) {
     if (parts_.size() != 1) throw ESearchError("An index of several parts is searched only.");
     SqliteDb& db = parts_[0].db;
     if (!inTransaction_) {
@@ -171,11 +179,11 @@ void SearchIndex::insert(const std::string& name, const std::string& title,
         insertPage_ = std::make_unique<SqliteStatement>(
             db, "INSERT INTO page(name, title, length) VALUES(?1, ?2, ?3)");
         insertWords_ = std::make_unique<SqliteStatement>(
-            db, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
+            db, "INSERT INTO words(rowid, title, heads, body) VALUES(?1, ?2, ?3, ?4)");
     }
     insertPage_->bind(1, name).bind(2, title).bind(3, std::int64_t{length}).run();
     const std::int64_t id = sqlite3_last_insert_rowid(db.handle());
-    insertWords_->bind(1, id).bind(2, titleWords).bind(3, bodyWords).run();
+    insertWords_->bind(1, id).bind(2, titleWords).bind(3, headingWords).bind(4, bodyWords).run();
     parts_[0].lengths->set(id, length);
 }
 
@@ -254,8 +262,11 @@ void SearchIndex::weigh(const std::vector<std::string>& phrases) {
 
 std::vector<SearchIndex::Ranked> SearchIndex::ranked(Part& part, const std::string& expression,
                                                      std::size_t count, std::int64_t offset) {
-    SqliteStatement st(part.db, "SELECT rowid, qp_rank(words, 10.0, 1.0) AS score FROM words "
-                                "WHERE words MATCH ?1 ORDER BY score LIMIT ?2 OFFSET ?3");
+    SqliteStatement st(part.db, (std::string("SELECT rowid, qp_rank(words, ") +
+                                 (part.headings ? RankWeightsSql : RankWeightsWithoutHeadingsSql) +
+                                 ") AS score FROM words WHERE words MATCH ?1 ORDER BY score "
+                                 "LIMIT ?2 OFFSET ?3")
+                                    .c_str());
     st.bind(1, expression).bind(2, static_cast<std::int64_t>(count)).bind(3, offset);
     std::vector<Ranked> rows;
     while (st.step()) rows.push_back({st.real(1), st.integer(0)});

@@ -68,7 +68,7 @@ public:
     // A page made ready for a compact index on any thread: its title, its
     // length and its distinct words, split as the index splits them.
     struct Prepared {
-        std::string title, titleWords, bodyWords;
+        std::string title, titleWords, headingWords, bodyWords;
         std::uint32_t length = 1;
     };
     static Prepared prepare(const PageText& text, const Tokenizer& tokenizer);
@@ -96,6 +96,7 @@ private:
         std::shared_ptr<StoredPart> stored; // where the pages of db lie, if stored
         SqliteDb db;
         std::unique_ptr<PageLengths> lengths = std::make_unique<PageLengths>();
+        bool headings = true; // made before headings had a column of their own: false
     };
     struct Ranked {
         double score; // lower is better
@@ -106,7 +107,8 @@ private:
     void openPart(SqliteDb db, std::shared_ptr<StoredPart> stored = {});
     void commit();
     void insert(const std::string& name, const std::string& title, const std::string& titleWords,
-                const std::string& bodyWords, std::uint32_t length);
+                const std::string& headingWords, const std::string& bodyWords,
+                std::uint32_t length);
     void weigh(const std::vector<std::string>& phrases);
     std::vector<Ranked> ranked(Part& part, const std::string& expression, std::size_t count,
                                std::int64_t offset);

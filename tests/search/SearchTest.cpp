@@ -8,6 +8,8 @@
 #include "search/SearchError.h"
 #include "search/SearchIndex.h"
 #include "search/SearchQuery.h"
+#include "search/Sqlite.h"
+#include "search/Tokenizer.h"
 #include "search/WebIndex.h"
 #include "store/SearchEntry.h"
 #include "store/WebReader.h"
@@ -86,6 +88,10 @@ TEST(PageText, TitleBodyEntitiesAndMarkup) {
     // A comment left open ends the text, as it ends the page.
     EXPECT_EQ(extractPageText("<p>before<!-- never closed").body, "before");
     EXPECT_EQ(extractPageText("\x93quoted\x94").body, "\u201Cquoted\u201D");
+    // Headings are text, and words of their own for the ranking.
+    const PageText h = extractPageText("<h1>One <b>big</b></h1>text<h6>Six</h6><p>more");
+    EXPECT_EQ(h.body, "One big text Six more");
+    EXPECT_EQ(h.headings, "One big Six");
 }
 
 struct Case {
@@ -122,6 +128,38 @@ TEST_F(Search, FindsWhatTheQueryAsks) {
     };
     for (const Case& c : cases) EXPECT_EQ(find(c.query), c.found) << c.query;
     EXPECT_EQ(find("zebra"), (std::vector<std::string>{"ZEBRA.HTM", "SAVANNA.HTM"}));
+}
+
+// A web as an API reference writes it: the page that documents a call has it
+// in its headings, and many other pages mention it in their examples. The
+// one whose title names it comes first, then the one whose headings do,
+// however long it is, then the mentions.
+TEST(SearchRanking, TitleAboveHeadingsAboveMentions) {
+    std::string fs = "<title>File system</title><h1>File system</h1>";
+    for (int i = 0; i < 40; ++i)
+        fs += "<h3>fs.call" + std::to_string(i) +
+              "()</h3><p>Reads and writes files, with many "
+              "words about paths, flags, modes, buffers and encodings for each call.</p>";
+    fs += "<h3>fs.readFileSync(path)</h3><p>Returns the contents of the path.</p>";
+    MemoryPages pages({
+        {"FS.HTM", fs},
+        {"HTTPS.HTM", "<title>HTTPS</title><h2>Options</h2><p>key: fs.readFileSync('key.pem'), "
+                      "cert: fs.readFileSync('cert.pem')</p>"},
+        {"TLS.HTM", "<title>TLS</title><p>Use readFileSync to load the key.</p>"},
+        {"GUIDE.HTM", "<title>readFileSync or readFile?</title><p>Which one to use.</p>"},
+        {"OTHER.HTM", "<title>Other</title><h2>Nothing</h2><p>Not here.</p>"},
+    });
+    SearchIndex index = indexPages(pages, SearchIndex::Kind::Compact);
+    const std::vector<std::string> order = namesOf(index.search("readFileSync", 10, pages));
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], "GUIDE.HTM");
+    EXPECT_EQ(order[1], "FS.HTM");
+    // The mentions, the shorter page first.
+    EXPECT_EQ(std::vector<std::string>(order.begin() + 2, order.end()),
+              (std::vector<std::string>{"TLS.HTM", "HTTPS.HTM"}));
+    // The same on a web on disk, whose index is updatable.
+    SearchIndex updatable = indexPages(pages, SearchIndex::Kind::Updatable);
+    EXPECT_EQ(namesOf(updatable.search("readFileSync", 10, pages)), order);
 }
 
 TEST_F(Search, SnippetsMarkTheMatches) {
@@ -316,6 +354,26 @@ TEST(CompileIndexerParts, IndexOfEarlierWebsStillReads) {
         {{"A.HTM", "<title>Alpha</title>apple"}, {"B.HTM", "<title>Beta</title>apple banana"}});
     EXPECT_EQ(index->search("apple", 5, both).size(), 2u);
     EXPECT_EQ(namesOf(index->search("banana", 5, both)), std::vector<std::string>{"B.HTM"});
+}
+
+// Indexes made before headings had a column of their own (title and body,
+// format 2) are still searched, ranked by title and body.
+TEST(CompileIndexerParts, AnIndexWithoutHeadingsStillSearches) {
+    SqliteDb db;
+    registerSplitWords(db);
+    db.exec("PRAGMA application_id = 1364218712; PRAGMA user_version = 2;"
+            "CREATE TABLE page(id INTEGER PRIMARY KEY, name TEXT NOT NULL, title TEXT NOT NULL, "
+            "length INTEGER NOT NULL);"
+            "CREATE VIRTUAL TABLE words USING fts5(title, body, content = '', detail = column, "
+            "columnsize = 0, tokenize = 'qp_words');"
+            "INSERT INTO page VALUES(1, 'A.HTM', 'Apple', 20), (2, 'B.HTM', 'Beta', 20);"
+            "INSERT INTO words(rowid, title, body) VALUES(1, 'apple', 'pie'),"
+            "(2, 'beta', 'apple pie');");
+    SearchIndex index = SearchIndex::fromImage(db.image());
+    MemoryPages pages(
+        {{"A.HTM", "<title>Apple</title>pie"}, {"B.HTM", "<title>Beta</title>apple pie"}});
+    EXPECT_EQ(namesOf(index.search("apple", 5, pages)),
+              (std::vector<std::string>{"A.HTM", "B.HTM"}));
 }
 
 // The indexer works only in a slot of the compile's workers: while another
