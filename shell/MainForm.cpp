@@ -10,6 +10,7 @@
 #include "shell/Pictures.h"
 #include "shell/PrintMenu.h"
 #include "shell/SearchDock.h"
+#include "shell/SidePanel.h"
 #include "shell/SmallForms.h"
 #include "shell/ViewSettings.h"
 #include "shell/WindowActions.h"
@@ -185,7 +186,7 @@ TMainForm::TMainForm(StartOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
     // The widgets that call into the command objects go before them.
-    delete search_;
+    delete side_; // and the search dock with it
     delete centralWidget();
     delete context_.printViewer;
 }
@@ -278,7 +279,9 @@ void TMainForm::createSearch() {
     // Search Web goes where Find goes.
     for (const char* name : {"mSearchWeb", "mNextResult", "mPrevResult"})
         action(name)->setVisible(action("mFind")->isVisible());
-    search_ = new TSearchDock(context_, *pages_, this);
+    side_ = new TSidePanel(context_, *pages_, this);
+    search_ = new TSearchDock(context_, *pages_, *side_);
+    side_->Start();
     // An edited page is found by what it says now.
     pages_->reloaded = [this](const std::string& file) { search_->Refresh(file); };
 }
@@ -301,6 +304,8 @@ void TMainForm::wireActions() {
         {"MSelectAll", [this] { view_->SelectAll(); }},
         {"mFind", [this] { view_->Find(); }},
         {"mSearchWeb", [this] { search_->Open(); }},
+        {"mContents", [this] { side_->Toggle(); }},
+        {"mAddBookmark", [this] { side_->AddBookmark(); }},
         {"mNextResult", [this] { search_->Next(); }},
         {"mPrevResult", [this] { search_->Previous(); }},
         {"mToolbar", [this] { view_->ToggleToolbar(); }},
@@ -365,7 +370,7 @@ void TMainForm::createMenus() {
             [this] { action("mCopy")->setEnabled(context_.Allows(store::WebFlags::CopyEnabled)); });
 
     QMenu* view = menuBar()->addMenu("&View");
-    add(view, {"mToolbar", "mStatusBar"});
+    add(view, {"mToolbar", "mStatusBar", "mContents"});
     separator(view, "N6");
     QMenu* fonts = view->addMenu("&Font Sizes");
     fonts->menuAction()->setObjectName("mFonts");
@@ -378,6 +383,8 @@ void TMainForm::createMenus() {
 
     QMenu* go = menuBar()->addMenu("&Go");
     add(go, {"mBack", "mForward", "mStart"});
+    separator(go, "N7");
+    add(go, {"mAddBookmark"});
 
     mUt = menuBar()->addMenu("&Utilities");
     actions_->add("mUt", mUt->menuAction());
@@ -577,6 +584,15 @@ void TMainForm::ApplyWindowState() {
     // The author left the reader the page's own links: with the menu go
     // its keys, and Backspace with them.
     findChild<QShortcut*>("BackKey")->setEnabled(false);
+    // The side panel stays at hand unless the author turned it off.
+    if (side_ && side_->Offered() && !findChild<QShortcut*>("ContentsKey")) {
+        auto* contentsKey = new QShortcut(QKeySequence(Qt::Key_F2), this, this,
+                                          [this] { side_->Toggle(); });
+        contentsKey->setObjectName("ContentsKey");
+        auto* bookmarkKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this, this,
+                                          [this] { side_->AddBookmark(); });
+        bookmarkKey->setObjectName("BookmarkKey");
+    }
     // The system's close key, also where no window manager provides it.
     if (!findChild<QShortcut*>("CloseKey")) {
         auto* closeKey =
@@ -758,6 +774,7 @@ void TMainForm::PreviewWeb(const QString& file) {
     options_.executable = context_.executable = file;
     pages_->Forget();
     search_->Forget();
+    side_->Forget();
     startContext_ = 0;
     LoadWebAndStart();
     if (context_.web->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);

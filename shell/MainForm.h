@@ -32,6 +32,7 @@ class TLinks;
 class TPages;
 class TPrintMenu;
 class TSearchDock;
+class TSidePanel;
 class TViewSettings;
 class TWindowActions;
 
@@ -157,7 +158,8 @@ private:
     std::unique_ptr<TPrintMenu> print_;
     std::unique_ptr<TFormSubmissions> submissions_;
     std::unique_ptr<TCompileMenu> compile_;
-    TSearchDock* search_ = nullptr; // a child of the window
+    TSidePanel* side_ = nullptr;    // a child of the window
+    TSearchDock* search_ = nullptr; // a child of the side panel's dock
 
     QToolBar* speedBar_ = nullptr;
     QWidget* underToolPanel_ = nullptr;

@@ -62,6 +62,7 @@ void TPages::Recorded(const std::string& name) {
         QFile log(context_.pageLog);
         if (log.open(QIODevice::Append)) log.write((name + "\n").c_str());
     }
+    if (shown) shown();
     if (!history_.Add(context_.viewer->PageTitle(), name)) return;
     historyBox_->insertItem(0, QString::fromStdString(history_[0].text),
                             QString::fromStdString(name));
@@ -80,6 +81,7 @@ bool TPages::LoadFromStore(const std::string& name, viewer::THTMLViewer* target)
         if (ExtractPage(split.file, page, &entry)) {
             page.seek(0);
             pageDirectory_[target] = web::DirectoryPart(context_.web->directory()[entry].name);
+            if (target == context_.viewer) shownEntry_ = entry;
             target->LoadStream(page);
         } else {
             loaded = false;
@@ -185,7 +187,21 @@ void TPages::HideHistoryList() {
     historyBox_->hidePopup();
 }
 
+std::filesystem::path TPages::WebFolder() const {
+    namespace fs = std::filesystem;
+    // The web around the page shown, as a compile takes it; but the web
+    // opened (File/Open, the command line) while the page shown lies in it,
+    // so that a chapter's folder does not hide the rest.
+    const std::string shown = context_.viewer->LoadedFile();
+    fs::path root = shown.empty() ? fs::path(baseDirectory_) : fs::path(shown).parent_path();
+    const fs::path opened = fs::path(startPage_).parent_path().lexically_normal();
+    const fs::path inside = root.lexically_normal().lexically_relative(opened);
+    if (!startPage_.empty() && !inside.empty() && *inside.begin() != "..") root = opened;
+    return root;
+}
+
 void TPages::Forget() {
+    shownEntry_ = -1;
     currentPage_.clear();
     backList_ = {};
     forwardList_ = {};

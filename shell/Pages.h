@@ -4,6 +4,7 @@
 #include "web/History.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -72,6 +73,14 @@ public:
 
     // Told the file shown after Reload, which may have been edited.
     std::function<void(const std::string& file)> reloaded;
+    // Told each page the window shows.
+    std::function<void()> shown;
+    // The store entry the window shows (web mode), else -1.
+    int ShownEntry() const { return shownEntry_; }
+    // The web on disk (authoring mode): the folder of the page opened (File/
+    // Open, the command line) while the page shown lies in it, else the
+    // page's own folder; empty when nothing is shown.
+    std::filesystem::path WebFolder() const;
 
 private:
     bool LoadFromStore(const std::string& name, viewer::THTMLViewer* target);
@@ -83,6 +92,7 @@ private:
     TWindowContext& context_;
     QComboBox* historyBox_;
     std::string startPage_, currentPage_, baseDirectory_;
+    int shownEntry_ = -1;
     // The directory of the store entry each viewer shows: its images are
     // looked up there first.
     std::map<const viewer::THTMLViewer*, std::string> pageDirectory_;

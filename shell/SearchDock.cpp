@@ -6,14 +6,13 @@
 #include "platform/Windows1252.h"
 #include "search/SearchError.h"
 #include "shell/SearchPanel.h"
+#include "shell/SidePanel.h"
 #include "viewer/HtmlViewer.h"
 #include "web/PageAccess.h"
 #include "web/WebSearch.h"
 
 #include <QAction>
-#include <QDockWidget>
 #include <QLabel>
-#include <QMainWindow>
 
 #include <filesystem>
 
@@ -26,15 +25,11 @@ constexpr std::size_t MaxHits = 100;
 
 } // namespace
 
-TSearchDock::TSearchDock(TWindowContext& context, TPages& pages, QMainWindow* window)
-    : QObject(window), context_(context), pages_(pages) {
+TSearchDock::TSearchDock(TWindowContext& context, TPages& pages, TSidePanel& side)
+    : QObject(&side), context_(context), pages_(pages), side_(side) {
     panel_ = new TSearchPanel;
-    dock_ = new QDockWidget("Search Web", window);
-    dock_->setObjectName("SearchDock");
-    dock_->setWidget(panel_);
-    dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    window->addDockWidget(Qt::LeftDockWidgetArea, dock_);
-    dock_->hide();
+    panel_->setObjectName("SearchPanel");
+    side.AddSearchTab(panel_);
     connect(panel_, &TSearchPanel::searchRequested, this, &TSearchDock::Run);
     connect(panel_, &TSearchPanel::resultChosen, this, &TSearchDock::ShowHit);
 }
@@ -54,16 +49,7 @@ void TSearchDock::Open() {
     namespace fs = std::filesystem;
     std::unique_ptr<web::TWebSearch> made;
     if (!context_.webMode) {
-        // The web around the page shown, as a compile takes it; but the
-        // web opened (File/Open, the command line) while the page shown
-        // lies in it, so that a chapter's folder does not hide the rest.
-        const std::string shown = context_.viewer->LoadedFile();
-        fs::path root =
-            shown.empty() ? fs::path(pages_.BaseDirectory()) : fs::path(shown).parent_path();
-        const fs::path opened = fs::path(pages_.StartPage()).parent_path().lexically_normal();
-        const fs::path inside = root.lexically_normal().lexically_relative(opened);
-        if (!pages_.StartPage().empty() && !inside.empty() && *inside.begin() != "..")
-            root = opened;
+        const fs::path root = pages_.WebFolder();
         if (!root.empty() && (!search_ || search_->root() != root))
             made = std::make_unique<web::TWebSearch>(root);
     } else if (!search_ && context_.web) {
@@ -90,7 +76,7 @@ void TSearchDock::Open() {
             if (!pendingQuery_.isEmpty()) Run(std::exchange(pendingQuery_, QString()));
         });
     }
-    dock_->show();
+    side_.ShowTab(panel_);
     panel_->focusQuery();
     if (!search_) return panel_->showStatus("There is no web to search.");
     search_->start();

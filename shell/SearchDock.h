@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class QDockWidget;
-class QMainWindow;
 
 namespace web {
 class TWebSearch;
@@ -20,13 +18,14 @@ namespace shell {
 
 class TPages;
 class TSearchPanel;
+class TSidePanel;
 struct TWindowContext;
 
-// Search Web: every page of the web shown, listed in a panel docked beside
-// the page. The index is made or opened when first asked for.
+// Search Web: every page of the web shown, listed in the Search tab of the
+// side panel. The index is made or opened when first asked for.
 class TSearchDock : public QObject {
 public:
-    TSearchDock(TWindowContext& context, TPages& pages, QMainWindow* window);
+    TSearchDock(TWindowContext& context, TPages& pages, TSidePanel& side);
     ~TSearchDock() override;
 
     // Edit/Search Web, Next Result and Previous Result.
@@ -44,7 +43,7 @@ private:
 
     TWindowContext& context_;
     TPages& pages_;
-    QDockWidget* dock_ = nullptr;
+    TSidePanel& side_;
     TSearchPanel* panel_ = nullptr;
     std::unique_ptr<web::TWebSearch> search_;
     std::vector<search::SearchHit> hits_;

@@ -34,6 +34,8 @@ TWindowActions::TWindowActions(QObject* window) : QObject(window) {
          "Show the previous page found"},
         {"mToolbar", "&Toolbar", {}, "Controls display of the toolbar"},
         {"mStatusBar", "&Status Bar", {}, "Controls display of the status bar (at the bottom)"},
+        {"mContents", "&Contents", QKeySequence("F2"),
+         "Shows and hides the contents, index, search and bookmarks beside the page"},
         {"ProportionalFont1",
          "&Proportional Font",
          {},
@@ -51,6 +53,10 @@ TWindowActions::TWindowActions(QObject* window) : QObject(window) {
         {"mBack", "&Back", QKeySequence("Ctrl+B"), "Go back to the page viewed before this one"},
         {"mForward", "&Forward", QKeySequence("Alt+Right"), "Go forward to the page left by Back"},
         {"mStart", "&Start Page", QKeySequence("Ctrl+S"), "Go to the \"home\" page"},
+        // Ctrl+D is Define HTML Editor's while the authoring commands are
+        // there (Offer gives it to the bookmark in a compiled web).
+        {"mAddBookmark", "Add &Bookmark", QKeySequence("Ctrl+Shift+D"),
+         "Keep the page shown, where it is scrolled to, among the bookmarks"},
         {"CSec", "Create &Security DLL", {}, "For access to pages you specify as protected"},
         {"DefineHTMLEditor1", "&Define HTML Editor", QKeySequence("Ctrl+D"),
          "Specify your preferred HTML Editor "},
@@ -113,6 +119,12 @@ void TWindowActions::Offer(std::uint16_t webFlags) {
     namespace F = store::WebFlags;
     for (const char* name : {"mUt", "mOpen", "mCompile", "mSplit3", "mVisit", "N3"})
         action(name)->setVisible(false);
+    // Two actions of one key would both stay silent.
+    action("DefineHTMLEditor1")->setShortcut({});
+    action("mAddBookmark")->setShortcuts({QKeySequence("Ctrl+D"), QKeySequence("Ctrl+Shift+D")});
+    if (webFlags & F::NoPanel) {
+        for (const char* name : {"mContents", "mAddBookmark", "N7"}) action(name)->setVisible(false);
+    }
     const bool copy = webFlags & F::CopyEnabled;
     for (const char* name : {"mCopy", "MSelectAll", "mCopySplitter"})
         action(name)->setVisible(copy);

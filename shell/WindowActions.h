@@ -26,8 +26,8 @@ public:
     QActionGroup* Sizes() const { return sizes_; }
 
     // What a compiled web offers of them: never the authoring commands;
-    // copying, printing, Print All and the view's fonts and colours as its
-    // flags allow.
+    // copying, printing, Print All, the view's fonts and colours and the
+    // side panel as its flags allow.
     void Offer(std::uint16_t webFlags);
 
 private:

@@ -595,7 +595,7 @@ TEST(MainForm, ShortcutsReachTheirCommands) {
     EXPECT_TRUE(find->isVisible());
     find->close();
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); // Search Web
-    EXPECT_TRUE(form.findChild<QDockWidget*>("SearchDock")->isVisible());
+    EXPECT_TRUE(form.findChild<QDockWidget*>("SidePanel")->isVisible());
 }
 
 // Back and forward as every browser has them: the forward list holds what

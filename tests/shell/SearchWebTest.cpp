@@ -63,7 +63,7 @@ TEST(SearchWeb, AFolderIsIndexedAndTheChosenPageShowsItsMatch) {
     form.Pages().LoadPage((root / "index.htm").string(), form.Viewer());
     ASSERT_TRUE(form.action("mSearchWeb")->isVisible());
     shell::TSearchPanel* panel = search(form, "brown");
-    EXPECT_FALSE(form.findChild<QDockWidget*>("SearchDock")->isHidden());
+    EXPECT_FALSE(form.findChild<QDockWidget*>("SidePanel")->isHidden());
     ASSERT_EQ(panel->count(), 2);
 
     search(form, "\"quick brown\"");
