@@ -586,8 +586,8 @@ void TMainForm::ApplyWindowState() {
     findChild<QShortcut*>("BackKey")->setEnabled(false);
     // The side panel stays at hand unless the author turned it off.
     if (side_ && side_->Offered() && !findChild<QShortcut*>("ContentsKey")) {
-        auto* contentsKey = new QShortcut(QKeySequence(Qt::Key_F2), this, this,
-                                          [this] { side_->Toggle(); });
+        auto* contentsKey =
+            new QShortcut(QKeySequence(Qt::Key_F2), this, this, [this] { side_->Toggle(); });
         contentsKey->setObjectName("ContentsKey");
         auto* bookmarkKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this, this,
                                           [this] { side_->AddBookmark(); });

@@ -58,7 +58,8 @@ public:
     }
     QModelIndex indexOf(int n) const {
         const int up = nav_.nodes[std::size_t(n)].parent;
-        const std::vector<int>& siblings = up < 0 ? nav_.roots : nav_.nodes[std::size_t(up)].children;
+        const std::vector<int>& siblings =
+            up < 0 ? nav_.roots : nav_.nodes[std::size_t(up)].children;
         const auto at = std::find(siblings.begin(), siblings.end(), n);
         return createIndex(int(at - siblings.begin()), 0, quintptr(n));
     }
@@ -168,7 +169,8 @@ void TSidePanel::BuildTabs() {
     lbTopics_->hide();
     connect(ebIndex_, &QLineEdit::textChanged, this, &TSidePanel::IndexFiltered);
     connect(ebIndex_, &QLineEdit::returnPressed, this, [this] {
-        if (keywords_ && keywords_->rowCount({}) > 0) KeywordChosen(lbKeywords_->currentIndex(), true);
+        if (keywords_ && keywords_->rowCount({}) > 0)
+            KeywordChosen(lbKeywords_->currentIndex(), true);
     });
     connect(lbKeywords_, &QListView::activated, this,
             [this](const QModelIndex& i) { KeywordChosen(i, true); });
@@ -225,7 +227,8 @@ void TSidePanel::Start() {
     if (!offered) return;
     QSettings s = settings();
     s.beginGroup("SidePanel");
-    const auto area = static_cast<Qt::DockWidgetArea>(s.value("Area", Qt::LeftDockWidgetArea).toInt());
+    const auto area =
+        static_cast<Qt::DockWidgetArea>(s.value("Area", Qt::LeftDockWidgetArea).toInt());
     if (area == Qt::RightDockWidgetArea) window_->addDockWidget(area, dock_);
     if (s.value("Floating").toBool()) {
         dock_->setFloating(true);
@@ -241,8 +244,7 @@ void TSidePanel::Start() {
     started_ = true;
     if (!visible) return;
     dock_->show();
-    if (width > 0 && !dock_->isFloating())
-        window_->resizeDocks({dock_}, {width}, Qt::Horizontal);
+    if (width > 0 && !dock_->isFloating()) window_->resizeDocks({dock_}, {width}, Qt::Horizontal);
     if (tabs_->currentWidget() == contentsTab_ || tabs_->currentWidget() == indexTab_)
         EnsureNavigation();
     if (tabs_->currentWidget() == bookmarksTab_) LoadBookmarks();
@@ -256,8 +258,10 @@ void TSidePanel::Remember() {
     s.beginGroup("SidePanel");
     s.setValue("Area", int(window_->dockWidgetArea(dock_)));
     s.setValue("Floating", dock_->isFloating());
-    if (dock_->isFloating()) s.setValue("Geometry", dock_->saveGeometry());
-    else if (dock_->isVisible()) s.setValue("Width", dock_->width());
+    if (dock_->isFloating())
+        s.setValue("Geometry", dock_->saveGeometry());
+    else if (dock_->isVisible())
+        s.setValue("Width", dock_->width());
     s.setValue("Visible", dock_->isVisible());
     s.setValue("Tab", tabs_->currentIndex());
     s.endGroup();
@@ -279,10 +283,14 @@ void TSidePanel::ShowTab(QWidget* tab) {
     dock_->raise();
     if (tab == contentsTab_ || tab == indexTab_) EnsureNavigation();
     if (tab == bookmarksTab_) LoadBookmarks();
-    if (tab == contentsTab_) tvContents_->setFocus();
-    else if (tab == indexTab_) ebIndex_->setFocus();
-    else if (tab == bookmarksTab_) lbBookmarks_->setFocus();
-    else tab->setFocus();
+    if (tab == contentsTab_)
+        tvContents_->setFocus();
+    else if (tab == indexTab_)
+        ebIndex_->setFocus();
+    else if (tab == bookmarksTab_)
+        lbBookmarks_->setFocus();
+    else
+        tab->setFocus();
 }
 
 void TSidePanel::Forget() {
@@ -345,8 +353,8 @@ std::string TSidePanel::LoadName(int entry) const {
 
 int TSidePanel::ShownEntry() const {
     if (!folder_) return pages_.ShownEntry();
-    const auto it = entryOfFile_.find(
-        fs::path(context_.viewer->LoadedFile()).lexically_normal().string());
+    const auto it =
+        entryOfFile_.find(fs::path(context_.viewer->LoadedFile()).lexically_normal().string());
     return it == entryOfFile_.end() ? -1 : it->second;
 }
 
@@ -452,9 +460,10 @@ void TSidePanel::AddBookmark() {
     // back to the bytes it came from.
     const std::string& page = pages_.CurrentPage();
     const QString title = QString::fromStdString(context_.viewer->PageTitle()).trimmed();
-    bookmarks_.push_back({title.isEmpty() ? QString::fromStdString(page) : title,
-                          context_.webMode ? QString::fromLatin1(page) : QString::fromStdString(page),
-                          context_.viewer->ScrollPosition()});
+    bookmarks_.push_back(
+        {title.isEmpty() ? QString::fromStdString(page) : title,
+         context_.webMode ? QString::fromLatin1(page) : QString::fromStdString(page),
+         context_.viewer->ScrollPosition()});
     StoreBookmarks();
     bookmarksKey_.clear(); // shown afresh
     LoadBookmarks();
@@ -466,7 +475,8 @@ void TSidePanel::AddBookmark() {
 void TSidePanel::ShowBookmark(int row) {
     if (row < 0 || row >= int(bookmarks_.size())) return;
     const web::Bookmark b = bookmarks_[std::size_t(row)];
-    const std::string page = context_.webMode ? b.page.toLatin1().toStdString() : b.page.toStdString();
+    const std::string page =
+        context_.webMode ? b.page.toLatin1().toStdString() : b.page.toStdString();
     context_.Guarded([&] {
         if (!pages_.CurrentPage().empty())
             pages_.PushBack(pages_.CurrentPage(), context_.viewer->ScrollPosition());

@@ -102,7 +102,7 @@ private:
     std::optional<web::WebNavigation> navigation_;
     std::optional<web::FolderNavigation> folder_;
     std::map<std::string, int> entryOfFile_; // a web on disk: file -> entry
-    std::filesystem::path builtRoot_;         // its folder
+    std::filesystem::path builtRoot_;        // its folder
     std::vector<web::Bookmark> bookmarks_;
     QString bookmarksKey_;
     bool started_ = false;

@@ -123,7 +123,8 @@ void TWindowActions::Offer(std::uint16_t webFlags) {
     action("DefineHTMLEditor1")->setShortcut({});
     action("mAddBookmark")->setShortcuts({QKeySequence("Ctrl+D"), QKeySequence("Ctrl+Shift+D")});
     if (webFlags & F::NoPanel) {
-        for (const char* name : {"mContents", "mAddBookmark", "N7"}) action(name)->setVisible(false);
+        for (const char* name : {"mContents", "mAddBookmark", "N7"})
+            action(name)->setVisible(false);
     }
     const bool copy = webFlags & F::CopyEnabled;
     for (const char* name : {"mCopy", "MSelectAll", "mCopySplitter"})

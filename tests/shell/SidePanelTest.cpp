@@ -1,9 +1,9 @@
 // The side panel of the window, used from the keyboard: its contents follow
 // the page shown, the index filters as the reader types, bookmarks stay
 // with their web, and the author's options decide whether it shows.
+#include "shell/SidePanel.h"
 #include "shell/MainForm.h"
 #include "shell/Pages.h"
-#include "shell/SidePanel.h"
 
 #include "store/SearchEntry.h"
 #include "tests/support/TestForm.h"
@@ -50,7 +50,8 @@ public:
         locked.SecurityDLL = "secure";
         locked.SecurityLevel = 5;
         std::vector<webtest::StoredFile> files = {
-            {"INDEX.HTM", longPage("Start", "start, \xC3\xA9" "cole")},
+            {"INDEX.HTM", longPage("Start", "start, \xC3\xA9"
+                                            "cole")},
             {"GUIDE\\ONE.HTM", longPage("One", "ecology, shared")},
             {"GUIDE\\TWO.HTM", longPage("Two", "shared")},
             {"LOCKED.HTM", longPage("Locked", "hidden"), locked},
@@ -60,14 +61,16 @@ public:
                         "<li><a href=locked.htm>Locked away</a></ul>"}};
         web::NavigationGatherer gatherer;
         for (const auto& f : files) {
-            const std::span bytes(reinterpret_cast<const std::uint8_t*>(f.data.data()), f.data.size());
+            const std::span bytes(reinterpret_cast<const std::uint8_t*>(f.data.data()),
+                                  f.data.size());
             // The compiler knows protected pages by their fields.
             auto page = web::NavigationGatherer::read(f.name, bytes);
             page.isProtected = !f.fields.SecurityDLL.empty();
             gatherer.add(f.name, std::move(page));
         }
         const auto coded = web::encodeNavigation(gatherer.finish());
-        files.push_back({std::string(store::NavigationEntry), std::string(coded.begin(), coded.end())});
+        files.push_back(
+            {std::string(store::NavigationEntry), std::string(coded.begin(), coded.end())});
         store::WebOptions options;
         options.StartPage = "INDEX.HTM";
         options.WebCaption = caption;
