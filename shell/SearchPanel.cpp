@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -49,9 +50,24 @@ TSearchPanel::TSearchPanel(QWidget* parent)
     connect(lbResults_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit resultChosen(lbResults_->row(item)); });
     ebSearch_->installEventFilter(this);
+    lbResults_->viewport()->installEventFilter(this);
+}
+
+void TSearchPanel::fitRows() {
+    // A row is the viewport's width less the spacing on both sides.
+    const int width = std::max(1, lbResults_->viewport()->width() - 2 * lbResults_->spacing());
+    for (int i = 0; i < lbResults_->count(); ++i) {
+        QListWidgetItem* item = lbResults_->item(i);
+        if (auto* label = qobject_cast<QLabel*>(lbResults_->itemWidget(item)))
+            item->setSizeHint(QSize(width, label->heightForWidth(width) + 4));
+    }
 }
 
 bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbResults_->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->size().width() !=
+            static_cast<QResizeEvent*>(event)->oldSize().width())
+        fitRows();
     if (watched == ebSearch_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && lbResults_->count() > 0) {
         lbResults_->setFocus();
@@ -72,10 +88,9 @@ void TSearchPanel::showHits(const std::vector<search::SearchHit>& hits,
         label->setContentsMargins(2, 2, 2, 2);
         // The label fills the row; the list still sees keys and clicks.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int width = std::max(120, lbResults_->viewport()->width() - 8);
-        item->setSizeHint(QSize(width, label->heightForWidth(width) + 4));
         lbResults_->setItemWidget(item, label);
     }
+    fitRows();
     showStatus(hits.empty()       ? "No page found."
                : hits.size() == 1 ? "1 page found."
                                   : QString::number(hits.size()) + " pages found.");

@@ -40,6 +40,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Each row as high as its text needs at the width the list gives it,
+    // again whenever that width changes (the panel dragged, a scroll bar).
+    void fitRows();
+
     QLineEdit* ebSearch_;
     QLabel* lStatus_;
     QListWidget* lbResults_;

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -295,6 +296,39 @@ TEST(WebSearch, StoredPartsIndexedOnTheThreadStayReadable) {
         << search.error().toStdString();
     EXPECT_EQ(search.search("oak", 10).size(), 2u);
     EXPECT_EQ(search.search("welcome", 10).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Every row is as high as its text needs at the width the list shows it at,
+// whatever width the panel is dragged to: no line to spare, none cut off.
+TEST(SearchPanel, RowsFitTheirTextAtEveryWidth) {
+    shell::TSearchPanel panel;
+    panel.resize(300, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    search::SearchHit hit;
+    hit.name = "ORDER\\SEND.HTM";
+    hit.title = "Order form - send your order";
+    hit.snippet = {"Your ", "order", " is ready. Both pages of the ", "order",
+                   " are kept together. What shall..."};
+    panel.showHits({hit, hit, hit}, [](const std::string& n) { return QString::fromStdString(n); });
+    auto* list = panel.findChild<QListWidget*>("lbResults");
+    for (int width = 150; width <= 450; width += 3) {
+        panel.resize(width, 400);
+        QCoreApplication::processEvents();
+        list->doItemsLayout();
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            auto* label = qobject_cast<QLabel*>(list->itemWidget(item));
+            ASSERT_TRUE(label);
+            const QRect row = list->visualItemRect(item);
+            EXPECT_EQ(row.height(), label->heightForWidth(row.width()) + 4)
+                << "panel " << width << ", row " << i;
+        }
+    }
 }
 
 } // namespace
