@@ -269,9 +269,9 @@ TEST_F(SidePanel, TheAuthorsOptionsDecideWhetherItShows) {
         Form form(start(web.program()));
         ASSERT_TRUE(form.FormShow());
         EXPECT_TRUE(dock(form)->isHidden());
-        QTest::qWaitFor([&] { return form.findChild<QShortcut*>("ContentsKey") != nullptr; }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form.findChild<QShortcut*>("ContentsKey") != nullptr; }, 2000));
         auto* key = form.findChild<QShortcut*>("ContentsKey");
-        ASSERT_NE(key, nullptr);
         emit key->activated();
         EXPECT_FALSE(dock(form)->isHidden());
     }
