@@ -128,6 +128,56 @@ TEST_F(SearchTool, ProtectedPagesNeedTheirLibrary) {
         EXPECT_EQ(index.str().find(word), std::string::npos) << word;
 }
 
+// The contents and the index, for scripts: the demo web's contents page as
+// a folder and compiled, and a protected page that shows as its alternate
+// until a library opens it.
+TEST_F(SearchTool, PrintsTheContentsAndTheIndexAsTheReaderMaySeeThem) {
+    Result folder = run(Demo + " --contents");
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(folder.out.rfind("1\tWelcome to Quillpost\tquillpost.htm\n"
+                               "1\tReading a web\t\n"
+                               "2\tReading a web\tguide/viewer.htm\n",
+                               0),
+              0u)
+        << folder.out;
+    Result compiled = run(compile(true) + " --index");
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_NE(compiled.out.find("\nimage maps\tImage maps\tGUIDE\\MAPS.HTM\n"), std::string::npos)
+        << compiled.out;
+
+    const fs::path web = dir_ / "web", data = dir_ / "data" / "Quillpost" / "Quillpost";
+    fs::create_directories(web);
+    fs::create_directories(data);
+    std::ofstream(web / "index.htm") << "<title>Start</title><meta name=keywords content=start>";
+    std::ofstream(web / "secret.htm")
+        << "<!--SecurityDLL=secure--><!--SecurityLevel=5--><!--SecurityAlternate=public.htm-->"
+           "<title>Secret</title><meta name=keywords content=\"oak, treasure\"><h2>Map</h2>";
+    std::ofstream(web / "public.htm") << "<title>Ask first</title>";
+    const std::string env = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' XDG_DATA_HOME='" +
+                            (dir_ / "data").string() + "' ";
+    const auto tool = [&](const char* path, const std::string& args) {
+        const std::string cmd =
+            env + "'" + path + "' " + args + " >'" + (dir_ / "out").string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return slurp(dir_ / "out");
+    };
+    std::ofstream(dir_ / "stub") << "MZ stub program";
+    tool(QP_COMPILE_TOOL, "'" + (web / "index.htm").string() + "' -o '" +
+                              (dir_ / "web.qpw").string() + "' --stub '" +
+                              (dir_ / "stub").string() + "'");
+    const std::string qpw = "'" + (dir_ / "web.qpw").string() + "'";
+    // Without the library the secret's place leads to its alternate.
+    EXPECT_EQ(tool(QP_SEARCH_TOOL, qpw + " --contents"),
+              "1\tStart\tINDEX.HTM\n1\tAsk first\tPUBLIC.HTM\n1\tAsk first\tPUBLIC.HTM\n");
+    EXPECT_EQ(tool(QP_SEARCH_TOOL, qpw + " --index"), "start\tStart\tINDEX.HTM\n");
+    tool(QP_COMPILE_TOOL, "--make-security secure 5 -o '" + (data / "secure.so").string() + "'");
+    EXPECT_EQ(tool(QP_SEARCH_TOOL, qpw + " --contents"),
+              "1\tStart\tINDEX.HTM\n1\tAsk first\tPUBLIC.HTM\n1\tSecret\tSECRET.HTM\n"
+              "2\tMap\tSECRET.HTM\n");
+    EXPECT_EQ(tool(QP_SEARCH_TOOL, qpw + " --index"),
+              "oak\tSecret\tSECRET.HTM\nstart\tStart\tINDEX.HTM\ntreasure\tSecret\tSECRET.HTM\n");
+}
+
 TEST_F(SearchTool, AFolderLeavesOutWhatTheCompilerLeavesOut) {
     std::ofstream((dir_ / "page.htm").string()) << "<title>Page</title>zyzzyva";
     std::ofstream((dir_ / "notes.txt").string()) << "zyzzyva";
