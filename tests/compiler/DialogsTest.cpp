@@ -44,6 +44,7 @@ TEST(CompileOptionsDialog, GivesTheChoicesOverTheWindowState) {
     d.cbCopy->setChecked(false);
     d.cbPrintAll->setChecked(true);
     d.rbMaximized->setChecked(true);
+    d.cbPanel->setChecked(false);
     compiler::CompileOptions window;
     window.FontSize = compiler::BaseFontSize::Small;
     window.ToolbarShown = false;
@@ -55,6 +56,8 @@ TEST(CompileOptionsDialog, GivesTheChoicesOverTheWindowState) {
     EXPECT_EQ(o.Window, compiler::InitialWindow::Maximized);
     EXPECT_EQ(o.FontSize, compiler::BaseFontSize::Small);
     EXPECT_FALSE(o.ToolbarShown);
+    EXPECT_FALSE(o.PanelOffered);
+    EXPECT_EQ(compiler::webFlags(o) & store::WebFlags::NoPanel, store::WebFlags::NoPanel);
 }
 
 TEST(CompileOptionsDialog, ABadDateKeepsItOpen) {

@@ -70,6 +70,14 @@ TEST_F(CompileTool, WritesTheSameBytesAsTheCompilerForTheSameOptions) {
     EXPECT_NE(request.OwnerNumber, 0);
     EXPECT_EQ(slurp(path("demo")), slurp(path("mine")));
     EXPECT_EQ(load(path("demo")).options.StartPage, "quillpost.htm");
+    EXPECT_EQ(load(path("demo")).options.WebFlags & store::WebFlags::NoPanel, 0);
+
+    // --no-panel sets the one flag a web compiled before never has.
+    r = run(q(demo / "quillpost.htm") + " -o " + q(path("plain")) + " --stub " + q(program()) +
+            " --no-panel --no-index");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(load(path("plain")).options.WebFlags & store::WebFlags::NoPanel,
+              store::WebFlags::NoPanel);
 }
 
 TEST_F(CompileTool, ChecksLinksMapsAndAlternates) {
