@@ -661,7 +661,8 @@ QRect THTMLViewer::PanelRect(const platform::Rect& Box) const {
 
 void THTMLViewer::DrawFocusFrame(QPainter& Painter) {
     const int I = Focus.Current();
-    if (I < 0 || !hasFocus()) return;
+    // Shown while the page keeps the keyboard of its window, active or not.
+    if (I < 0 || window()->focusWidget() != this) return;
     const layout::TPageItem& Item = PageItems()[static_cast<std::size_t>(I)];
     if (TPageFocus::WindowOf(Item)) return; // a control draws its own
     Painter.save();
