@@ -330,14 +330,16 @@ void THTMLViewer::DoLayout() {
         ScrollBarsValue == TScrollStyle::ssVertical || ScrollBarsValue == TScrollStyle::ssBoth;
     const int Available = width() - (Vertical ? ScrollBarWidth : 0);
     SectionsDropped = false;
-    // The same items in new places: the keyboard stays on its own.
-    const int Focused = Focus.Current();
-    Focus.Forget();
-    Focus.SetCurrent(Focused);
     // A resize to this width (the one a hidden control gets when its window
     // first shows) needs no second layout.
     LastWidth = width();
+    // The same items in new places (unless the layout drops a table), read
+    // again when next asked for: the keyboard stays on its own.
+    const int Focused = Focus.Current();
+    Focus.Forget();
     const TLaidOut Laid = LayOut(*Document, Canvas(), std::max(Available, LayoutInset));
+    Focus.Forget();
+    Focus.SetCurrent(SectionsDropped ? -1 : Focused);
     MaxVertValue = Laid.MaxVert;
     MaxHorzValue = Laid.MaxHorz;
     if (SectionsDropped) DropLostAnchors();
