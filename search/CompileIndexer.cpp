@@ -27,12 +27,13 @@ const Tokenizer& threadTokenizer() {
 
 } // namespace
 
-CompileIndexer::CompileIndexer(unsigned threads, std::uint64_t partBytes) : partBytes_(partBytes) {
+CompileIndexer::CompileIndexer(unsigned threads, std::uint64_t partBytes, unsigned maxThreads)
+    : partBytes_(partBytes) {
     spill_ = std::tmpfile();
     if (!spill_)
         throw platform::EStreamError("Cannot create a temporary file for the search index");
     try {
-        for (unsigned i = 0; i < std::clamp(threads, 1u, MaxThreads); ++i)
+        for (unsigned i = 0; i < std::clamp(threads, 1u, std::max(1u, maxThreads)); ++i)
             threads_.emplace_back([this] { build(); });
     } catch (...) {
         // The system refused a thread: the ones running use this object.

@@ -39,9 +39,9 @@ public:
     // them as a segment.
     static constexpr std::size_t WordBuffer = 2 << 20;
 
-    // Starts min(threads, MaxThreads) threads, at least one.
+    // Starts min(threads, maxThreads) threads, at least one.
     explicit CompileIndexer(unsigned threads = compiler::defaultJobs(),
-                            std::uint64_t partBytes = PartBytes);
+                            std::uint64_t partBytes = PartBytes, unsigned maxThreads = MaxThreads);
     ~CompileIndexer() override; // an unfinished indexer stops at once
     CompileIndexer(const CompileIndexer&) = delete;
     CompileIndexer& operator=(const CompileIndexer&) = delete;

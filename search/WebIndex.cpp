@@ -99,7 +99,9 @@ SearchIndex indexPages(PageSource& pages, SearchIndex::Kind kind, const IndexPro
 SearchIndex indexFolder(FolderPages& pages, unsigned threads, const IndexProgress& progress) {
     const std::vector<std::string> names = pages.names();
     threads = std::max(1u, threads);
-    CompileIndexer indexer(threads);
+    // A reader waits for this index: parts go on every thread, whatever
+    // memory they take.
+    CompileIndexer indexer(threads, CompileIndexer::PartBytes, threads);
     compiler::WorkerSlots slots(threads);
     indexer.start(slots);
     std::atomic<std::size_t> next = 0, done = 0;
