@@ -125,8 +125,11 @@ public:
         const layout::TPageItem& Item = Viewer().PageItems()[static_cast<std::size_t>(Index)];
         if (QWidget* Window = TPageFocus::WindowOf(Item)) {
             // A control is named by the words before it; a button by its own.
-            if (!Item.Name.empty() && !qobject_cast<QPushButton*>(Window))
-                Window->setAccessibleName(QString::fromStdString(Item.Name));
+            // (Set once: every change is news to the screen reader.)
+            const QString Label = QString::fromStdString(Item.Name);
+            if (!Label.isEmpty() && !qobject_cast<QPushButton*>(Window) &&
+                Window->accessibleName() != Label)
+                Window->setAccessibleName(Label);
             return QAccessible::queryAccessibleInterface(Window);
         }
         QAccessible::Id& Id = Children[static_cast<std::size_t>(Index)];
