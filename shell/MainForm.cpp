@@ -777,6 +777,7 @@ void TMainForm::PreviewWeb(const QString& file) {
     side_->Forget();
     startContext_ = 0;
     LoadWebAndStart();
+    side_->Start(); // as that web's options offer it
     if (context_.web->FindEntry("QPSPLASH.BMP") >= 0) ShowSplash(true);
     if (context_.webFlags & (store::WebFlags::CleanScreen | store::WebFlags::WindowMaximized))
         QCoreApplication::postEvent(this, new QEvent(MsgApplyWindowState));

@@ -299,4 +299,19 @@ TEST_F(SidePanel, TheAuthorsOptionsDecideWhetherItShows) {
     }
 }
 
+// A compiled web previewed in an authoring window brings its own options.
+TEST_F(SidePanel, APreviewedWebWithoutThePanelShowsOnlyTheSearch) {
+    PanelWeb web(store::WebFlags::CopyEnabled | store::WebFlags::ToolbarShown |
+                 store::WebFlags::NoPanel);
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("program").toStdString()) << "MZ no web here";
+    Form form(start(dir.filePath("program")));
+    auto* tabs = form.findChild<QTabWidget*>("SidePanelTabs");
+    EXPECT_TRUE(tabs->isTabVisible(0)) << "authoring mode has the contents";
+    form.PreviewWeb(web.program());
+    ASSERT_TRUE(form.WebMode());
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->isTabVisible(i), tabs->tabText(i) == "Search") << i;
+}
+
 } // namespace
