@@ -24,6 +24,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -635,6 +636,27 @@ TEST(MainForm, BrowserKeysGoBackForwardAndHome) {
     EXPECT_EQ(form.windowTitle(), "Docs B - Test web");
     form.Links().HotSpotClick(form.Viewer(), "../index.htm", handled);
     EXPECT_EQ(form.Pages().ForwardList().size(), 0u);
+}
+
+// The Menu key opens the page's pop-up menu at the link Tab reached.
+TEST(MainForm, TheMenuKeyOpensThePagesPopUpMenu) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Viewer()->setFocus();
+    QTest::keyClick(form.Viewer(), Qt::Key_Tab);
+    ASSERT_GE(form.Viewer()->FocusedItem(), 0);
+    QTest::keyClick(form.Viewer(), Qt::Key_Menu);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->actions().front()->text(), "Select &All");
+    const layout::TPageItem& link =
+        form.Viewer()->PageItems()[static_cast<std::size_t>(form.Viewer()->FocusedItem())];
+    const QPoint at = form.Viewer()->PaintPanel()->mapToGlobal(
+        form.Viewer()->PanelRect(link.Bounds()).bottomLeft());
+    EXPECT_EQ(popup->pos(), at);
+    popup->close();
 }
 
 // Backspace belongs to a control of the page while it has the keyboard.
