@@ -67,22 +67,23 @@ void TViewSettings::CycleFontSize() {
 }
 
 void TViewSettings::ChooseProportionalFont() {
-    bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, shownFont(context_.viewer->DefFontName()), context_.window,
-                             "Proportional Font", QFontDialog::ProportionalFonts);
-    if (!ok) return;
-    context_.viewer->SetDefFontName(font.family().toStdString());
-    context_.Guarded([&] { pages_.LoadPage(pages_.CurrentPage(), context_.viewer); });
+    ChooseFont("Proportional Font", QFontDialog::ProportionalFonts,
+               &viewer::THTMLViewer::DefFontName, &viewer::THTMLViewer::SetDefFontName);
 }
 
 void TViewSettings::ChooseFixedFont() {
+    ChooseFont("Fixed Font", QFontDialog::MonospacedFonts, &viewer::THTMLViewer::DefPreFontName,
+               &viewer::THTMLViewer::SetDefPreFontName);
+}
+
+void TViewSettings::ChooseFont(const char* title, QFontDialog::FontDialogOptions kind,
+                               const std::string& (viewer::THTMLViewer::*get)() const,
+                               void (viewer::THTMLViewer::*set)(const std::string&)) {
     bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, shownFont(context_.viewer->DefPreFontName()), context_.window,
-                             "Fixed Font", QFontDialog::MonospacedFonts);
+    const QFont font = QFontDialog::getFont(&ok, shownFont((context_.viewer->*get)()),
+                                            context_.window, title, kind);
     if (!ok) return;
-    context_.viewer->SetDefPreFontName(font.family().toStdString());
+    (context_.viewer->*set)(font.family().toStdString());
     context_.Guarded([&] { pages_.LoadPage(pages_.CurrentPage(), context_.viewer); });
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/Colour.h"
 
+#include <QFontDialog>
 #include <QString>
+
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -60,6 +63,9 @@ public:
     void CloseFind();
 
 private:
+    void ChooseFont(const char* title, QFontDialog::FontDialogOptions kind,
+                    const std::string& (viewer::THTMLViewer::*get)() const,
+                    void (viewer::THTMLViewer::*set)(const std::string&));
     void ChooseColour(const char* title, void (viewer::THTMLViewer::*set)(platform::Colour));
 
     TWindowContext& context_;
