@@ -6,10 +6,11 @@
 //
 // Runs `PROGRAM ARGUMENT... --exit-after-paint` once to warm the file cache
 // (and to pass the program's first run), then N times (default 7), and prints
-// one line of key=value pairs: the median and best time to "painted" and the
-// median peak RSS. What the process does after printing (freeing, ending) is
-// not in the time. The settings go to a folder of the run's own
-// (XDG_CONFIG_HOME), so the user's are never touched.
+// one line of key=value pairs: the median and best time to "painted", the
+// median peak RSS and the median RSS when "painted" was read (what the page
+// holds; the process is then on its way out, so it may have freed a little).
+// What the process does after printing (freeing, ending) is not in the time. The settings go to a
+// folder of the run's own (XDG_CONFIG_HOME), so the user's are never touched.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -30,7 +31,19 @@ namespace {
 struct Run {
     double paintMs = -1; // -1: never printed "painted"
     long peakKb = 0;
+    long heldKb = 0; // resident when "painted" was read, before the process ends
 };
+
+// The resident set of a process now, from /proc (0 when it is gone).
+long residentKb(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &size, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 // One start; its standard output is read until "painted" or its end.
 Run start(std::vector<std::string> command) {
@@ -60,10 +73,12 @@ Run start(std::vector<std::string> command) {
         const ssize_t n = read(out[0], buffer, sizeof buffer);
         if (n <= 0) break;
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find("painted\n") != std::string::npos)
+        if (seen.find("painted\n") != std::string::npos) {
             run.paintMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun)
                     .count();
+            run.heldKb = residentKb(child);
+        }
     }
     close(out[0]);
     int status = 0;
@@ -114,7 +129,7 @@ int main(int argc, char** argv) {
 
     start(command);
     std::vector<double> times;
-    std::vector<long> peaks;
+    std::vector<long> peaks, held;
     for (int r = 0; r < reps; ++r) {
         const Run run = start(command);
         if (run.paintMs < 0) {
@@ -124,10 +139,12 @@ int main(int argc, char** argv) {
         }
         times.push_back(run.paintMs);
         peaks.push_back(run.peakKb);
+        held.push_back(run.heldKb);
     }
     std::filesystem::remove_all(folder);
-    std::printf("engine=%s page=%s status=ok runs=%d paint_ms=%.1f best_ms=%.1f peak_rss_kb=%ld\n",
+    std::printf("engine=%s page=%s status=ok runs=%d paint_ms=%.1f best_ms=%.1f peak_rss_kb=%ld "
+                "held_rss_kb=%ld\n",
                 engine.c_str(), page.c_str(), reps, median(times),
-                *std::min_element(times.begin(), times.end()), median(peaks));
+                *std::min_element(times.begin(), times.end()), median(peaks), median(held));
     return 0;
 }
