@@ -76,13 +76,14 @@ bool TPages::LoadFromStore(const std::string& name, viewer::THTMLViewer* target)
     bool loaded = true;
     const web::AnchorSplit split = web::SplitAnchor(name);
     if (!split.file.empty()) {
-        platform::MemoryStream page;
-        int entry = -1;
-        if (ExtractPage(split.file, page, &entry)) {
-            page.seek(0);
+        const int entry = web::StoredNames(context_.web->directory())
+                              .shown(split.file, currentPage_, Guard());
+        if (entry >= 0) {
             pageDirectory_[target] = web::DirectoryPart(context_.web->directory()[entry].name);
             if (target == context_.viewer) shownEntry_ = entry;
-            target->LoadStream(page);
+            // The page is parsed as it expands, on two cores.
+            const std::unique_ptr<platform::Stream> page = context_.web->OpenEntry(entry);
+            target->LoadStream(*page);
         } else {
             loaded = false;
             // Nothing changes on screen, so the status line says why.
@@ -156,15 +157,17 @@ std::string TPages::WebName(const std::string& name, viewer::THTMLViewer* target
     return base + dos;
 }
 
+web::PageGuard TPages::Guard() {
+    return web::pageGuard(context_.OwnerNumber(), web::securityLibraryFolders(), [this] {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        context_.report(QString(web::RefusalMessage).replace("\r\n", "\n"));
+        QApplication::restoreOverrideCursor();
+    });
+}
+
 bool TPages::ExtractPage(const std::string& name, platform::Stream& target, int* found) {
     if (!context_.web) return false;
-    const web::PageGuard guard =
-        web::pageGuard(context_.OwnerNumber(), web::securityLibraryFolders(), [this] {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            context_.report(QString(web::RefusalMessage).replace("\r\n", "\n"));
-            QApplication::restoreOverrideCursor();
-        });
-    return web::ExtractPage(*context_.web, name, currentPage_, guard, target, found);
+    return web::ExtractPage(*context_.web, name, currentPage_, Guard(), target, found);
 }
 
 bool TPages::ShowContextPage(std::int32_t number) {

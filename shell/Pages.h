@@ -2,6 +2,7 @@
 
 #include "platform/Stream.h"
 #include "web/History.h"
+#include "web/PageLookup.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +85,8 @@ public:
 
 private:
     bool LoadFromStore(const std::string& name, viewer::THTMLViewer* target);
+    // The guard of the pages of the web, which tells the reader of a refusal.
+    web::PageGuard Guard();
     bool LoadFromDisk(const std::string& name, viewer::THTMLViewer* target, std::string& loadedAs);
     void Recorded(const std::string& name);
     // Shows the newest page of `from`, putting the one shown on `left`.

@@ -1,5 +1,7 @@
 #include "store/WebReader.h"
 
+#include "store/ExpandingStream.h"
+
 #include "platform/TextCase.h"
 #include "store/Scramble.h"
 #include "store/StoreError.h"
@@ -232,6 +234,11 @@ void WebReader::ExpandEntry(int index, platform::Stream& target) {
     // the expander lets other work run.
     platform::MemoryStream block(readAt(stream_, d.Offset, d.Size));
     compressor_.ExpandStream(target, block);
+}
+
+std::unique_ptr<platform::Stream> WebReader::OpenEntry(int index) {
+    const TCompDef& d = entry(index);
+    return std::make_unique<ExpandingStream>(readAt(stream_, d.Offset, d.Size), compressor_);
 }
 
 std::string WebReader::ExpandEntryToFile(int index, const std::string& directory) {

@@ -4,6 +4,7 @@
 #include "store/Compress.h"
 #include "store/WebDirectory.h"
 
+#include <memory>
 #include <string>
 
 namespace store {
@@ -57,6 +58,9 @@ public:
 
     // Writes the entry's file at the target's position.
     void ExpandEntry(int index, platform::Stream& target);
+    // The entry's file, expanded on a thread of its own as it is read (see
+    // ExpandingStream); the block is read from the web before this returns.
+    std::unique_ptr<platform::Stream> OpenEntry(int index);
     // Writes the entry's file into `directory` under its name without the
     // stored path, ".gif" becoming ".bmp" (the compiler stores GIFs as
     // bitmaps); returns the path made.
