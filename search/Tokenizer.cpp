@@ -2,10 +2,11 @@
 
 #include "search/Sqlite.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 
 namespace search {
 
@@ -37,28 +38,67 @@ int collect(void* context, int, const char* token, int length, int start, int en
     return SQLITE_OK;
 }
 
-// A text's distinct words between blanks, gathered as they come: most words
-// of a page stand in it more than once and are never copied.
-struct Distinct {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
+// A text's distinct words between blanks, gathered as they come: a table of
+// where each stands in the words gathered, so no word is copied twice and
+// none allocates.
+class Distinct {
+public:
+    void add(std::string_view word) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(word);
+        std::size_t i = hash & (slots_.size() - 1);
+        for (; slots_[i].length; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i].hash == hash && at(slots_[i]) == word) return;
+        if (!words_.empty()) words_ += ' ';
+        slots_[i] = {hash, static_cast<std::uint32_t>(words_.size()),
+                     static_cast<std::uint32_t>(word.size())};
+        words_ += word;
+        ++count_;
+    }
+    std::string take() {
+        // Kept until indexed, maybe among thousands of others: no growth room.
+        words_.shrink_to_fit();
+        return std::move(words_);
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t start = 0, length = 0; // length 0: free
     };
-    std::unordered_set<std::string, Hash, std::equal_to<>> seen;
-    std::string words;
+    std::string_view at(const Slot& s) const {
+        return std::string_view(words_).substr(s.start, s.length);
+    }
+    void grow() {
+        std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+        for (const Slot& s : old) {
+            if (!s.length) continue;
+            std::size_t i = s.hash & (slots_.size() - 1);
+            while (slots_[i].length) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    std::string words_;
 };
 
 int collectDistinct(void* context, int, const char* token, int length, int, int) {
-    auto& d = *static_cast<Distinct*>(context);
-    const std::string_view word(token, static_cast<std::size_t>(length));
-    if (d.seen.find(word) != d.seen.end()) return SQLITE_OK;
-    d.seen.emplace(word);
-    if (!d.words.empty()) d.words += ' ';
-    d.words += word;
+    static_cast<Distinct*>(context)->add(std::string_view(token, static_cast<std::size_t>(length)));
     return SQLITE_OK;
 }
+
+// ASCII letters and digits are unicode61's word characters among ASCII;
+// every other ASCII character separates words there.
+constexpr auto AsciiWordChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] =
+            c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return table;
+}();
 
 // qp_words: one Unicode61 per table, for the queries.
 int splitCreate(void* api, const char**, int, Fts5Tokenizer** out) {
@@ -118,13 +158,32 @@ std::vector<std::string> Tokenizer::words(std::string_view text) const {
 }
 
 std::string Tokenizer::distinctWords(std::string_view text) const {
+    // Most words of most pages are ASCII: those are folded here, and only a
+    // run between ASCII separators that holds other bytes goes through
+    // unicode61, which splits and folds it as it would within the whole
+    // text, since it too ends every word at an ASCII separator.
     Distinct distinct;
-    db_.check(module_.xTokenize(instance_, &distinct, FTS5_TOKENIZE_DOCUMENT, text.data(),
-                                static_cast<int>(text.size()), collectDistinct),
-              "splitting words");
-    // Kept until indexed, maybe among thousands of others: no growth room.
-    distinct.words.shrink_to_fit();
-    return std::move(distinct.words);
+    std::string folded;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0, n = text.size(); at < n;) {
+        while (at < n && !AsciiWordChar[bytes[at]]) ++at;
+        const std::size_t start = at;
+        bool ascii = true;
+        for (; at < n && AsciiWordChar[bytes[at]]; ++at) ascii = ascii && bytes[at] < 0x80;
+        if (at == start) break;
+        const std::string_view run = text.substr(start, at - start);
+        if (ascii) {
+            folded.assign(run);
+            for (char& c : folded)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+            distinct.add(folded);
+        } else {
+            db_.check(module_.xTokenize(instance_, &distinct, FTS5_TOKENIZE_DOCUMENT, run.data(),
+                                        static_cast<int>(run.size()), collectDistinct),
+                      "splitting words");
+        }
+    }
+    return distinct.take();
 }
 
 void registerSplitWords(const SqliteDb& db) {

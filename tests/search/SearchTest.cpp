@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -452,6 +453,63 @@ TEST(SearchImage, APartWithFreePagesIsCompacted) {
     search::SqliteStatement unused(copy, "PRAGMA freelist_count");
     ASSERT_TRUE(unused.step());
     EXPECT_EQ(unused.integer(0), 0);
+}
+
+// A page's words are split with a fast path for ASCII, queries by unicode61
+// alone: both must split and fold every text alike, or a word indexed one
+// way would never be found the other.
+TEST(Tokenizer, DistinctWordsAreTheOnesUnicode61Finds) {
+    const SqliteDb db;
+    const Tokenizer tokenizer(db);
+    const auto reference = [&](std::string_view text) {
+        std::vector<std::string> seen;
+        std::string joined;
+        for (const std::string& w : tokenizer.words(text)) {
+            if (std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+            seen.push_back(w);
+            joined += (joined.empty() ? "" : " ") + w;
+        }
+        return joined;
+    };
+    const std::vector<std::string> pieces = {"Word",
+                                             "word",
+                                             "WORD",
+                                             "a1b2",
+                                             "Z9",
+                                             "caf\u00E9",
+                                             "CAF\u00C9",
+                                             "\u00C9lan",
+                                             "stra\u00DFe",
+                                             "\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3",
+                                             "\u0441\u043B\u043E\u0432\u043E",
+                                             "\u65E5\u672C\u8A9E",
+                                             "\u00A0",
+                                             "\u2014",
+                                             "\u00AB",
+                                             "na\u00EFve",
+                                             "e\u0301",
+                                             "\U0001F600",
+                                             "\xFF\xFE",
+                                             "'",
+                                             "&",
+                                             ".",
+                                             "-",
+                                             "_",
+                                             "@",
+                                             "\u01C5",
+                                             "\uFB01",
+                                             "\u216B",
+                                             "\u0663",
+                                             "\u200B",
+                                             "\t"};
+    const std::vector<std::string> between = {"", "", " ", ",", "-", "\u00A0", "\n"};
+    std::mt19937 random(1);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int n = 1 + random() % 12; n > 0; --n)
+            text += pieces[random() % pieces.size()] + between[random() % between.size()];
+        EXPECT_EQ(tokenizer.distinctWords(text), reference(text)) << text;
+    }
 }
 
 TEST(SearchUpdatable, ReplacedAndRemovedPages) {
