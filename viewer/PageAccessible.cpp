@@ -239,6 +239,13 @@ void AccessiblePageLoaded(THTMLViewer& Viewer) {
     QAccessible::updateAccessibility(&Named);
     QAccessibleEvent Reordered(&Viewer, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&Reordered);
+    // A screen reader lets a name change of the page it is on pass in
+    // silence; the page taking the keyboard anew is read, title first, as
+    // in browsers.
+    if (Viewer.hasFocus()) {
+        QAccessibleEvent Focused(&Viewer, QAccessible::Focus);
+        QAccessible::updateAccessibility(&Focused);
+    }
 }
 
 } // namespace viewer
