@@ -26,9 +26,11 @@ const std::map<std::string, Option>& knownOptions() {
 
 void usage(const std::string& Program, std::ostream& Out) {
     const std::string Indent(Program.size(), ' ');
-    Out << "Usage: " << Program << " [PAGE.htm]      show a page from disk (authoring mode)\n"
-        << "       " << Program << " [NUMBER | -1]   a compiled web: open at the page of that\n"
-        << "       " << Indent << "                 context number, or a second window for -1\n"
+    Out << "Usage: " << Program << " [PAGE.htm | FOLDER]  show a page from disk, a folder at\n"
+        << "       " << Indent << "                      its first page (authoring mode)\n"
+        << "       " << Program << " [NUMBER | -1]        a compiled web: open at the page of\n"
+        << "       " << Indent << "                      that context number, or a second\n"
+        << "       " << Indent << "                      window for -1\n"
         << "\n"
         << "Options:\n"
         << "  --print-all OUT.pdf    print the web's Print All pages into one PDF, without a "
