@@ -659,6 +659,23 @@ TEST(MainForm, TheMenuKeyOpensThePagesPopUpMenu) {
     popup->close();
 }
 
+// The keyboard alone: Tab to the link, Enter follows it as a click does,
+// Backspace comes back.
+TEST(MainForm, EnterOnALinkFollowsItAsAClickDoes) {
+    WebFile file;
+    Form form(file.start());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Viewer()->setFocus();
+    QTest::keyClick(form.Viewer(), Qt::Key_Tab);
+    EXPECT_EQ(form.StatusLine()->text(), "docs/b.htm");
+    QTest::keyClick(form.Viewer(), Qt::Key_Return);
+    EXPECT_EQ(form.Pages().CurrentPage(), "docs\\b.htm");
+    EXPECT_EQ(form.windowTitle(), "Docs B - Test web");
+    QTest::keyClick(form.Viewer(), Qt::Key_Backspace);
+    EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
+}
+
 // Backspace belongs to a control of the page while it has the keyboard.
 TEST(MainForm, BackspaceInAFormControlStaysThere) {
     WebFile file;
