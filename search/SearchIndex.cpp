@@ -42,8 +42,27 @@ std::uint32_t lengthOf(const PageText& text) {
 } // namespace
 
 SearchIndex::SearchIndex(Kind kind, std::size_t wordBuffer) : kind_(kind) {
-    parts_.emplace_back();
-    SqliteDb& db = parts_[0].db;
+    parts_.push_back(newPart(kind, wordBuffer));
+}
+
+void SearchIndex::addUpdatablePart() {
+    commit();
+    insertPage_.reset();
+    insertWords_.reset();
+    parts_.push_back(newPart(Kind::Updatable, WordBuffer));
+    kind_ = Kind::Updatable;
+    writableLast_ = true;
+}
+
+SearchIndex::Part& SearchIndex::writable() {
+    if (parts_.size() != 1 && !writableLast_)
+        throw ESearchError("An index of several parts is searched only.");
+    return parts_.back();
+}
+
+SearchIndex::Part SearchIndex::newPart(Kind kind, std::size_t wordBuffer) {
+    Part part;
+    SqliteDb& db = part.db;
     registerSplitWords(db);
     db.exec(("PRAGMA application_id = " + std::to_string(ApplicationId) +
              "; PRAGMA user_version = " + std::to_string(FormatVersion) + ";")
@@ -75,7 +94,8 @@ SearchIndex::SearchIndex(Kind kind, std::size_t wordBuffer) : kind_(kind) {
     db.exec(
         ("INSERT INTO words(words, rank) VALUES('hashsize', " + std::to_string(wordBuffer) + ");")
             .c_str());
-    registerRanking(db, *parts_[0].lengths, *weights_);
+    registerRanking(db, *part.lengths, *weights_);
+    return part;
 }
 
 void SearchIndex::openPart(SqliteDb db, std::shared_ptr<StoredPart> stored) {
@@ -169,8 +189,8 @@ void SearchIndex::add(const std::string& name, const Prepared& page) {
 void SearchIndex::insert(const std::string& name, const std::string& title,
                          const std::string& titleWords, const std::string& headingWords,
                          const std::string& bodyWords, std::uint32_t length) {
-    if (parts_.size() != 1) throw ESearchError("An index of several parts is searched only.");
-    SqliteDb& db = parts_[0].db;
+    Part& part = writable();
+    SqliteDb& db = part.db;
     if (!inTransaction_) {
         db.exec("BEGIN");
         inTransaction_ = true;
@@ -184,19 +204,20 @@ void SearchIndex::insert(const std::string& name, const std::string& title,
     insertPage_->bind(1, name).bind(2, title).bind(3, std::int64_t{length}).run();
     const std::int64_t id = sqlite3_last_insert_rowid(db.handle());
     insertWords_->bind(1, id).bind(2, titleWords).bind(3, headingWords).bind(4, bodyWords).run();
-    parts_[0].lengths->set(id, length);
+    part.lengths->set(id, length);
 }
 
 void SearchIndex::remove(const std::string& name) {
     if (kind_ != Kind::Updatable) throw ESearchError("Pages cannot be removed from this index.");
-    SqliteDb& db = parts_[0].db;
+    Part& part = writable();
+    SqliteDb& db = part.db;
     SqliteStatement find(db, "SELECT id FROM page WHERE name = ?1");
     find.bind(1, name);
     while (find.step()) {
         const std::int64_t id = find.integer(0);
         SqliteStatement(db, "DELETE FROM words WHERE rowid = ?1").bind(1, id).run();
         SqliteStatement(db, "DELETE FROM page WHERE id = ?1").bind(1, id).run();
-        parts_[0].lengths->clear(id);
+        part.lengths->clear(id);
     }
 }
 
@@ -213,7 +234,7 @@ std::size_t SearchIndex::pageCount() {
 void SearchIndex::commit() {
     if (!inTransaction_) return;
     inTransaction_ = false;
-    parts_[0].db.exec("COMMIT");
+    parts_.back().db.exec("COMMIT");
 }
 
 std::vector<std::uint8_t> SearchIndex::image() {

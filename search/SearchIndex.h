@@ -88,6 +88,12 @@ public:
     std::vector<SearchHit> search(std::string_view query, std::size_t limit, PageSource& pages,
                                   PageAccess* access = nullptr);
 
+    // Gives an index opened from parts one more part, updatable: pages added
+    // from then on go there, replacing their name there. The rows of the
+    // other parts stay, but a search checks each page found against the
+    // page as it is now and lists a page once.
+    void addUpdatablePart();
+
     // Index tokens of a text, as queries and pages are split.
     std::vector<std::string> tokens(std::string_view text) const;
 
@@ -105,6 +111,8 @@ private:
     struct Opened {};
     explicit SearchIndex(Opened) {}
     void openPart(SqliteDb db, std::shared_ptr<StoredPart> stored = {});
+    Part newPart(Kind kind, std::size_t wordBuffer);
+    Part& writable(); // the part pages go to
     void commit();
     void insert(const std::string& name, const std::string& title, const std::string& titleWords,
                 const std::string& headingWords, const std::string& bodyWords,
@@ -119,6 +127,7 @@ private:
     std::unique_ptr<SqliteStatement> insertPage_, insertWords_;
     Kind kind_ = Kind::Compact;
     bool inTransaction_ = false;
+    bool writableLast_ = false; // pages go to the last of several parts
 };
 
 } // namespace search

@@ -1,5 +1,6 @@
 #include "web/WebSearch.h"
 
+#include "compiler/WebCompiler.h"
 #include "search/PageSource.h"
 #include "search/SearchError.h"
 #include "search/WebIndex.h"
@@ -71,9 +72,12 @@ void TWebSearch::indexInBackground() {
                 index = std::make_shared<search::SearchIndex>(
                     search::readerIndex(source->reader, granted_, report));
             } else {
+                // Indexed as the compiler indexes, on every core, with a
+                // part of its own for the pages Reload reads again.
                 search::FolderPages pages(root_);
                 index = std::make_shared<search::SearchIndex>(
-                    search::indexPages(pages, search::SearchIndex::Kind::Updatable, report));
+                    search::indexFolder(pages, compiler::defaultJobs(), report));
+                index->addUpdatablePart();
             }
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
