@@ -15,13 +15,60 @@ Colour fromQRgb(QRgb c) {
 
 } // namespace
 
-QtBitmap::QtBitmap(QImage image) : image_(std::move(image)) {
+namespace {
+
+std::uint64_t nextSerial() {
     static std::atomic<std::uint64_t> next{1};
-    serial_ = next++;
+    return next++;
+}
+
+// Pictures are drawn often and measured rarely: one fast format for all.
+QImage drawable(QImage image) {
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+    return image;
+}
+
+QImage read(const QByteArray& encoded, const QByteArray& format) {
+    QBuffer buffer(const_cast<QByteArray*>(&encoded));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
+// Pictures of at least this many pixels (a megabyte and more decoded) wait
+// to be drawn before they are decoded.
+constexpr qint64 LazyPixels = 512 * 512;
+
+} // namespace
+
+QtBitmap::QtBitmap(QImage image)
+    : size_(image.size()), image_(std::move(image)), serial_(nextSerial()) {}
+
+QtBitmap::QtBitmap(QSize size, QByteArray encoded, QByteArray format)
+    : size_(size), encoded_(std::move(encoded)), format_(std::move(format)), serial_(nextSerial()) {
+}
+
+const QImage& QtBitmap::image() const {
+    if (!encoded_.isEmpty()) {
+        QImage decoded = read(encoded_, format_);
+        if (decoded.size() != size_) {
+            decoded = QImage(size_, QImage::Format_ARGB32);
+            decoded.fill(Qt::transparent);
+        }
+        image_ = drawable(std::move(decoded));
+        encoded_.clear();
+        format_.clear();
+    }
+    return image_;
 }
 
 Colour QtBitmap::pixel(int x, int y) const {
-    if (!image_.valid(x, y)) return 0;
+    if (!image().valid(x, y)) return 0;
     // One-bit images answer through their colour table, whichever order it has.
     return fromQRgb(image_.pixel(x, y));
 }
@@ -29,7 +76,7 @@ Colour QtBitmap::pixel(int x, int y) const {
 const QImage& QtBitmap::maskedBy(const Bitmap& mask) const {
     const auto* qtMask = dynamic_cast<const QtBitmap*>(&mask);
     if (qtMask && maskedWith_ == qtMask->serial_ && !masked_.isNull()) return masked_;
-    masked_ = image_.convertToFormat(QImage::Format_ARGB32);
+    masked_ = image().convertToFormat(QImage::Format_ARGB32);
     const QImage m = toQImage(mask).convertToFormat(QImage::Format_Mono);
     // Qt's own conversions put white first, the decoder's masks black first.
     const int white = m.colorCount() == 2 && qGray(m.color(1)) > qGray(m.color(0)) ? 1 : 0;
@@ -65,13 +112,13 @@ BitmapPtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes, ImageForma
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, names[static_cast<int>(format)]);
     reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() >= LazyPixels)
+        return std::make_shared<QtBitmap>(size, QByteArray(data.constData(), data.size()),
+                                          names[static_cast<int>(format)]);
     QImage image;
     if (!reader.read(&image) || image.isNull()) return nullptr;
-    // Pictures are drawn often and measured rarely: one fast format for all.
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                              : QImage::Format_RGB32);
-    return std::make_shared<QtBitmap>(std::move(image));
+    return std::make_shared<QtBitmap>(drawable(std::move(image)));
 }
 
 BitmapPtr QtImageDecoder::makeMask(const Bitmap& picture, Colour key) {

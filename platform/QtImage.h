@@ -14,18 +14,25 @@ namespace platform {
 class QtBitmap : public Bitmap {
 public:
     explicit QtBitmap(QImage image);
-    int width() const override { return image_.width(); }
-    int height() const override { return image_.height(); }
-    bool isMonochrome() const override { return image_.depth() == 1; }
+    // A picture of `size` decoded from `encoded` (in Qt's `format`) when its
+    // pixels are first asked for: a page lays out with its pictures' sizes
+    // and draws only those in view. One that then fails to decode is
+    // transparent.
+    QtBitmap(QSize size, QByteArray encoded, QByteArray format);
+    int width() const override { return size_.width(); }
+    int height() const override { return size_.height(); }
+    bool isMonochrome() const override { return image().depth() == 1; }
     Colour pixel(int x, int y) const override;
-    const QImage& image() const { return image_; }
+    const QImage& image() const;
 
     // The picture with the mask's white pixels made fully transparent;
     // remembered for the last Qt mask so repainting costs nothing.
     const QImage& maskedBy(const Bitmap& mask) const;
 
 private:
-    QImage image_;
+    QSize size_;
+    mutable QImage image_;
+    mutable QByteArray encoded_, format_; // until decoded
     // Bitmaps are told apart by serial number, not address: a freed mask's
     // address may come back with another mask.
     std::uint64_t serial_;
