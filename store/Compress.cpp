@@ -4,6 +4,7 @@
 #include "store/Lzh.h"
 #include "store/Rle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -116,6 +117,21 @@ void TCompress::CompressStream(platform::Stream& target, platform::Stream& sourc
     target.seek(start);
     target.write(encodeHeader(header));
     target.seek(end);
+}
+
+std::int64_t TCompress::ExpandedSize(std::span<const std::uint8_t> block) {
+    const auto size = static_cast<std::int64_t>(block.size());
+    if (size <= HeaderSize || std::memcmp(block.data(), Magic.data(), Magic.size()) != 0)
+        return size;
+    std::array<std::uint8_t, HeaderSize> raw{};
+    std::memcpy(raw.data(), block.data(), HeaderSize);
+    const Header header = decodeHeader(raw);
+    const std::int64_t coded = size - HeaderSize;
+    if (header.id == "NON") return coded;
+    if (header.id != "LZH" && header.id != "RLE") return 0;
+    const std::int64_t bound =
+        header.id == "LZH" ? lzhExpansionBound(coded) : rleExpansionBound(coded);
+    return std::clamp<std::int64_t>(header.size, 0, bound);
 }
 
 void TCompress::ExpandStream(platform::Stream& target, platform::Stream& source) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace store {
@@ -56,6 +57,10 @@ public:
     void CompressStream(platform::Stream& target, platform::Stream& source, int method);
     // Expands the block from the source's position to its end into target.
     void ExpandStream(platform::Stream& target, platform::Stream& source);
+    // What a whole block expands to, as far as its header can be trusted
+    // (never more than its coded bytes could give), to make room for it;
+    // 0 when a custom codec's block does not say.
+    static std::int64_t ExpandedSize(std::span<const std::uint8_t> block);
 };
 
 } // namespace store

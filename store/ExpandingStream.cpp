@@ -40,6 +40,9 @@ private:
 };
 
 ExpandingStream::ExpandingStream(std::vector<std::uint8_t> block, TCompress codec) {
+    // Room for the whole file at once: growing it would copy what is there
+    // while the reader waits.
+    bytes_.reserve(static_cast<std::size_t>(TCompress::ExpandedSize(block)));
     codec.OnYield = nullptr;
     codec.OnShowProgress = nullptr;
     worker_ = std::thread(&ExpandingStream::expand, this, std::move(block), std::move(codec));

@@ -395,3 +395,23 @@ TEST(Compress, LzhWritesTheBytesOfThePlainKeyedCoder) {
 }
 
 } // namespace
+
+TEST(Compress, ExpandedSizeIsWhatTheHeaderSaysWithinWhatTheCodeCanGive) {
+    const Bytes page = testdata::html(40000);
+    const Bytes raw = testdata::random(3000);
+    Bytes boasting = compress(page, cmLZH);
+    for (int i = 8; i < 12; ++i) boasting[static_cast<std::size_t>(i)] = 0x7F; // 2 GB claimed
+    const struct {
+        Bytes block;
+        std::int64_t expected;
+    } cases[] = {
+        {compress(page, cmLZH), 40000},
+        {compress(Bytes(5000, 'q'), cmRLE), 5000},
+        {compress(raw, cmLZH), 3000}, // stored as it is
+        {Bytes(10, 'x'), 10},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TCompress::ExpandedSize(c.block), c.expected);
+    const std::int64_t bounded = TCompress::ExpandedSize(boasting);
+    EXPECT_GE(bounded, 40000);
+    EXPECT_LT(bounded, 40000 * 100);
+}
