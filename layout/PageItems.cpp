@@ -11,18 +11,14 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace layout {
 
 platform::Rect TPageItem::Bounds() const {
     if (Boxes.empty()) return {};
     platform::Rect R = Boxes.front();
-    for (const platform::Rect& B : Boxes) {
-        R.left = std::min(R.left, B.left);
-        R.top = std::min(R.top, B.top);
-        R.right = std::max(R.right, B.right);
-        R.bottom = std::max(R.bottom, B.bottom);
-    }
+    for (const platform::Rect& B : Boxes) R = R.united(B);
     return R;
 }
 
@@ -137,14 +133,33 @@ private:
                 static_cast<int>(Top + std::max(Line.LineHeight, Line.ImageLineHeight))};
     }
 
+    using TLineBox = platform::Rect (Walk::*)(TSection&, const LineRec&, int, int, int);
     // The boxes of From to To, one for each line they meet.
-    std::vector<platform::Rect> Boxes(TSection& S, int X, int From, int To) {
+    std::vector<platform::Rect> Boxes(TSection& S, int X, int From, int To,
+                                      TLineBox Box = &Walk::TextBox) {
         std::vector<platform::Rect> Result;
         for (const LineRec& Line : S.Lines) {
             const int A = std::max(From, Line.Start), B = std::min(To, Line.Start + Line.CharCount);
-            if (A < B) Result.push_back(TextBox(S, Line, X, A, B));
+            if (A < B) Result.push_back((this->*Box)(S, Line, X, A, B));
         }
         return Result;
+    }
+
+    // What From to To of one line shows: the line's text box where it has
+    // words, each picture's own box, so a link of only a picture is framed
+    // round the picture, not down over the rest of its tall line. A
+    // floating picture stands outside the lines and is added apart.
+    platform::Rect ContentBox(TSection& S, const LineRec& Line, int X, int From, int To) {
+        std::optional<platform::Rect> Box;
+        const auto Join = [&](const platform::Rect& R) { Box = Box ? Box->united(R) : R; };
+        const auto Chars = S.Chars.begin();
+        if (std::any_of(Chars + From, Chars + To,
+                        [](char16_t C) { return C != ' ' && C != ImageMark && C != 0xA0; }))
+            Join(TextBox(S, Line, X, From, To));
+        for (const auto& Img : S.Images.Items)
+            if (Img->Pos >= From && Img->Pos < To && !Img->Floats()) Join(ImageBox(S, X, *Img));
+        // Blanks alone, or only a floating picture's mark: the text box.
+        return Box.value_or(TextBox(S, Line, X, From, To));
     }
 
     const LineRec* LineOf(const TSection& S, int P) const {
@@ -207,7 +222,7 @@ private:
     void LinkItem(TSection& S, int X, int A, int B, const std::string& Target) {
         TPageItem Item;
         Item.Kind = TKind::Link;
-        Item.Boxes = Boxes(S, X, A, B);
+        Item.Boxes = Boxes(S, X, A, B, &Walk::ContentBox);
         Item.From = S.FirstCursor + A;
         Item.To = S.FirstCursor + B;
         Item.Target = Target;

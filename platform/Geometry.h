@@ -34,6 +34,11 @@ struct Rect {
         return std::max(left, r.left) < std::min(right, r.right) &&
                std::max(top, r.top) < std::min(bottom, r.bottom);
     }
+    // The smallest rectangle holding both.
+    Rect united(const Rect& r) const {
+        return {std::min(left, r.left), std::min(top, r.top), std::max(right, r.right),
+                std::max(bottom, r.bottom)};
+    }
     bool operator==(const Rect&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,44 @@ TEST_F(KeyboardTest, PageItemsNameWhatTheyStandFor) {
     EXPECT_EQ(Right.left, Picture.left + 30);
     EXPECT_EQ(Left.top, Picture.top);
     EXPECT_EQ(Right.bottom, Picture.bottom);
+}
+
+// A link of only a picture is framed round the picture, not down over the
+// rest of its line's box and the line below; a text link keeps its line.
+TEST_F(KeyboardTest, ALinkedPictureIsFramedRoundThePicture) {
+    V.LoadLines({"<P><A HREF=\"nav.map\"><IMG SRC=\"none.gif\" WIDTH=240 HEIGHT=40 BORDER=0 "
+                 "ISMAP ALT=\"Chapters\"></A> <A HREF=\"text.htm\">Text</A>",
+                 "<UL><LI><A HREF=\"next.htm\">Next line</A></UL>"});
+    const std::vector<layout::TPageItem>& Items = V.PageItems();
+    const auto Find = [&](Kind K, const std::string& Name) {
+        const auto It = std::find_if(Items.begin(), Items.end(), [&](const layout::TPageItem& I) {
+            return I.Kind == K && I.Name == Name;
+        });
+        EXPECT_NE(It, Items.end()) << Name;
+        return It == Items.end() ? layout::TPageItem{} : *It;
+    };
+    const layout::TPageItem Picture = Find(Kind::Image, "Chapters");
+    const layout::TPageItem Link = Find(Kind::Link, "Chapters");
+    const layout::TPageItem Text = Find(Kind::Link, "Text");
+    const layout::TPageItem Next = Find(Kind::ListItem, "Next line");
+    EXPECT_EQ(Link.Boxes, Picture.Boxes);
+    // Text keeps the box of its line: beside the picture, down past the
+    // baseline the picture stands on; alone, the box of the line it fills.
+    ASSERT_EQ(Text.Boxes.size(), 1u);
+    EXPECT_GE(Text.Boxes[0].left, Picture.Bounds().right);
+    EXPECT_GT(Text.Boxes[0].bottom, Picture.Bounds().bottom);
+    EXPECT_EQ(Find(Kind::Link, "Next line").Boxes, Next.Boxes);
+
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(Reached(), "nav.map");
+    EXPECT_GT(FrameInk(Link), 0);
+    // Where the frame went on before, nothing is drawn below the picture.
+    const QImage Shown = V.PaintPanel()->grab().toImage();
+    const QRect Box = V.PanelRect(Picture.Bounds());
+    int Below = 0;
+    for (int Y = Box.bottom() + 3; Y < V.PanelRect(Next.Bounds()).bottom(); ++Y)
+        if (qGray(Shown.pixel(Box.left() - 1, Y)) < 128) ++Below;
+    EXPECT_EQ(Below, 0);
 }
 
 class ScreenReaderTest : public KeyboardTest {
