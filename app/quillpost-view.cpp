@@ -5,6 +5,7 @@
 #include "dump/LayoutDump.h"
 #include "platform/Stream.h"
 #include "viewer/HtmlViewer.h"
+#include "viewer/PageAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         }
     QApplication App(argc, argv);
     App.setApplicationDisplayName("Quillpost");
+    viewer::InstallPageAccessible();
     const std::optional<Options> O = ParseOptions(App.arguments());
     if (!O) {
         std::cerr << Usage;

@@ -3,6 +3,7 @@
 #include "shell/PrintCommand.h"
 #include "shell/StartCommand.h"
 #include "shell/UnattendedDialogs.h"
+#include "viewer/PageAccessible.h"
 
 #include <QApplication>
 
@@ -22,13 +23,13 @@ int main(int argc, char** argv) {
     if (shell::IsPrintCommand(args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    viewer::InstallPageAccessible();
     shell::StartOptions start = shell::ParseCommandLine(QCoreApplication::arguments());
     // No one answers a dialog in these runs: its text goes to standard error.
     std::optional<shell::TUnattendedDialogs> unattended;
     if (shell::IsPrintCommand(args) || start.unattended()) unattended.emplace();
     const auto failed = [&] { return unattended && unattended->Failed(); };
-    if (const auto status =
-            shell::RunPrintCommand(args, platform::ProgramFile().toStdString()))
+    if (const auto status = shell::RunPrintCommand(args, platform::ProgramFile().toStdString()))
         return failed() ? 1 : *status;
     shell::TMainForm window(std::move(start));
     if (!window.FormShow()) return failed() ? 1 : window.EndStatus();

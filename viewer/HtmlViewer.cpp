@@ -1,7 +1,6 @@
 #include "viewer/HtmlViewer.h"
 
 #include "viewer/DocumentView.h"
-#include "viewer/PageAccessible.h"
 #include "viewer/PaintPanel.h"
 
 #include "html/ImageCache.h"
@@ -15,6 +14,7 @@
 #include "platform/TextCase.h"
 #include "platform/Unicode.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -69,6 +69,41 @@ void CollectSections(const layout::TCell& Cell,
             for (const auto& C : *Row)
                 if (C) CollectSections(C->Cell, Out);
         if (Table->Caption) CollectSections(Table->Caption->Cell, Out);
+    }
+}
+
+// What changed in the viewer, told to assistive technology; the page's
+// accessible interface, whoever installs it, answers what it then asks.
+void AccessibleCaretMoved(THTMLViewer& Viewer) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent Moved(&Viewer, Viewer.PageText().OffsetOf(Viewer.CaretIndex()));
+    QAccessible::updateAccessibility(&Moved);
+}
+
+void AccessibleFocusMoved(THTMLViewer& Viewer, int Item) {
+    if (!QAccessible::isActive() || Item < 0) return;
+    QAccessibleInterface* Page = QAccessible::queryAccessibleInterface(&Viewer);
+    // A control's own widget tells of its focus itself.
+    if (QAccessibleInterface* Child = Page ? Page->child(Item) : nullptr;
+        Child && !Child->object()) {
+        QAccessibleEvent Focus(Child, QAccessible::Focus);
+        QAccessible::updateAccessibility(&Focus);
+    }
+    AccessibleCaretMoved(Viewer);
+}
+
+void AccessiblePageLoaded(THTMLViewer& Viewer) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent Named(&Viewer, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&Named);
+    QAccessibleEvent Reordered(&Viewer, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&Reordered);
+    // A screen reader lets a name change of the page it is on pass in
+    // silence; the page taking the keyboard anew is read, title first, as
+    // in browsers.
+    if (Viewer.hasFocus()) {
+        QAccessibleEvent Focused(&Viewer, QAccessible::Focus);
+        QAccessible::updateAccessibility(&Focused);
     }
 }
 
@@ -152,7 +187,6 @@ struct THTMLViewer::LoadGuard {
 };
 
 THTMLViewer::THTMLViewer(QWidget* Parent) : QWidget(Parent) {
-    InstallPageAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
 

@@ -216,36 +216,4 @@ void InstallPageAccessible() {
     std::call_once(Once, [] { QAccessible::installFactory(Factory); });
 }
 
-void AccessibleFocusMoved(THTMLViewer& Viewer, int Item) {
-    if (!QAccessible::isActive() || Item < 0) return;
-    QAccessibleInterface* Page = QAccessible::queryAccessibleInterface(&Viewer);
-    if (QAccessibleInterface* Child = Page ? Page->child(Item) : nullptr;
-        Child && !Child->object()) {
-        QAccessibleEvent Focus(Child, QAccessible::Focus);
-        QAccessible::updateAccessibility(&Focus);
-    }
-    AccessibleCaretMoved(Viewer);
-}
-
-void AccessibleCaretMoved(THTMLViewer& Viewer) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleTextCursorEvent Moved(&Viewer, Viewer.PageText().OffsetOf(Viewer.CaretIndex()));
-    QAccessible::updateAccessibility(&Moved);
-}
-
-void AccessiblePageLoaded(THTMLViewer& Viewer) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent Named(&Viewer, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&Named);
-    QAccessibleEvent Reordered(&Viewer, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&Reordered);
-    // A screen reader lets a name change of the page it is on pass in
-    // silence; the page taking the keyboard anew is read, title first, as
-    // in browsers.
-    if (Viewer.hasFocus()) {
-        QAccessibleEvent Focused(&Viewer, QAccessible::Focus);
-        QAccessible::updateAccessibility(&Focused);
-    }
-}
-
 } // namespace viewer

@@ -1,4 +1,5 @@
 #include "viewer/HtmlViewer.h"
+#include "viewer/PageAccessible.h"
 #include "viewer/PaintPanel.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +255,8 @@ class ScreenReaderTest : public KeyboardTest {
 protected:
     // The events that tell a screen reader of changes reach it only where
     // a platform bridge is active, never offscreen: what it reads then is
-    // what these interfaces answer.
+    // what these interfaces answer, as the programs install them.
+    static void SetUpTestSuite() { viewer::InstallPageAccessible(); }
     void SetUp() override {
         KeyboardTest::SetUp();
         Page = QAccessible::queryAccessibleInterface(&V);
