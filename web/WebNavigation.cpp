@@ -40,6 +40,25 @@ public:
             items(i.children);
         }
     }
+    void page(const std::string& name, const PageOutline& outline) {
+        text(name);
+        text(outline.title);
+        number(static_cast<std::uint32_t>(outline.headings.size()));
+        for (const Heading& h : outline.headings) {
+            number(static_cast<std::uint32_t>(h.level));
+            text(h.text);
+            text(h.anchor);
+        }
+        number(static_cast<std::uint32_t>(outline.keywords.size()));
+        for (const std::string& k : outline.keywords) text(k);
+    }
+    // What stands before the pages.
+    void head(const StoredNavigation& stored, std::size_t pages) {
+        bytes.assign(Magic.begin(), Magic.end());
+        text(stored.contentsPage);
+        items(stored.contents);
+        number(static_cast<std::uint32_t>(pages));
+    }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -95,30 +114,89 @@ bool mayBeContents(const std::string& name) {
     return std::find(ContentsNames.begin(), ContentsNames.end(), upper) != ContentsNames.end();
 }
 
+// A page as the collector keeps it: its outline already coded.
 struct KeptPage : compiler::PageCollector::Kept {
-    NavigationGatherer::Page page;
+    bool isProtected = false;
+    bool marksContents = false;
+    std::vector<std::uint8_t> coded;
+    std::optional<std::vector<ContentsItem>> contents;
+};
+
+// The entry's bytes as they are compressed: the head from memory, then the
+// coded pages from the collector's temporary file.
+class EntryStream : public platform::Stream {
+public:
+    EntryStream(std::vector<std::uint8_t> head, std::shared_ptr<std::FILE> pages,
+                std::uint64_t pageBytes)
+        : head_(std::move(head)), pages_(std::move(pages)),
+          size_(static_cast<std::int64_t>(head_.size() + pageBytes)) {}
+
+    std::int64_t position() const override { return position_; }
+    std::int64_t size() const override { return size_; }
+    void seek(std::int64_t position) override {
+        position_ = std::clamp<std::int64_t>(position, 0, size_);
+    }
+    std::size_t read(std::span<std::uint8_t> buffer) override {
+        const auto headSize = static_cast<std::int64_t>(head_.size());
+        std::size_t done = 0;
+        if (position_ < headSize) {
+            done = std::min(buffer.size(), std::size_t(headSize - position_));
+            std::memcpy(buffer.data(), head_.data() + position_, done);
+            position_ += static_cast<std::int64_t>(done);
+        }
+        const std::size_t rest = std::min(buffer.size() - done, std::size_t(size_ - position_));
+        if (rest > 0) {
+            if (fseeko(pages_.get(), position_ - headSize, SEEK_SET) != 0 ||
+                std::fread(buffer.data() + done, 1, rest, pages_.get()) != rest)
+                throw platform::EStreamError("Cannot read the contents' temporary file");
+            position_ += static_cast<std::int64_t>(rest);
+            done += rest;
+        }
+        return done;
+    }
+    void write(std::span<const std::uint8_t>) override { refuse(); }
+    void truncate(std::int64_t) override { refuse(); }
+
+private:
+    [[noreturn]] static void refuse() {
+        throw platform::EStreamError("The contents' entry is read only");
+    }
+    std::vector<std::uint8_t> head_;
+    std::shared_ptr<std::FILE> pages_;
+    std::int64_t size_;
+    std::int64_t position_ = 0;
 };
 
 } // namespace
 
+void ContentsChoice::offer(const std::string& name, bool marked,
+                           std::vector<ContentsItem> contents) {
+    // After the first that marks itself only the root names may still count,
+    // and they only when none marks itself.
+    const bool first = marked && !marked_;
+    if (!first && (marked_ || !mayBeContents(name))) return;
+    if (first) marked_ = candidates_.size();
+    candidates_.emplace_back(name, std::move(contents));
+}
+
+void ContentsChoice::choose(StoredNavigation& stored) {
+    std::optional<std::size_t> chosen = marked_;
+    for (std::string_view wanted : ContentsNames) {
+        for (std::size_t i = 0; !chosen && i < candidates_.size(); ++i)
+            if (platform::asciiUpper(candidates_[i].first) == wanted) chosen = i;
+    }
+    if (chosen) {
+        stored.contentsPage = candidates_[*chosen].first;
+        stored.contents = std::move(candidates_[*chosen].second);
+    }
+    candidates_.clear();
+    marked_.reset();
+}
+
 std::vector<std::uint8_t> encodeNavigation(const StoredNavigation& stored) {
     Writer w;
-    w.bytes.assign(Magic.begin(), Magic.end());
-    w.text(stored.contentsPage);
-    w.items(stored.contents);
-    w.number(static_cast<std::uint32_t>(stored.pages.size()));
-    for (const auto& [name, outline] : stored.pages) {
-        w.text(name);
-        w.text(outline.title);
-        w.number(static_cast<std::uint32_t>(outline.headings.size()));
-        for (const Heading& h : outline.headings) {
-            w.number(static_cast<std::uint32_t>(h.level));
-            w.text(h.text);
-            w.text(h.anchor);
-        }
-        w.number(static_cast<std::uint32_t>(outline.keywords.size()));
-        for (const std::string& k : outline.keywords) w.text(k);
-    }
+    w.head(stored, stored.pages.size());
+    for (const auto& [name, outline] : stored.pages) w.page(name, outline);
     return std::move(w.bytes);
 }
 
@@ -161,46 +239,58 @@ NavigationGatherer::Page NavigationGatherer::read(const std::string& name,
 
 void NavigationGatherer::add(const std::string& name, Page page) {
     if (page.isProtected) return;
-    if (page.contents) {
-        if (page.outline.marksContents && !marked_) marked_ = candidates_.size();
-        candidates_.emplace_back(name, std::move(*page.contents));
-    }
+    if (page.contents) contents_.offer(name, page.outline.marksContents, std::move(*page.contents));
     page.outline.marksContents = false;
     stored_.pages.emplace_back(name, std::move(page.outline));
 }
 
 StoredNavigation NavigationGatherer::finish() {
-    std::optional<std::size_t> chosen = marked_;
-    for (std::string_view wanted : ContentsNames) {
-        for (std::size_t i = 0; !chosen && i < candidates_.size(); ++i)
-            if (platform::asciiUpper(candidates_[i].first) == wanted) chosen = i;
-    }
-    if (chosen) {
-        stored_.contentsPage = candidates_[*chosen].first;
-        stored_.contents = std::move(candidates_[*chosen].second);
-    }
-    candidates_.clear();
+    contents_.choose(stored_);
     return std::move(stored_);
+}
+
+NavigationCollector::NavigationCollector()
+    : pages_(std::tmpfile(), [](std::FILE* f) {
+          if (f) std::fclose(f);
+      }) {
+    if (!pages_) throw platform::EStreamError("Cannot create a temporary file for the contents");
 }
 
 std::unique_ptr<compiler::PageCollector::Kept>
 NavigationCollector::keep(const std::string& name, std::span<const std::uint8_t> bytes,
                           const store::TCompDef&) const {
+    NavigationGatherer::Page page = NavigationGatherer::read(name, bytes);
     auto kept = std::make_unique<KeptPage>();
-    kept->page = NavigationGatherer::read(name, bytes);
+    kept->isProtected = page.isProtected;
+    if (page.isProtected) return kept;
+    kept->marksContents = page.outline.marksContents;
+    kept->contents = std::move(page.contents);
+    Writer w;
+    w.page(name, page.outline);
+    kept->coded = std::move(w.bytes);
     return kept;
 }
 
 void NavigationCollector::addPage(const std::string& name, std::unique_ptr<Kept> kept) {
-    if (auto* page = dynamic_cast<KeptPage*>(kept.get()))
-        gatherer_.add(name, std::move(page->page));
+    auto* page = dynamic_cast<KeptPage*>(kept.get());
+    if (!page || page->isProtected) return;
+    if (page->contents) contents_.offer(name, page->marksContents, std::move(*page->contents));
+    if (std::fwrite(page->coded.data(), 1, page->coded.size(), pages_.get()) != page->coded.size())
+        throw platform::EStreamError("Cannot write the contents' temporary file");
+    ++pageCount_;
+    pageBytes_ += page->coded.size();
 }
 
 std::optional<compiler::PageCollector::Entry>
 NavigationCollector::finish(const std::function<void()>&) {
-    auto bytes = std::make_shared<platform::MemoryStream>(encodeNavigation(gatherer_.finish()));
+    if (std::fflush(pages_.get()) != 0)
+        throw platform::EStreamError("Cannot write the contents' temporary file");
+    StoredNavigation contents;
+    contents_.choose(contents);
+    Writer head;
+    head.head(contents, pageCount_);
+    auto bytes = std::make_shared<EntryStream>(std::move(head.bytes), pages_, pageBytes_);
     return Entry{std::string(store::NavigationEntry), [bytes](platform::Stream& out) {
-                     bytes->seek(0);
                      store::TCompress compressor;
                      compressor.CompressStream(out, *bytes, store::cmLZH);
                  }};

@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +48,20 @@ std::vector<std::uint8_t> encodeNavigation(const StoredNavigation& stored);
 // Raises ENavigationUnreadable for bytes it did not write.
 StoredNavigation decodeNavigation(std::span<const std::uint8_t> bytes);
 
+// Picks a web's contents page from the pages that may be it, as they come
+// in walk order: the first that marks itself, else CONTENTS.HTM or TOC.HTM
+// at the root (".HTML" too), in that order. Only those it may pick are kept.
+class ContentsChoice {
+public:
+    void offer(const std::string& name, bool marked, std::vector<ContentsItem> contents);
+    // Fills the contents page and its lists; none chosen leaves them empty.
+    void choose(StoredNavigation& stored);
+
+private:
+    std::vector<std::pair<std::string, std::vector<ContentsItem>>> candidates_;
+    std::optional<std::size_t> marked_;
+};
+
 // Gathers the stored navigation from a web's pages as they come in walk
 // order.
 class NavigationGatherer {
@@ -59,19 +75,20 @@ public:
     static Page read(const std::string& name, std::span<const std::uint8_t> bytes);
 
     void add(const std::string& name, Page page);
-    // The contents page is the first that marks itself, else CONTENTS.HTM
-    // or TOC.HTM at the root (".HTML" too), in that order.
     StoredNavigation finish();
 
 private:
     StoredNavigation stored_;
-    std::vector<std::pair<std::string, std::vector<ContentsItem>>> candidates_;
-    std::optional<std::size_t> marked_;
+    ContentsChoice contents_;
 };
 
 // Stores the navigation of a compiled web as its entry NavigationEntry.
+// Each page's outline is coded on the worker that compresses the page and
+// set aside in a temporary file, so the compile's memory does not grow with
+// the web; the entry is the same bytes encodeNavigation gives.
 class NavigationCollector : public compiler::PageCollector {
 public:
+    NavigationCollector();
     std::unique_ptr<Kept> keep(const std::string& name, std::span<const std::uint8_t> bytes,
                                const store::TCompDef& fields) const override;
     void start(compiler::WorkerSlots&) override {}
@@ -79,7 +96,10 @@ public:
     std::optional<Entry> finish(const std::function<void()>& whileWaiting) override;
 
 private:
-    NavigationGatherer gatherer_;
+    std::shared_ptr<std::FILE> pages_; // the coded outlines, in walk order
+    std::uint32_t pageCount_ = 0;
+    std::uint64_t pageBytes_ = 0;
+    ContentsChoice contents_;
 };
 
 // An entry of the contents tree. `entry` is the directory entry it shows

@@ -4,6 +4,7 @@
 
 #include "WebFixture.h"
 
+#include "store/Compress.h"
 #include "store/SearchEntry.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -68,14 +69,34 @@ bool levelOneOpens(const store::TCompDef& def) {
     return def.SecurityLevel == 1;
 }
 
+// The entry a compile stores for these pages, expanded.
+std::vector<std::uint8_t> collectedEntry(const std::vector<webtest::StoredFile>& files) {
+    web::NavigationCollector collector;
+    for (const auto& f : files)
+        collector.addPage(f.name, collector.keep(f.name, bytesOf(f.data), f.fields));
+    const auto entry = collector.finish([] {});
+    EXPECT_TRUE(entry);
+    EXPECT_EQ(entry->name, store::NavigationEntry);
+    platform::MemoryStream block, expanded;
+    entry->writeBlock(block);
+    block.seek(0);
+    store::TCompress().ExpandStream(expanded, block);
+    return expanded.take();
+}
+
+// The same pages gathered whole in memory and coded at once.
+std::vector<std::uint8_t> gatheredEntry(const std::vector<webtest::StoredFile>& files) {
+    web::NavigationGatherer gatherer;
+    for (const auto& f : files)
+        gatherer.add(f.name, web::NavigationGatherer::read(f.name, bytesOf(f.data)));
+    return web::encodeNavigation(gatherer.finish());
+}
+
 // A compiled web with its navigation stored as a compile stores it.
 struct CompiledWeb {
     explicit CompiledWeb(std::vector<webtest::StoredFile> files, bool storeNavigation = true) {
         if (storeNavigation) {
-            web::NavigationGatherer gatherer;
-            for (const auto& f : files)
-                gatherer.add(f.name, web::NavigationGatherer::read(f.name, bytesOf(f.data)));
-            const auto coded = web::encodeNavigation(gatherer.finish());
+            const auto coded = collectedEntry(files);
             files.push_back(
                 {std::string(store::NavigationEntry), std::string(coded.begin(), coded.end())});
         }
@@ -202,6 +223,44 @@ TEST(Contents, TheMarkedPageComesBeforeTheNamedOnes) {
                      {"MAP.HTM", "<!--Contents--><UL><LI><A HREF=a.htm>Marked</A></UL>"}});
     EXPECT_EQ(lines(web.navigation(), web.web->directory()),
               std::vector<std::string>{"1 Marked A.HTM"});
+}
+
+TEST(StoredNavigation, ACompileStoresTheBytesOfThePagesGatheredWhole) {
+    const std::string marked = "<!--Contents--><UL><LI><A HREF=a.htm>Marked</A></UL>";
+    const std::string named = "<UL><LI><A HREF=a.htm>Named</A><UL><LI>Inner</UL></UL>";
+    const std::string shut = "<!--SecurityDLL=lock--><UL><LI><A HREF=a.htm>Shut</A></UL>";
+    const webtest::StoredFile alpha{
+        "A.HTM", page("Alpha", "<H1 ID=a>Alpha</H1><H2>Two</H2><H3>Three</H3>", "k1, k2")};
+    // Enough pages that the coded outlines outgrow any one read of the coder.
+    std::vector<webtest::StoredFile> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(
+            {"P" + std::to_string(i) + ".HTM",
+             page("Page " + std::to_string(i), "<H2>Part</H2>", "kw" + std::to_string(i % 7))});
+    many.push_back({"TOC.HTM", named});
+    struct Case {
+        const char* what;
+        std::vector<webtest::StoredFile> files;
+        std::string contentsPage;
+    };
+    const std::vector<Case> cases = {
+        {"no page", {}, ""},
+        {"no contents page", {alpha, {"B.HTM", page("", "")}}, ""},
+        {"named ones in their order",
+         {{"TOC.HTM", named}, alpha, {"CONTENTS.HTML", named}},
+         "CONTENTS.HTML"},
+        {"a named one in a folder does not count", {{"SUB\\TOC.HTM", named}, alpha}, ""},
+        {"the first marked before the named",
+         {{"CONTENTS.HTM", named}, {"M1.HTM", marked}, {"TOC.HTM", marked}, alpha},
+         "M1.HTM"},
+        {"a protected page is left out", {{"TOC.HTM", shut}, alpha, {"S.HTM", shut}}, ""},
+        {"many pages", many, "TOC.HTM"},
+    };
+    for (const Case& c : cases) {
+        const auto collected = collectedEntry(c.files);
+        EXPECT_EQ(collected, gatheredEntry(c.files)) << c.what;
+        EXPECT_EQ(web::decodeNavigation(collected).contentsPage, c.contentsPage) << c.what;
+    }
 }
 
 TEST(Index, FiltersByPrefixWithoutCaseOrAccentsInAlphabeticalOrder) {
