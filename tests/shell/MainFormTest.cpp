@@ -107,6 +107,20 @@ private:
     QString path_;
 };
 
+// Shows the window and gives its page the keyboard, as a reader who clicks
+// into it would.
+bool showFocused(Form& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return false;
+    form.Viewer()->setFocus();
+    return true;
+}
+
+void follow(Form& form, const char* link) {
+    bool handled = false;
+    form.Links().HotSpotClick(form.Viewer(), link, handled);
+}
+
 // A program file holding `bytes` and nothing else.
 class PlainFile {
 public:
@@ -583,11 +597,8 @@ TEST(MainForm, AProtectedPageIsRefusedWithoutItsLibrary) {
 TEST(MainForm, ShortcutsReachTheirCommands) {
     WebFile file;
     Form form(file.start());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Viewer()->setFocus();
-    bool handled = false;
-    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    ASSERT_TRUE(showFocused(form));
+    follow(form, "docs/b.htm");
     QTest::keyClick(&form, Qt::Key_B, Qt::ControlModifier); // Go/Back
     EXPECT_EQ(form.Pages().CurrentPage(), "INDEX.HTM");
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier); // Edit/Find
@@ -604,12 +615,9 @@ TEST(MainForm, ShortcutsReachTheirCommands) {
 TEST(MainForm, BrowserKeysGoBackForwardAndHome) {
     WebFile file;
     Form form(file.start());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Viewer()->setFocus();
-    bool handled = false;
-    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
-    form.Links().HotSpotClick(form.Viewer(), "c.htm", handled);
+    ASSERT_TRUE(showFocused(form));
+    follow(form, "docs/b.htm");
+    follow(form, "c.htm");
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -634,7 +642,7 @@ TEST(MainForm, BrowserKeysGoBackForwardAndHome) {
     EXPECT_EQ(form.windowTitle(), "Index - Test web");
     QTest::keyClick(&form, Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(form.windowTitle(), "Docs B - Test web");
-    form.Links().HotSpotClick(form.Viewer(), "../index.htm", handled);
+    follow(form, "../index.htm");
     EXPECT_EQ(form.Pages().ForwardList().size(), 0u);
 }
 
@@ -642,9 +650,7 @@ TEST(MainForm, BrowserKeysGoBackForwardAndHome) {
 TEST(MainForm, TheMenuKeyOpensThePagesPopUpMenu) {
     WebFile file;
     Form form(file.start());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Viewer()->setFocus();
+    ASSERT_TRUE(showFocused(form));
     QTest::keyClick(form.Viewer(), Qt::Key_Tab);
     ASSERT_GE(form.Viewer()->FocusedItem(), 0);
     QTest::keyClick(form.Viewer(), Qt::Key_Menu);
@@ -664,9 +670,7 @@ TEST(MainForm, TheMenuKeyOpensThePagesPopUpMenu) {
 TEST(MainForm, EnterOnALinkFollowsItAsAClickDoes) {
     WebFile file;
     Form form(file.start());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Viewer()->setFocus();
+    ASSERT_TRUE(showFocused(form));
     QTest::keyClick(form.Viewer(), Qt::Key_Tab);
     EXPECT_EQ(form.StatusLine()->text(), "docs/b.htm");
     QTest::keyClick(form.Viewer(), Qt::Key_Return);
@@ -701,11 +705,8 @@ TEST(MainForm, BackspaceInAFormControlStaysThere) {
 TEST(MainForm, ACleanScreenWebKeepsOnlyThePagesLinks) {
     WebFile clean(Ordinary | F::CleanScreen);
     Form form(clean.start());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Viewer()->setFocus();
-    bool handled = false;
-    form.Links().HotSpotClick(form.Viewer(), "docs/b.htm", handled);
+    ASSERT_TRUE(showFocused(form));
+    follow(form, "docs/b.htm");
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_B, Qt::ControlModifier},
                                          {Qt::Key_Left, Qt::AltModifier},
                                          {Qt::Key_Backspace, Qt::NoModifier},
